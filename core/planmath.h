@@ -1,0 +1,155 @@
+#pragma once
+
+#include "robotmodels.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// The timeline mathematics shared by checking, display and generation.
+namespace PlanMath {
+
+// Tolerance of time comparisons.
+inline constexpr double EPSILON = 0.000001;
+
+// Guard against runaway plans (a stray block hours away): the sampling grid stops after this
+// many points, about 5.5 hours at 20 ms; the movement boundaries are still sampled beyond it.
+inline constexpr int MAX_GRID_SAMPLES = 1000000;
+
+// One movement command of the plan, as the plan document's snapshot() hands it out.
+struct Block
+{
+    int blockId = 0;
+    QString jointId;
+    QString role;
+    double targetAngle = 0.0;
+    QString commandId;
+    double startTime = 0.0;
+    double duration = 1.0;
+    bool naturalDuration = true;
+
+    friend bool operator==(const Block &, const Block &) = default;
+};
+
+// One movement of one joint, built from one block.
+struct Segment
+{
+    int blockId = 0;
+    QString jointId;
+    double start = 0.0;    // startTime rounded to 3 decimals
+    double end = 0.0;      // startTime + effective duration, rounded to 3 decimals
+    double duration = 0.0; // effective duration rounded to 3 decimals
+    double from = 0.0;     // commanded angle when the movement begins
+    double to = 0.0;       // resolved target
+
+    friend bool operator==(const Segment &, const Segment &) = default;
+};
+
+// Two blocks of one joint whose segments overlap: the earlier in block order first.
+struct Overlap
+{
+    QString jointId;
+    QList<int> blockIds;
+
+    friend bool operator==(const Overlap &, const Overlap &) = default;
+};
+
+// One joint's entry of the timeline's per-joint map.
+struct JointSegments
+{
+    QString jointId;
+    QList<Segment> segments; // in the joint's block order
+
+    friend bool operator==(const JointSegments &, const JointSegments &) = default;
+};
+
+struct Timeline
+{
+    // One entry per model joint, in the model's joint order (empty lists included).
+    QList<JointSegments> segments;
+    QList<Overlap> overlaps;
+    double endTime = 0.0;
+    QHash<QString, double> homeAngles;
+    QString motionProfile;
+
+    // The segment list of a joint; nullptr when the timeline has none for it.
+    [[nodiscard]] const QList<Segment> *segmentsOf(const QString &jointId) const;
+
+    friend bool operator==(const Timeline &, const Timeline &) = default;
+};
+
+// Round half up: floor(value * 10^decimals + 0.5) / 10^decimals. NaN stays NaN.
+// The one rounding operation of the logic.
+[[nodiscard]] double roundTo(double value, int decimals);
+
+// roundTo first, then exactly `decimals` places; a value that rounds to zero is never "-0.0".
+// The one number format of the validator's and the sketch generator's texts.
+[[nodiscard]] QString formatFixed(double value, int decimals);
+
+// Gripper blocks resolve to their command's angle, everything else to block.targetAngle.
+[[nodiscard]] double targetAngleOf(const Block &block, const RobotModels::Joint *joint);
+
+// Motion curve: 0 at or below 0, 1 at or above 1, smoothstep for "easeInOut", else linear.
+[[nodiscard]] double applyProfile(double progress, const QString &profile);
+
+// 1.5 for "easeInOut" (smoothstep's peak speed over its mean), else 1.0.
+[[nodiscard]] double profilePeakFactor(const QString &profile);
+
+// The time a plain position write takes for this travel at the servo's own speed.
+[[nodiscard]] double naturalDuration(const RobotModels::RobotModel &model, double fromAngle,
+                                     double toAngle);
+
+[[nodiscard]] double effectiveDuration(const Block &block, const RobotModels::RobotModel &model,
+                                       double fromAngle, double toAngle);
+
+// Per-joint segments in block order: the earlier start first, starts within EPSILON of the
+// first start of their run by blockId, starts that are not a number last (by blockId).
+// Blocks of joints the model lacks are left out.
+[[nodiscard]] Timeline build(const QList<Block> &blocks, const RobotModels::RobotModel &model);
+
+// The commanded angle of a joint at time t: its home angle before its first movement, the
+// target of every finished movement, the first running movement in block order interpolated.
+// For a joint without a segment list, homeAngles' value, or NaN when that is absent too.
+// A segment whose start is not a number never begins.
+[[nodiscard]] double angleAt(const Timeline &timeline, const QString &jointId, double t);
+
+// angleAt for one joint at non-decreasing times, in amortised constant time per call.
+// It keeps the prefix of segments that are finished for this and every later time, so the
+// walk of angleAt resumes behind them and gives the same angle. A time earlier than the
+// previous one restarts from the first segment. The timeline must outlive the cursor.
+class AngleCursor
+{
+public:
+    AngleCursor(const Timeline &timeline, const QString &jointId);
+
+    [[nodiscard]] double angleAt(double t);
+
+private:
+    const QList<Segment> *m_segments = nullptr;
+    bool m_eased = false;
+    double m_homeAngle = 0.0;
+    double m_baseAngle = 0.0; // the `to` of the last skipped segment, or the home angle
+    qsizetype m_next = 0;     // first segment not yet skipped
+    double m_lastTime = 0.0;
+};
+
+[[nodiscard]] std::optional<Segment> activeSegment(const Timeline &timeline, const QString &jointId,
+                                                   double t);
+[[nodiscard]] std::optional<Segment> lastFinishedSegment(const Timeline &timeline,
+                                                         const QString &jointId, double t);
+
+// Ascending sample times: 0, every segment start and end, a grid of `step` up to the end time
+// plus endPadding, and that last moment; values closer than 1e-4 collapse to the first.
+// Times that are not finite are left out; so are the grid and the last moment when the end is
+// not finite, and the grid when step is not positive. The grid holds at most MAX_GRID_SAMPLES.
+[[nodiscard]] QList<double> sampleTimes(const Timeline &timeline, double step,
+                                        double endPadding = 0.0);
+
+// The blocks moving the given joints at t, or the ones that moved them last; one per joint.
+[[nodiscard]] QList<int> responsibleBlockIds(const Timeline &timeline,
+                                             const QList<QString> &jointIds, double t);
+
+} // namespace PlanMath

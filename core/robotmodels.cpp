@@ -1,0 +1,152 @@
+#include "robotmodels.h"
+
+namespace RobotModels {
+
+namespace {
+
+Joint makeJoint(const QString &id, const QString &name, const QString &role, const QString &subtitle,
+                int channel, double mechMin, double mechMax, double homeAngle, bool inverted,
+                const QString &accent)
+{
+    Joint joint;
+    joint.id = id;
+    joint.name = name;
+    joint.role = role;
+    joint.subtitle = subtitle;
+    joint.channel = channel;
+    joint.nominalMin = NOMINAL_MIN;
+    joint.nominalMax = NOMINAL_MAX;
+    joint.mechMin = mechMin;
+    joint.mechMax = mechMax;
+    joint.homeAngle = homeAngle;
+    joint.minPulseUs = 500;
+    joint.maxPulseUs = 2500;
+    joint.inverted = inverted;
+    joint.accent = accent;
+    return joint;
+}
+
+} // namespace
+
+RobotModel tolvekArmDemo()
+{
+    RobotModel model;
+    model.id = QStringLiteral("tolvek-arm-demo");
+    model.name = QStringLiteral("Tolvek-Arm Demo");
+    model.tagline = QStringLiteral("3-axis arm + servo gripper");
+    model.description = QStringLiteral(
+        "Demonstration arm driven by four MG996R servos on a PCA9685 PWM expander. Axis-1 rotates the "
+        "base, Axis-2 and Axis-3 form the shoulder/elbow pair, and a servo gripper handles the payload.");
+    model.controller = QStringLiteral("Arduino Uno");
+    model.driver = QStringLiteral("PCA9685 (16-channel I2C PWM expander)");
+    model.servoType = QStringLiteral("MG996R");
+    model.bus = QStringLiteral("I2C (Wire)");
+    model.image = QString();
+    model.i2cAddress = 0x40;
+    model.pwmFrequencyHz = 50;
+    // 25 MHz is the datasheet value, but most boards measure 26-27 MHz.
+    model.oscillatorHz = 27000000;
+    model.startupHoming = false;
+    model.startDelayMs = 1000;
+    model.naturalSecondsPer60Deg = 0.17;
+    model.minDuration = 0.05;
+    model.maxDuration = 60.0;
+    model.motionProfile = QStringLiteral("easeInOut");
+    model.holdRefreshMs = 1000;
+    model.releaseAfterSequence = false;
+
+    model.joints = {
+        makeJoint(QStringLiteral("axis1"), QStringLiteral("Axis-1"), QStringLiteral("axis"),
+                  QStringLiteral("Base rotation"), 0, 0, 180, 90, false, QStringLiteral("#A78BFA")),
+        makeJoint(QStringLiteral("axis2"), QStringLiteral("Axis-2"), QStringLiteral("axis"),
+                  QStringLiteral("Shoulder"), 1, 0, 180, 60, false, QStringLiteral("#7C9CF5")),
+        makeJoint(QStringLiteral("axis3"), QStringLiteral("Axis-3"), QStringLiteral("axis"),
+                  QStringLiteral("Elbow"), 2, 0, 180, 120, true, QStringLiteral("#4FD1C5")),
+        makeJoint(QStringLiteral("gripper"), QStringLiteral("Gripper"), QStringLiteral("gripper"),
+                  QStringLiteral("Servo gripper"), 3, 0, 90, 90, false, QStringLiteral("#E9A14B")),
+    };
+    model.joints[3].commands = QList<GripperCommand>{
+        {QStringLiteral("grip"), QStringLiteral("Grip"), 0.0},
+        {QStringLiteral("release"), QStringLiteral("Release"), 90.0},
+    };
+
+    Constraint spread;
+    spread.id = QStringLiteral("axis2-axis3-difference");
+    spread.type = QStringLiteral("angleDifference");
+    spread.enabled = true;
+    spread.jointA = QStringLiteral("axis2");
+    spread.jointB = QStringLiteral("axis3");
+    spread.minDifference = 40.0;
+    spread.maxDifference = 140.0;
+    spread.title = QStringLiteral("Axis-2 / Axis-3 spread");
+    spread.description = QStringLiteral("40° ≤ |Axis-2 − Axis-3| ≤ 140°");
+
+    Constraint order;
+    order.id = QStringLiteral("axis2-not-above-axis3");
+    order.type = QStringLiteral("angleOrder");
+    order.enabled = true;
+    order.jointA = QStringLiteral("axis2");
+    order.jointB = QStringLiteral("axis3");
+    order.title = QStringLiteral("Axis-2 below Axis-3");
+    order.description = QStringLiteral("Axis-2 ≤ Axis-3");
+
+    model.constraints = {spread, order};
+    return model;
+}
+
+QList<RobotModel> allModels()
+{
+    return {tolvekArmDemo()};
+}
+
+RobotModel modelById(const QString &id)
+{
+    const QList<RobotModel> models = allModels();
+    for (const RobotModel &model : models) {
+        if (model.id == id)
+            return model;
+    }
+    return models.first();
+}
+
+RobotModel clone(const RobotModel &model)
+{
+    // Every member is a value type, so a copy is already deep; QList's implicit sharing
+    // detaches on the first write, so neither side ever sees the other's changes.
+    return model;
+}
+
+const Joint *findJoint(const RobotModel *model, const QString &jointId)
+{
+    if (!model)
+        return nullptr;
+    for (const Joint &joint : model->joints) {
+        if (joint.id == jointId)
+            return &joint;
+    }
+    return nullptr;
+}
+
+Joint *findJoint(RobotModel *model, const QString &jointId)
+{
+    if (!model)
+        return nullptr;
+    for (Joint &joint : model->joints) {
+        if (joint.id == jointId)
+            return &joint;
+    }
+    return nullptr;
+}
+
+const GripperCommand *gripperCommand(const Joint *joint, const QString &commandId)
+{
+    if (!joint || !joint->commands || joint->commands->isEmpty())
+        return nullptr;
+    for (const GripperCommand &command : *joint->commands) {
+        if (command.id == commandId)
+            return &command;
+    }
+    return &joint->commands->first();
+}
+
+} // namespace RobotModels

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The hardware description of a robot: plain values, deep-copied by clone().
+namespace RobotModels {
+
+inline constexpr double NOMINAL_MIN = 0.0;
+inline constexpr double NOMINAL_MAX = 180.0;
+
+struct GripperCommand
+{
+    QString id;
+    QString name;
+    double angle = 0.0;
+
+    friend bool operator==(const GripperCommand &, const GripperCommand &) = default;
+};
+
+struct Joint
+{
+    QString id;
+    QString name;
+    QString role; // "axis" or "gripper"
+    QString subtitle;
+    int channel = 0;
+    double nominalMin = NOMINAL_MIN;
+    double nominalMax = NOMINAL_MAX;
+    double mechMin = NOMINAL_MIN;
+    double mechMax = NOMINAL_MAX;
+    double homeAngle = 90.0;
+    int minPulseUs = 500;
+    int maxPulseUs = 2500;
+    bool inverted = false;
+    QString accent;
+    // Gripper joints only; axis joints have no such list at all.
+    std::optional<QList<GripperCommand>> commands;
+
+    friend bool operator==(const Joint &, const Joint &) = default;
+};
+
+struct Constraint
+{
+    QString id;
+    QString type; // "angleDifference" or "angleOrder"; other types are carried, never evaluated
+    bool enabled = true;
+    QString jointA;
+    QString jointB;
+    // Present on "angleDifference" rules only.
+    std::optional<double> minDifference;
+    std::optional<double> maxDifference;
+    QString title;
+    QString description;
+
+    friend bool operator==(const Constraint &, const Constraint &) = default;
+};
+
+struct RobotModel
+{
+    QString id;
+    QString name;
+    QString tagline;
+    QString description;
+    QString controller;
+    QString driver;
+    QString servoType;
+    QString bus;
+    QString image;
+    int i2cAddress = 0x40;
+    int pwmFrequencyHz = 50;
+    int oscillatorHz = 27000000;
+    bool startupHoming = false;
+    int startDelayMs = 1000;
+    double naturalSecondsPer60Deg = 0.17;
+    double minDuration = 0.05;
+    double maxDuration = 60.0;
+    QString motionProfile; // "linear" or "easeInOut"
+    int holdRefreshMs = 1000;
+    bool releaseAfterSequence = false;
+    QList<Joint> joints;
+    QList<Constraint> constraints;
+
+    friend bool operator==(const RobotModel &, const RobotModel &) = default;
+};
+
+// A fresh record of the demo arm: three axes and a servo gripper on a PCA9685.
+[[nodiscard]] RobotModel tolvekArmDemo();
+
+// Fresh records from every factory, in catalogue order.
+[[nodiscard]] QList<RobotModel> allModels();
+
+// The catalogue model with this id, or the first catalogue model when none has it.
+[[nodiscard]] RobotModel modelById(const QString &id);
+
+// A deep, independent copy.
+[[nodiscard]] RobotModel clone(const RobotModel &model);
+
+// The first joint with this id, pointing into the model; nullptr for an absent model or id.
+[[nodiscard]] const Joint *findJoint(const RobotModel *model, const QString &jointId);
+[[nodiscard]] Joint *findJoint(RobotModel *model, const QString &jointId);
+
+// The command with this id, else the joint's first command; nullptr when the joint is
+// absent or has no (or an empty) command list.
+[[nodiscard]] const GripperCommand *gripperCommand(const Joint *joint, const QString &commandId);
+
+} // namespace RobotModels

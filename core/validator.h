@@ -1,0 +1,76 @@
+#pragma once
+
+#include "planmath.h"
+#include "robotmodels.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Checks a whole movement plan against a robot model and reports what is wrong.
+namespace Validator {
+
+// Spacing of the sampling grid of the rule checks, seconds.
+inline constexpr double SAMPLE_STEP = 0.02;
+// The sampling goes on this long after the last movement ends, seconds.
+inline constexpr double HOLD_PADDING = 0.25;
+
+struct Issue
+{
+    QString severity; // "error" or "warning"
+    QString code;
+    QString title;
+    QString message;
+    QString hint;
+    QList<int> blockIds;
+    double time = -1.0; // worst moment of a rule violation; -1 otherwise
+
+    friend bool operator==(const Issue &, const Issue &) = default;
+};
+
+struct ValidationResult
+{
+    bool ok = true;
+    int errorCount = 0;
+    int warningCount = 0;
+    QList<Issue> issues;
+    std::optional<PlanMath::Timeline> timeline; // absent when there is no model
+    double endTime = 0.0;
+    QList<int> errorBlockIds;
+    QList<int> warningBlockIds;
+};
+
+// A run of consecutive sample times at which one rule is broken.
+struct ViolationWindow
+{
+    double from = 0.0;
+    double to = 0.0;
+    double worstTime = 0.0;
+    double worstDeviation = 0.0;
+    double worstA = 0.0;
+    double worstB = 0.0;
+};
+
+// Validates `blocks` against `model` (nullptr: no model). Never changes its arguments.
+// Issues come in the order of the checks: per block, overlaps, then each enabled rule's windows.
+[[nodiscard]] ValidationResult validate(const QList<PlanMath::Block> &blocks,
+                                        const RobotModels::RobotModel *model);
+
+// The building blocks of the rule checks.
+
+// The windows, in time order, in which `rule` is broken at the given ascending sample times.
+// A rule that is not evaluated ("angleDifference" without both bounds, another type) has none.
+[[nodiscard]] QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
+                                                          const RobotModels::Constraint &rule,
+                                                          const QList<double> &sampleTimes);
+
+// "at 1.00 s" for a single moment, else "from 1.00 s to 2.25 s".
+[[nodiscard]] QString windowText(const ViolationWindow &window);
+
+// The values jointB may take under a spread rule while jointA sits at `angleA`, within
+// jointB's mechanical limits: "0.0°–60.0° or 140.0°–180.0°", one band, or none.
+[[nodiscard]] QString allowedRangeText(const RobotModels::Constraint &rule, double angleA,
+                                       const RobotModels::Joint &jointB);
+
+} // namespace Validator

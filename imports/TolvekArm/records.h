@@ -1,0 +1,45 @@
+#pragma once
+
+#include "planmath.h"
+#include "robotmodels.h"
+#include "validator.h"
+
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The one place that turns the domain's records into QML values (maps with the records' field
+// names, lists, `undefined` for "nothing") and back.
+namespace Records {
+
+[[nodiscard]] QVariantMap toVariant(const RobotModels::GripperCommand &command);
+[[nodiscard]] QVariantMap toVariant(const RobotModels::Joint &joint);
+[[nodiscard]] QVariantMap toVariant(const RobotModels::Constraint &constraint);
+[[nodiscard]] QVariantMap toVariant(const RobotModels::RobotModel &model);
+[[nodiscard]] QVariantList toVariant(const QList<RobotModels::RobotModel> &models);
+
+[[nodiscard]] RobotModels::GripperCommand gripperCommandFromVariant(const QVariantMap &map);
+[[nodiscard]] RobotModels::Joint jointFromVariant(const QVariantMap &map);
+[[nodiscard]] RobotModels::Constraint constraintFromVariant(const QVariantMap &map);
+[[nodiscard]] RobotModels::RobotModel modelFromVariant(const QVariantMap &map);
+
+[[nodiscard]] QVariantMap toVariant(const PlanMath::Block &block);
+[[nodiscard]] QVariantList toVariant(const QList<PlanMath::Block> &blocks);
+[[nodiscard]] PlanMath::Block blockFromVariant(const QVariantMap &map);
+
+[[nodiscard]] QVariantMap toVariant(const PlanMath::Segment &segment);
+[[nodiscard]] QVariantMap toVariant(const PlanMath::Timeline &timeline);
+
+[[nodiscard]] QVariantMap toVariant(const Validator::Issue &issue);
+[[nodiscard]] QVariantList toVariant(const QList<Validator::Issue> &issues);
+[[nodiscard]] QVariantMap toVariant(const Validator::ValidationResult &result);
+
+[[nodiscard]] QVariantList toVariant(const QList<int> &ids);
+
+// Writes `value` into field `key` of the record by way of its map form, so that every field the
+// record has can be set by name. Keys the record does not have are ignored.
+void setField(RobotModels::RobotModel &model, const QString &key, const QVariant &value);
+void setField(RobotModels::Joint &joint, const QString &key, const QVariant &value);
+void setField(RobotModels::Constraint &constraint, const QString &key, const QVariant &value);
+
+} // namespace Records

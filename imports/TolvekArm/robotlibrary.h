@@ -1,0 +1,73 @@
+#pragma once
+
+#include "robotmodels.h"
+
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// Owns the untouched catalogue and the current robot model, the working copy the user edits.
+// The current model is a value: every edit copies it, changes the copy and replaces it, so every
+// change ends in the one notification currentModelChanged().
+class RobotLibrary : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QVariantList catalogue READ catalogue CONSTANT)
+    Q_PROPERTY(QVariantMap currentModel READ currentModel NOTIFY currentModelChanged)
+    Q_PROPERTY(QString currentModelId READ currentModelId NOTIFY currentModelChanged)
+    Q_PROPERTY(QString currentModelName READ currentModelName NOTIFY currentModelChanged)
+    Q_PROPERTY(QVariantList joints READ joints NOTIFY currentModelChanged)
+
+public:
+    static RobotLibrary *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    [[nodiscard]] QVariantList catalogue() const { return m_catalogueVariant; }
+    [[nodiscard]] QVariantMap currentModel() const { return m_currentVariant; }
+    [[nodiscard]] QString currentModelId() const { return m_current.id; }
+    [[nodiscard]] QString currentModelName() const { return m_current.name; }
+    [[nodiscard]] QVariantList joints() const;
+
+    // The current model as a record, for the other singletons.
+    [[nodiscard]] const RobotModels::RobotModel &model() const { return m_current; }
+
+    // Lookups: none changes anything. "Nothing" is undefined in QML.
+    Q_INVOKABLE [[nodiscard]] QVariant joint(const QString &jointId) const;
+    Q_INVOKABLE [[nodiscard]] QString jointName(const QString &jointId) const;
+    Q_INVOKABLE [[nodiscard]] QString jointAccent(const QString &jointId) const;
+    Q_INVOKABLE [[nodiscard]] int jointIndex(const QString &jointId) const;
+    Q_INVOKABLE [[nodiscard]] QVariant gripperCommand(const QString &jointId,
+                                                      const QString &commandId) const;
+    Q_INVOKABLE [[nodiscard]] QString channelInUse(int channel, const QString &exceptJointId) const;
+
+    // Selection: a fresh copy of the catalogue model (the first one for an unknown id);
+    // nothing happens when that model is already current.
+    Q_INVOKABLE void selectModel(const QString &modelId);
+    // A fresh factory copy of the current model: every hardware edit is dropped.
+    Q_INVOKABLE void resetHardwareToDefaults();
+
+    // Hardware edits. None checks ranges; each replaces the model and notifies, also when the
+    // value does not change. setJointProperty with an unknown joint changes and emits nothing.
+    Q_INVOKABLE void setModelProperty(const QString &key, const QVariant &value);
+    Q_INVOKABLE void setJointProperty(const QString &jointId, const QString &key,
+                                      const QVariant &value);
+    Q_INVOKABLE void setConstraintProperty(const QString &constraintId, const QString &key,
+                                           const QVariant &value);
+
+signals:
+    void currentModelChanged();
+
+private:
+    explicit RobotLibrary(QObject *parent = nullptr);
+    void replaceModel(RobotModels::RobotModel model);
+
+    QList<RobotModels::RobotModel> m_catalogue;
+    QVariantList m_catalogueVariant;
+    RobotModels::RobotModel m_current;
+    QVariantMap m_currentVariant;
+};

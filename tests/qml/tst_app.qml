@@ -1,0 +1,41 @@
+import QtQuick
+import QtTest
+import TolvekArm
+
+TestCase {
+    name: "App"
+    when: windowShown
+
+    function cleanup() {
+        RobotLibrary.resetHardwareToDefaults()
+    }
+
+    function createApp() {
+        const component = Qt.createComponent("qrc:/content/App.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        const window = createTemporaryObject(component, null)
+        verify(window)
+        return window
+    }
+
+    function test_window() {
+        const window = createApp()
+        compare(window.title, "Orvane Robot Programmer – Tolvek-Arm Demo")
+        compare([window.width, window.height], [1480, 920])
+        compare([window.minimumWidth, window.minimumHeight], [1120, 700])
+        compare(String(window.color), String(Theme.backgroundDeep))
+        verify(window.visible)
+        const shell = findChild(window.contentItem, "mainShell")
+        verify(shell)
+        tryVerify(() => shell.width === window.width && shell.height === window.height)
+        compare([shell.x, shell.y, window.contentItem.x, window.contentItem.y], [0, 0, 0, 0])
+    }
+
+    function test_titleFollowsTheModelName() {
+        const window = createApp()
+        RobotLibrary.setModelProperty("name", "Bench Arm")
+        compare(window.title, "Orvane Robot Programmer – Bench Arm")
+        RobotLibrary.selectModel("no-such-robot")
+        compare(window.title, "Orvane Robot Programmer – Tolvek-Arm Demo")
+    }
+}
