@@ -1,0 +1,109 @@
+#pragma once
+
+#include "blocklistmodel.h"
+#include "planmath.h"
+#include "validator.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+class RobotLibrary;
+
+// The plan: the list of movement blocks on the timeline, the single source of truth for
+// execution timing. Every mutation re-validates the whole plan and then notifies
+// (revalidate → revision + 1 → planChanged), exactly once; a mutation that finds nothing to
+// change does neither. Every replacement of the current robot model re-validates as well.
+class MovementPlan : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(BlockListModel *blocks READ blocks CONSTANT)
+    Q_PROPERTY(int nextBlockId READ nextBlockId NOTIFY nextBlockIdChanged)
+    Q_PROPERTY(QVariantMap validation READ validation NOTIFY validationChanged)
+    Q_PROPERTY(bool valid READ valid NOTIFY validationChanged)
+    Q_PROPERTY(QVariantList issues READ issues NOTIFY validationChanged)
+    Q_PROPERTY(int errorCount READ errorCount NOTIFY validationChanged)
+    Q_PROPERTY(int warningCount READ warningCount NOTIFY validationChanged)
+    Q_PROPERTY(double endTime READ endTime NOTIFY validationChanged)
+    Q_PROPERTY(int blockCount READ blockCount NOTIFY blockCountChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+
+public:
+    static MovementPlan *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    // For the engine-less callers (tests, benchmarks): a plan over the given library.
+    explicit MovementPlan(RobotLibrary *library, QObject *parent = nullptr);
+
+    [[nodiscard]] BlockListModel *blocks() { return &m_blocks; }
+    [[nodiscard]] int nextBlockId() const { return m_nextBlockId; }
+    [[nodiscard]] QVariantMap validation() const;
+    [[nodiscard]] bool valid() const { return m_validation.ok; }
+    [[nodiscard]] QVariantList issues() const;
+    [[nodiscard]] int errorCount() const { return m_validation.errorCount; }
+    [[nodiscard]] int warningCount() const { return m_validation.warningCount; }
+    [[nodiscard]] double endTime() const { return m_validation.endTime; }
+    [[nodiscard]] int blockCount() const { return m_blocks.count(); }
+    [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] const Validator::ValidationResult &validationResult() const { return m_validation; }
+
+    // Queries. An id that no row has gives 0, -1, undefined, "hold" or an empty list.
+    Q_INVOKABLE [[nodiscard]] int indexOf(int blockId) const;
+    Q_INVOKABLE [[nodiscard]] QVariant block(int blockId) const;
+    Q_INVOKABLE [[nodiscard]] QVariantList snapshot() const;
+    [[nodiscard]] QList<PlanMath::Block> snapshotBlocks() const;
+    Q_INVOKABLE [[nodiscard]] double resolvedTarget(int blockId) const;
+    Q_INVOKABLE [[nodiscard]] double startAngleOf(int blockId) const;
+    Q_INVOKABLE [[nodiscard]] double effectiveDuration(int blockId) const;
+    Q_INVOKABLE [[nodiscard]] QString directionOf(int blockId) const;
+    Q_INVOKABLE [[nodiscard]] QVariantList issuesForBlock(int blockId) const;
+
+    // Mutations.
+    Q_INVOKABLE int addBlock(const QString &jointId, double startTime);
+    Q_INVOKABLE int duplicateBlock(int blockId);
+    Q_INVOKABLE void removeBlock(int blockId);
+    Q_INVOKABLE void clear();
+    using QObject::setProperty;
+    Q_INVOKABLE void setProperty(int blockId, const QString &key, const QVariant &value);
+    Q_INVOKABLE void setTargetAngle(int blockId, double angle);
+    Q_INVOKABLE void setGripperCommand(int blockId, const QString &commandId);
+    Q_INVOKABLE void setDuration(int blockId, double seconds);
+    Q_INVOKABLE void setNaturalDuration(int blockId, bool natural);
+    Q_INVOKABLE void setStartTime(int blockId, double seconds);
+    Q_INVOKABLE void loadExample();
+
+    // Validation and generation.
+    Q_INVOKABLE QVariantMap revalidate();
+    Q_INVOKABLE void touch();
+    // {ok, code, issues}: the sketch for a valid plan, else the rejection notice. Changes no
+    // block, no revision and emits no planChanged.
+    Q_INVOKABLE QVariantMap generateCode();
+
+signals:
+    void planChanged();
+    void nextBlockIdChanged();
+    void validationChanged();
+    void blockCountChanged();
+    void revisionChanged();
+
+private:
+    // The current robot model; nullptr only while the engine is being torn down.
+    [[nodiscard]] const RobotModels::RobotModel *model() const;
+    const Validator::ValidationResult &revalidateNow();
+    [[nodiscard]] int takeNextBlockId();
+    [[nodiscard]] double chooseDefaultTarget(QList<PlanMath::Block> &plan, qsizetype index) const;
+    void writeBlock(int row, const PlanMath::Block &block);
+
+    QPointer<RobotLibrary> m_library;
+    BlockListModel m_blocks;
+    int m_nextBlockId = 1;
+    int m_revision = 0;
+    Validator::ValidationResult m_validation;
+    // The QML forms of the validation, made on first read after each validation.
+    mutable std::optional<QVariantMap> m_validationVariant;
+    mutable std::optional<QVariantList> m_issuesVariant;
+};
