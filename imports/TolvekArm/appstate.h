@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+class MovementPlan;
+class RobotLibrary;
+
+// The state of the view, as distinct from the document: the module shown, the one selection,
+// the timeline's zoom and snapping, the one drag in progress and the cache of the generated
+// sketch. Views change it only through the operations below (and the two timeline-view
+// properties marked writable).
+class AppState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    // Navigation
+    Q_PROPERTY(QString moduleHome READ moduleHome CONSTANT)
+    Q_PROPERTY(QString moduleBlocks READ moduleBlocks CONSTANT)
+    Q_PROPERTY(QString moduleCode READ moduleCode CONSTANT)
+    Q_PROPERTY(QString currentModule READ currentModule NOTIFY currentModuleChanged)
+    Q_PROPERTY(bool blocksSectionActive READ blocksSectionActive NOTIFY currentModuleChanged)
+    // Selection
+    Q_PROPERTY(int selectedBlockId READ selectedBlockId NOTIFY selectedBlockIdChanged)
+    // Timeline view
+    Q_PROPERTY(double pixelsPerSecond READ pixelsPerSecond WRITE setPixelsPerSecond NOTIFY
+                   pixelsPerSecondChanged)
+    Q_PROPERTY(double minPixelsPerSecond READ minPixelsPerSecond CONSTANT)
+    Q_PROPERTY(double maxPixelsPerSecond READ maxPixelsPerSecond CONSTANT)
+    Q_PROPERTY(double minimumSpan READ minimumSpan CONSTANT)
+    Q_PROPERTY(double snapSeconds READ snapSeconds CONSTANT)
+    Q_PROPERTY(bool snapEnabled READ snapEnabled WRITE setSnapEnabled NOTIFY snapEnabledChanged)
+    // Drag and drop
+    Q_PROPERTY(QString dragNone READ dragNone CONSTANT)
+    Q_PROPERTY(QString dragPalette READ dragPalette CONSTANT)
+    Q_PROPERTY(QString dragBlock READ dragBlock CONSTANT)
+    Q_PROPERTY(QString dragKind READ dragKind NOTIFY dragKindChanged)
+    Q_PROPERTY(QString dragJointId READ dragJointId NOTIFY dragJointIdChanged)
+    Q_PROPERTY(int dragBlockId READ dragBlockId NOTIFY dragBlockIdChanged)
+    Q_PROPERTY(double dragX READ dragX NOTIFY dragXChanged)
+    Q_PROPERTY(double dragY READ dragY NOTIFY dragYChanged)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY dragKindChanged)
+    // Generated-code cache
+    Q_PROPERTY(QString generatedCode READ generatedCode NOTIFY generatedCodeChanged)
+    Q_PROPERTY(bool codeUpToDate READ codeUpToDate NOTIFY codeUpToDateChanged)
+    Q_PROPERTY(bool codeValid READ codeValid NOTIFY codeValidChanged)
+    Q_PROPERTY(QString codeGeneratedAt READ codeGeneratedAt NOTIFY codeGeneratedAtChanged)
+
+public:
+    static AppState *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    AppState(MovementPlan *plan, RobotLibrary *library, QObject *parent = nullptr);
+
+    [[nodiscard]] QString moduleHome() const { return QStringLiteral("home"); }
+    [[nodiscard]] QString moduleBlocks() const { return QStringLiteral("blocks"); }
+    [[nodiscard]] QString moduleCode() const { return QStringLiteral("code"); }
+    [[nodiscard]] QString currentModule() const { return m_currentModule; }
+    [[nodiscard]] bool blocksSectionActive() const;
+    [[nodiscard]] int selectedBlockId() const { return m_selectedBlockId; }
+    [[nodiscard]] double pixelsPerSecond() const { return m_pixelsPerSecond; }
+    void setPixelsPerSecond(double value);
+    [[nodiscard]] double minPixelsPerSecond() const { return 16.0; }
+    [[nodiscard]] double maxPixelsPerSecond() const { return 260.0; }
+    [[nodiscard]] double minimumSpan() const { return 20.0; }
+    [[nodiscard]] double snapSeconds() const { return 0.1; }
+    [[nodiscard]] bool snapEnabled() const { return m_snapEnabled; }
+    void setSnapEnabled(bool enabled);
+    [[nodiscard]] QString dragNone() const { return QString(); }
+    [[nodiscard]] QString dragPalette() const { return QStringLiteral("palette"); }
+    [[nodiscard]] QString dragBlock() const { return QStringLiteral("block"); }
+    [[nodiscard]] QString dragKind() const { return m_dragKind; }
+    [[nodiscard]] QString dragJointId() const { return m_dragJointId; }
+    [[nodiscard]] int dragBlockId() const { return m_dragBlockId; }
+    [[nodiscard]] double dragX() const { return m_dragX; }
+    [[nodiscard]] double dragY() const { return m_dragY; }
+    [[nodiscard]] bool dragging() const { return !m_dragKind.isEmpty(); }
+    [[nodiscard]] QString generatedCode() const { return m_generatedCode; }
+    [[nodiscard]] bool codeUpToDate() const { return m_codeUpToDate; }
+    [[nodiscard]] bool codeValid() const { return m_codeValid; }
+    [[nodiscard]] QString codeGeneratedAt() const { return m_codeGeneratedAt; }
+
+    // Navigation: nothing happens for the module already shown; opening "code" with an
+    // outdated cache regenerates in the same call.
+    Q_INVOKABLE void showModule(const QString &name);
+
+    Q_INVOKABLE void selectBlock(int blockId);
+    Q_INVOKABLE void clearSelection();
+
+    // max(0, seconds) on the snapping grid (halves up) while snapping is on.
+    Q_INVOKABLE [[nodiscard]] double snap(double seconds) const;
+
+    // The drag protocol. The begin operations write the kind last, so whatever reacts to it
+    // already sees the joint, block and position of the new drag.
+    Q_INVOKABLE void beginPaletteDrag(const QString &jointId, double sceneX, double sceneY);
+    Q_INVOKABLE void beginBlockDrag(int blockId, const QString &jointId, double sceneX,
+                                    double sceneY);
+    Q_INVOKABLE void updateDrag(double sceneX, double sceneY);
+    // Emits dropRequested() and clears the drag only after every handler has returned.
+    Q_INVOKABLE void finishDrag();
+    Q_INVOKABLE void cancelDrag();
+
+    Q_INVOKABLE void regenerateCode();
+    Q_INVOKABLE void clearCode();
+    Q_INVOKABLE void markCodeOutdated();
+
+signals:
+    void dropRequested();
+    void currentModuleChanged();
+    void selectedBlockIdChanged();
+    void pixelsPerSecondChanged();
+    void snapEnabledChanged();
+    void dragKindChanged();
+    void dragJointIdChanged();
+    void dragBlockIdChanged();
+    void dragXChanged();
+    void dragYChanged();
+    void generatedCodeChanged();
+    void codeUpToDateChanged();
+    void codeValidChanged();
+    void codeGeneratedAtChanged();
+
+private:
+    void onPlanChanged();
+    void setSelectedBlockId(int blockId);
+    void setDragKind(const QString &kind);
+    void setDragJointId(const QString &jointId);
+    void setDragBlockId(int blockId);
+    void setDragPosition(double x, double y);
+    void setGeneratedCode(const QString &code);
+    void setCodeUpToDate(bool upToDate);
+    void setCodeValid(bool valid);
+    void setCodeGeneratedAt(const QString &time);
+
+    QPointer<MovementPlan> m_plan;
+    QString m_currentModule = QStringLiteral("home");
+    int m_selectedBlockId = -1;
+    double m_pixelsPerSecond = 72.0;
+    bool m_snapEnabled = true;
+    QString m_dragKind;
+    QString m_dragJointId;
+    int m_dragBlockId = -1;
+    double m_dragX = 0.0;
+    double m_dragY = 0.0;
+    QString m_generatedCode;
+    bool m_codeUpToDate = false;
+    bool m_codeValid = false;
+    QString m_codeGeneratedAt;
+};
