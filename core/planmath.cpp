@@ -1,0 +1,364 @@
+#include "planmath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace PlanMath {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+// Sample times closer together than this collapse into the first of them.
+constexpr double SAMPLE_MERGE_DISTANCE = 0.0001;
+
+// The larger of two values; a NaN operand is ignored, so a broken duration cannot poison the
+// timeline's times (both NaN gives NaN).
+double largerOf(double a, double b)
+{
+    if (std::isnan(a))
+        return b;
+    if (std::isnan(b))
+        return a;
+    return b > a ? b : a;
+}
+
+// Strict weak order on (start is NaN, start, blockId): NaN starts go last, so they never
+// break the sort and never delay a block that has a real start.
+bool startsBefore(const Block *a, const Block *b)
+{
+    const bool aNaN = std::isnan(a->startTime);
+    const bool bNaN = std::isnan(b->startTime);
+    if (aNaN != bNaN)
+        return bNaN;
+    if (!aNaN && a->startTime != b->startTime)
+        return a->startTime < b->startTime;
+    return a->blockId < b->blockId;
+}
+
+// Sorts one joint's blocks into block order. An exact sort first, then every run of starts
+// within EPSILON of the run's first start is re-ordered by blockId: equal starts and rounding
+// noise go by creation order, while starts further apart than EPSILON always stay in time
+// order, also in a chain a ≈ b ≈ c. The result does not depend on the input order.
+void sortIntoBlockOrder(std::vector<const Block *> &blocks)
+{
+    std::stable_sort(blocks.begin(), blocks.end(), startsBefore);
+    auto runStart = blocks.begin();
+    while (runStart != blocks.end()) {
+        auto runEnd = runStart + 1;
+        while (runEnd != blocks.end() && (*runEnd)->startTime - (*runStart)->startTime <= EPSILON)
+            ++runEnd;
+        if (runEnd - runStart > 1) {
+            std::stable_sort(runStart, runEnd, [](const Block *a, const Block *b) {
+                return a->blockId < b->blockId;
+            });
+        }
+        runStart = runEnd;
+    }
+}
+
+bool isEased(const QString &profile)
+{
+    return profile == QLatin1String("easeInOut");
+}
+
+double shape(double progress, bool eased)
+{
+    if (progress <= 0.0)
+        return 0.0;
+    if (progress >= 1.0)
+        return 1.0;
+    return eased ? progress * progress * (3.0 - 2.0 * progress) : progress;
+}
+
+double interpolate(const Segment &segment, double t, bool eased)
+{
+    const double progress = (t - segment.start) / std::max(segment.duration, EPSILON);
+    return segment.from + (segment.to - segment.from) * shape(progress, eased);
+}
+
+// Written as a negation so that a NaN start counts as "not begun": such a segment never runs.
+bool notBegun(const Segment &segment, double t)
+{
+    return !(t > segment.start + EPSILON);
+}
+
+bool finished(const Segment &segment, double t)
+{
+    return t >= segment.end - EPSILON;
+}
+
+} // namespace
+
+const QList<Segment> *Timeline::segmentsOf(const QString &jointId) const
+{
+    for (const JointSegments &entry : segments) {
+        if (entry.jointId == jointId)
+            return &entry.segments;
+    }
+    return nullptr;
+}
+
+double roundTo(double value, int decimals)
+{
+    // 10^0 … 10^22 are exact in double, so the table equals std::pow at a fraction of the cost;
+    // the sampling grid rounds every one of its points.
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double factor =
+        decimals >= 0 && decimals <= 22 ? powersOfTen[decimals] : std::pow(10.0, decimals);
+    const double scaled = value * factor;
+    // A finite value too large to scale has no digits left to round at this place.
+    if (std::isinf(scaled) && std::isfinite(value))
+        return value;
+    return std::floor(scaled + 0.5) / factor;
+}
+
+QString formatFixed(double value, int decimals)
+{
+    decimals = std::max(decimals, 0);
+    double rounded = roundTo(value, decimals);
+    if (rounded == 0.0)
+        rounded = 0.0; // drops the sign of -0.0
+    return QString::number(rounded, 'f', decimals);
+}
+
+double targetAngleOf(const Block &block, const RobotModels::Joint *joint)
+{
+    if (joint && joint->role == QLatin1String("gripper")) {
+        if (const RobotModels::GripperCommand *command =
+                RobotModels::gripperCommand(joint, block.commandId))
+            return command->angle;
+    }
+    return block.targetAngle;
+}
+
+double applyProfile(double progress, const QString &profile)
+{
+    return shape(progress, isEased(profile));
+}
+
+double profilePeakFactor(const QString &profile)
+{
+    return isEased(profile) ? 1.5 : 1.0;
+}
+
+double naturalDuration(const RobotModels::RobotModel &model, double fromAngle, double toAngle)
+{
+    // The order of the operations decides ties at the third decimal.
+    const double travel = std::abs(toAngle - fromAngle);
+    double seconds = (travel / 60.0) * model.naturalSecondsPer60Deg;
+    seconds = seconds * profilePeakFactor(model.motionProfile);
+    return largerOf(model.minDuration, roundTo(seconds, 3));
+}
+
+double effectiveDuration(const Block &block, const RobotModels::RobotModel &model, double fromAngle,
+                         double toAngle)
+{
+    if (block.naturalDuration)
+        return naturalDuration(model, fromAngle, toAngle);
+    return largerOf(model.minDuration, block.duration);
+}
+
+Timeline build(const QList<Block> &blocks, const RobotModels::RobotModel &model)
+{
+    Timeline timeline;
+    timeline.motionProfile = model.motionProfile;
+
+    // One list per joint id; a duplicated id shares the first joint's list, as findJoint does.
+    std::vector<const RobotModels::Joint *> joints;
+    std::vector<std::vector<const Block *>> jointBlocks;
+    QHash<QString, qsizetype> indexOf;
+    for (const RobotModels::Joint &joint : model.joints) {
+        if (indexOf.contains(joint.id))
+            continue;
+        indexOf.insert(joint.id, qsizetype(joints.size()));
+        joints.push_back(&joint);
+        jointBlocks.emplace_back();
+        timeline.homeAngles.insert(joint.id, joint.homeAngle);
+    }
+    for (const Block &block : blocks) {
+        const auto found = indexOf.constFind(block.jointId);
+        if (found != indexOf.constEnd())
+            jointBlocks[size_t(*found)].push_back(&block);
+    }
+
+    double runningEnd = 0.0;
+    timeline.segments.reserve(qsizetype(joints.size()));
+    for (size_t j = 0; j < joints.size(); ++j) {
+        const RobotModels::Joint &joint = *joints[j];
+        std::vector<const Block *> &ordered = jointBlocks[j];
+        sortIntoBlockOrder(ordered);
+
+        JointSegments entry;
+        entry.jointId = joint.id;
+        entry.segments.reserve(qsizetype(ordered.size()));
+        double commanded = joint.homeAngle;
+        for (const Block *block : ordered) {
+            const double target = targetAngleOf(*block, &joint);
+            const double duration = effectiveDuration(*block, model, commanded, target);
+            Segment segment;
+            segment.blockId = block->blockId;
+            segment.jointId = joint.id;
+            segment.start = roundTo(block->startTime, 3);
+            segment.end = roundTo(block->startTime + duration, 3);
+            segment.duration = roundTo(duration, 3);
+            segment.from = commanded;
+            segment.to = target;
+            if (!entry.segments.isEmpty()) {
+                const Segment &previous = entry.segments.constLast();
+                if (segment.start < previous.end - EPSILON)
+                    timeline.overlaps.append({joint.id, {previous.blockId, segment.blockId}});
+            }
+            entry.segments.append(segment);
+            commanded = target;
+            runningEnd = largerOf(runningEnd, segment.end);
+        }
+        timeline.segments.append(std::move(entry));
+    }
+    timeline.endTime = roundTo(runningEnd, 3);
+    return timeline;
+}
+
+double angleAt(const Timeline &timeline, const QString &jointId, double t)
+{
+    double angle = timeline.homeAngles.value(jointId, NaN);
+    const QList<Segment> *segments = timeline.segmentsOf(jointId);
+    if (!segments)
+        return angle;
+    for (const Segment &segment : *segments) {
+        if (notBegun(segment, t))
+            break;
+        if (finished(segment, t)) {
+            angle = segment.to;
+            continue;
+        }
+        return interpolate(segment, t, isEased(timeline.motionProfile));
+    }
+    return angle;
+}
+
+AngleCursor::AngleCursor(const Timeline &timeline, const QString &jointId)
+    : m_segments(timeline.segmentsOf(jointId)), m_eased(isEased(timeline.motionProfile)),
+      m_homeAngle(timeline.homeAngles.value(jointId, NaN)), m_baseAngle(m_homeAngle),
+      m_lastTime(-std::numeric_limits<double>::infinity())
+{
+}
+
+double AngleCursor::angleAt(double t)
+{
+    if (!m_segments)
+        return m_homeAngle;
+    if (!(t >= m_lastTime)) {
+        m_next = 0;
+        m_baseAngle = m_homeAngle;
+    }
+    m_lastTime = t;
+
+    // Both tests only ever turn from false to true as t grows, so a skipped segment would be
+    // passed over as "finished" by the walk at every later time as well.
+    const qsizetype count = m_segments->size();
+    while (m_next < count) {
+        const Segment &segment = m_segments->at(m_next);
+        if (notBegun(segment, t) || !finished(segment, t))
+            break;
+        m_baseAngle = segment.to;
+        ++m_next;
+    }
+    // The walk resumes here; this segment has either not begun or is running.
+    if (m_next < count) {
+        const Segment &segment = m_segments->at(m_next);
+        if (!notBegun(segment, t))
+            return interpolate(segment, t, m_eased);
+    }
+    return m_baseAngle;
+}
+
+std::optional<Segment> activeSegment(const Timeline &timeline, const QString &jointId, double t)
+{
+    const QList<Segment> *segments = timeline.segmentsOf(jointId);
+    if (!segments)
+        return std::nullopt;
+    for (const Segment &segment : *segments) {
+        if (segment.start - EPSILON <= t && t <= segment.end + EPSILON)
+            return segment;
+    }
+    return std::nullopt;
+}
+
+std::optional<Segment> lastFinishedSegment(const Timeline &timeline, const QString &jointId,
+                                           double t)
+{
+    const QList<Segment> *segments = timeline.segmentsOf(jointId);
+    if (!segments)
+        return std::nullopt;
+    for (auto it = segments->crbegin(); it != segments->crend(); ++it) {
+        if (it->end <= t + EPSILON)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+QList<double> sampleTimes(const Timeline &timeline, double step, double endPadding)
+{
+    // The boundaries are few and sorted here; the grid is ascending already, because roundTo
+    // never decreases, so the grid is merged into the result as it is generated.
+    std::vector<double> boundaries{0.0};
+    for (const JointSegments &entry : timeline.segments) {
+        for (const Segment &segment : entry.segments) {
+            if (std::isfinite(segment.start))
+                boundaries.push_back(segment.start);
+            if (std::isfinite(segment.end))
+                boundaries.push_back(segment.end);
+        }
+    }
+    const double end = timeline.endTime + endPadding;
+    const bool finiteEnd = std::isfinite(end);
+    const bool withGrid = finiteEnd && step > 0.0 && std::isfinite(step);
+    if (finiteEnd)
+        boundaries.push_back(roundTo(end, 4));
+    std::sort(boundaries.begin(), boundaries.end());
+
+    QList<double> result;
+    const double gridSize = withGrid ? std::min(end / step + 2.0, double(MAX_GRID_SAMPLES)) : 0.0;
+    result.reserve(qsizetype(boundaries.size()) + qsizetype(std::max(gridSize, 0.0)));
+    const auto take = [&result](double value) {
+        if (value < -EPSILON)
+            return;
+        if (result.isEmpty() || std::abs(value - result.constLast()) > SAMPLE_MERGE_DISTANCE)
+            result.append(value);
+    };
+
+    size_t next = 0;
+    if (withGrid) {
+        // Repeated addition, not a multiplied counter: the grid is defined by the sums.
+        double accumulator = 0.0;
+        for (int count = 0; accumulator <= end && count < MAX_GRID_SAMPLES; ++count) {
+            const double gridValue = roundTo(accumulator, 4);
+            while (next < boundaries.size() && boundaries[next] <= gridValue)
+                take(boundaries[next++]);
+            take(gridValue);
+            accumulator += step;
+        }
+    }
+    while (next < boundaries.size())
+        take(boundaries[next++]);
+    return result;
+}
+
+QList<int> responsibleBlockIds(const Timeline &timeline, const QList<QString> &jointIds, double t)
+{
+    QList<int> result;
+    for (const QString &jointId : jointIds) {
+        std::optional<Segment> segment = activeSegment(timeline, jointId, t);
+        if (!segment)
+            segment = lastFinishedSegment(timeline, jointId, t);
+        if (segment && !result.contains(segment->blockId))
+            result.append(segment->blockId);
+    }
+    return result;
+}
+
+} // namespace PlanMath

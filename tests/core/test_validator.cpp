@@ -1,0 +1,498 @@
+#include "validator.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+using PlanMath::Block;
+using RobotModels::RobotModel;
+using Validator::Issue;
+using Validator::validate;
+using Validator::ValidationResult;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+const QString SPREAD = QStringLiteral("axis2-axis3-difference");
+const QString ORDER = QStringLiteral("axis2-not-above-axis3");
+const QString STARTING_POSE_HINT = QStringLiteral(
+    "The starting pose already breaks this rule. Adjust the start angles in Robot Model → Servo "
+    "channels, or add an opening movement.");
+
+// An axis block; without a duration it runs at natural speed.
+Block move(int id, const QString &joint, double start, double target,
+           std::optional<double> duration = std::nullopt)
+{
+    Block block;
+    block.blockId = id;
+    block.jointId = joint;
+    block.role = QStringLiteral("axis");
+    block.targetAngle = target;
+    block.startTime = start;
+    block.duration = duration.value_or(1.0);
+    block.naturalDuration = !duration.has_value();
+    return block;
+}
+
+Block gripper(int id, double start, const QString &command,
+              std::optional<double> duration = std::nullopt)
+{
+    Block block = move(id, QStringLiteral("gripper"), start, 0.0, duration);
+    block.role = QStringLiteral("gripper");
+    block.commandId = command;
+    return block;
+}
+
+// The demonstration plan: simultaneous starts, overlapping movements and a gripper action.
+QList<Block> examplePlan()
+{
+    return {move(1, "axis1", 0, 60, 6.0), move(2, "axis2", 0, 100, 10.0),
+            move(3, "axis3", 0, 160, 10.0), move(4, "axis1", 7, 120, 3.0),
+            gripper(5, 10.5, "grip", 1.0)};
+}
+
+RobotModels::Joint &jointOf(RobotModel &model, const char *id)
+{
+    return *RobotModels::findJoint(&model, QLatin1String(id));
+}
+
+RobotModels::Constraint &ruleOf(RobotModel &model, const QString &id)
+{
+    for (RobotModels::Constraint &rule : model.constraints) {
+        if (rule.id == id)
+            return rule;
+    }
+    throw std::logic_error("no such rule");
+}
+
+QStringList codesOf(const ValidationResult &result)
+{
+    QStringList codes;
+    for (const Issue &issue : result.issues)
+        codes.append(issue.code);
+    return codes;
+}
+
+Issue blockIssue(const char *severity, const char *code, const QString &title,
+                 const QString &message, const QString &hint, int blockId)
+{
+    return Issue{QLatin1String(severity), QLatin1String(code), title, message, hint, {blockId}, -1};
+}
+
+} // namespace
+
+// Readable failures for QString and Issue.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace Validator {
+inline void PrintTo(const Issue &issue, std::ostream *out)
+{
+    *out << "\n{" << issue.severity.toStdString() << ", " << issue.code.toStdString() << ",\n \""
+         << issue.title.toStdString() << "\",\n \"" << issue.message.toStdString() << "\",\n \""
+         << issue.hint.toStdString() << "\",\n [";
+    for (int id : issue.blockIds)
+        *out << id << ' ';
+    *out << "], " << issue.time << "}";
+}
+} // namespace Validator
+
+class ValidatorTest : public ::testing::Test
+{
+protected:
+    RobotModel model = RobotModels::tolvekArmDemo();
+};
+
+TEST_F(ValidatorTest, WithoutModelOnlyTheNoModelError)
+{
+    const ValidationResult result = validate(examplePlan(), nullptr);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorCount, 1);
+    EXPECT_EQ(result.warningCount, 0);
+    const QList<Issue> expected = {{"error",
+                                    "no-model",
+                                    "No robot selected",
+                                    "Pick a robot model in the sidebar.",
+                                    "",
+                                    {},
+                                    -1}};
+    EXPECT_EQ(result.issues, expected);
+    EXPECT_FALSE(result.timeline.has_value());
+    EXPECT_EQ(result.endTime, 0.0);
+    EXPECT_TRUE(result.errorBlockIds.isEmpty());
+    EXPECT_TRUE(result.warningBlockIds.isEmpty());
+}
+
+TEST_F(ValidatorTest, EmptyAndExamplePlansAreValid)
+{
+    const ValidationResult empty = validate({}, &model);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.issues.isEmpty());
+    EXPECT_EQ(empty.endTime, 0.0);
+    ASSERT_TRUE(empty.timeline.has_value());
+
+    const ValidationResult example = validate(examplePlan(), &model);
+    EXPECT_TRUE(example.ok);
+    EXPECT_TRUE(example.issues.isEmpty()) << codesOf(example).join(u' ').toStdString();
+    EXPECT_EQ(example.endTime, 11.5);
+    EXPECT_EQ(example.timeline, PlanMath::build(examplePlan(), model));
+}
+
+TEST_F(ValidatorTest, StartingPoseThatBreaksTheSpread)
+{
+    jointOf(model, "axis2").homeAngle = 100;
+    const ValidationResult result = validate({}, &model);
+    const QList<Issue> expected = {
+        {"error",
+         "constraint-axis2-axis3-difference",
+         "Axis-2 / Axis-3 spread violated from 0.00 s to 0.25 s",
+         "Axis-2 = 100.0° and Axis-3 = 120.0° give a difference of 20.0°, which is below the "
+         "allowed 40.0°–140.0° band.",
+         STARTING_POSE_HINT,
+         {},
+         0.0}};
+    EXPECT_EQ(result.issues, expected);
+    EXPECT_EQ(result.errorCount, 1);
+    EXPECT_FALSE(result.ok);
+}
+
+TEST_F(ValidatorTest, SpreadBrokenByOneMovement)
+{
+    const ValidationResult result = validate({move(1, "axis2", 0, 100.0, 2.0)}, &model);
+    const QList<Issue> expected = {
+        {"error",
+         "constraint-axis2-axis3-difference",
+         "Axis-2 / Axis-3 spread violated from 1.02 s to 2.25 s",
+         "Axis-2 = 100.0° and Axis-3 = 120.0° give a difference of 20.0°, which is below the "
+         "allowed 40.0°–140.0° band.",
+         "At 2.00 s, with Axis-2 at 100.0°, Axis-3 must be within 0.0°–60.0° or 140.0°–180.0°.",
+         {1},
+         2.0}};
+    EXPECT_EQ(result.issues, expected);
+}
+
+TEST_F(ValidatorTest, BothRulesBrokenByOneMovement)
+{
+    const QList<Block> plan = {move(1, "axis3", 0, 20.0, 2.0)};
+    const Issue spread = {
+        "error",
+        "constraint-axis2-axis3-difference",
+        "Axis-2 / Axis-3 spread violated from 0.58 s to 1.98 s",
+        "Axis-2 = 60.0° and Axis-3 = 59.6° give a difference of 0.4°, which is below the allowed "
+        "40.0°–140.0° band.",
+        "At 1.14 s, with Axis-2 at 60.0°, Axis-3 must be within 0.0°–20.0° or 100.0°–180.0°.",
+        {1},
+        1.14};
+    const Issue order = {
+        "error",
+        "constraint-axis2-not-above-axis3",
+        "Axis-2 below Axis-3 violated from 1.14 s to 2.25 s",
+        "Axis-2 = 60.0° is above Axis-3 = 20.0°, by 40.0°. Axis-2 must stay at or below Axis-3.",
+        "At 2.00 s, either raise Axis-3 to at least 60.0° or lower Axis-2 to at most 20.0°.",
+        {1},
+        2.0};
+
+    ValidationResult result = validate(plan, &model);
+    EXPECT_EQ(result.issues, (QList<Issue>{spread, order}));
+    EXPECT_EQ(result.errorBlockIds, QList<int>{1});
+
+    ruleOf(model, SPREAD).enabled = false;
+    result = validate(plan, &model);
+    EXPECT_EQ(result.issues, QList<Issue>{order});
+
+    ruleOf(model, ORDER).enabled = false;
+    EXPECT_TRUE(validate(plan, &model).ok);
+}
+
+TEST_F(ValidatorTest, RulesThatCannotBeEvaluatedAreSkipped)
+{
+    jointOf(model, "axis2").homeAngle = 150; // breaks both rules from the start
+    ASSERT_EQ(validate({}, &model).errorCount, 2);
+
+    const std::function<void(RobotModel &)> edits[] = {
+        [](RobotModel &m) { m.constraints.clear(); },
+        [](RobotModel &m) {
+            for (RobotModels::Constraint &rule : m.constraints)
+                rule.jointB = QStringLiteral("wrist");
+        },
+        [](RobotModel &m) {
+            for (RobotModels::Constraint &rule : m.constraints)
+                rule.type = QStringLiteral("angleSum");
+        },
+        [](RobotModel &m) {
+            m.constraints.removeLast();
+            m.constraints[0].maxDifference.reset();
+        },
+        [](RobotModel &m) { m.joints.clear(); },
+    };
+    for (const auto &edit : edits) {
+        RobotModel edited = model;
+        edit(edited);
+        const ValidationResult result = validate({}, &edited);
+        EXPECT_TRUE(result.ok);
+        EXPECT_TRUE(result.issues.isEmpty()) << codesOf(result).join(u' ').toStdString();
+    }
+}
+
+TEST_F(ValidatorTest, OverlapOnOneAxis)
+{
+    const ValidationResult result =
+        validate({move(2, "axis1", 0, 30, 1.0), move(1, "axis1", 0, 120, 1.0)}, &model);
+    const QList<Issue> expected = {
+        {"error",
+         "same-axis-overlap",
+         "Axis-1: overlapping blocks",
+         "Two Axis-1 blocks run at the same time. One servo can only follow one target at a time.",
+         "Move one block later on the timeline, or shorten the first one. Blocks on DIFFERENT axes "
+         "may overlap freely – that is how simultaneous movement is expressed.",
+         {1, 2},
+         -1}};
+    EXPECT_EQ(result.issues, expected);
+}
+
+TEST_F(ValidatorTest, PerBlockFindings)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(RobotModel &)> edit;
+        Block block;
+        QList<Issue> expected;
+    };
+    const auto keep = [](RobotModel &) {};
+    const QString mechHint =
+        QStringLiteral("Change the angle, or widen the limits in Robot Model → Hardware.");
+    const QString durationHint =
+        QStringLiteral("Set a duration or switch the block to natural speed.");
+    const Case cases[] = {
+        {"unknown joint",
+         keep,
+         move(7, "wrist", 0, 10),
+         {blockIssue("error", "unknown-joint", "Unknown axis",
+                     "This block targets \"wrist\", which does not exist on Tolvek-Arm Demo.",
+                     "Delete the block or switch back to a robot model that has this axis.", 7)}},
+        {"gripper without commands",
+         [](RobotModel &m) {
+             jointOf(m, "gripper").commands = QList<RobotModels::GripperCommand>{};
+         },
+         gripper(3, 0, "grip", -1.0),
+         {blockIssue("error", "bad-command", "Gripper: unknown command",
+                     "The gripper command \"grip\" is not defined.",
+                     "Pick Grip or Release in the block inspector.", 3)}},
+        {"target not a number",
+         keep,
+         move(1, "axis1", 0, NaN),
+         {blockIssue("error", "bad-angle", "Axis-1: missing angle",
+                     "The target angle is not a number.", "Enter a value between 0.0° and 180.0°.",
+                     1)}},
+        {"outside the servo range",
+         keep,
+         move(1, "axis1", 0, 200),
+         {blockIssue("error", "angle-out-of-servo-range", "Axis-1: outside servo range",
+                     "Target 200.0° is outside the MG996R command range 0.0°–180.0°.",
+                     "Clamp the angle into the servo range.", 1)}},
+        {"within the tolerance of the servo range", keep, move(1, "axis1", 0, 180.0000005), {}},
+        {"outside the mechanical limits",
+         [](RobotModel &m) { jointOf(m, "axis1").mechMax = 170; },
+         move(1, "axis1", 0, 180),
+         {blockIssue("error", "angle-out-of-mech-range", "Axis-1: outside mechanical limits",
+                     "Target 180.0° exceeds the mechanical limits of Axis-1 (0.0°–170.0°).",
+                     mechHint, 1)}},
+        {"gripper command outside the limits",
+         [](RobotModel &m) { jointOf(m, "gripper").mechMax = 45; },
+         gripper(5, 0, "release"),
+         {blockIssue("error", "angle-out-of-mech-range", "Gripper: outside mechanical limits",
+                     "Target 90.0° exceeds the mechanical limits of Gripper (0.0°–45.0°).",
+                     mechHint, 5)}},
+        {"negative start",
+         keep,
+         move(1, "axis1", -0.5, 90),
+         {blockIssue("error", "negative-start", "Axis-1: negative start time",
+                     "A block cannot start before 0 s.", "Drag the block back onto the timeline.",
+                     1)}},
+        {"zero duration",
+         keep,
+         move(1, "axis1", 0, 100, 0.0),
+         {blockIssue("error", "bad-duration", "Axis-1: invalid duration",
+                     "Duration must be greater than zero.", durationHint, 1)}},
+        {"duration not a number",
+         keep,
+         move(1, "axis1", 0, 100, NaN),
+         {blockIssue("error", "bad-duration", "Axis-1: invalid duration",
+                     "Duration must be greater than zero.", durationHint, 1)}},
+        {"natural speed ignores the stored duration",
+         keep,
+         [] {
+             Block b = move(1, "axis1", 0, 100);
+             b.duration = -5;
+             return b;
+         }(),
+         {}},
+        {"long movement",
+         keep,
+         move(1, "axis1", 0, 100, 61.0),
+         {blockIssue("warning", "long-duration", "Axis-1: very long movement",
+                     "Duration 61.0 s exceeds the configured maximum of 60.0 s.",
+                     "Shorten the movement or raise the limit in the robot model.", 1)}},
+    };
+    for (const Case &c : cases) {
+        RobotModel edited = model;
+        c.edit(edited);
+        EXPECT_EQ(validate({c.block}, &edited).issues, c.expected) << c.name;
+    }
+}
+
+TEST_F(ValidatorTest, OneBlockCollectsAngleStartAndDurationFindings)
+{
+    const ValidationResult result = validate({move(4, "axis1", -1, 200, 61.0)}, &model);
+    EXPECT_EQ(codesOf(result),
+              (QStringList{"angle-out-of-servo-range", "negative-start", "long-duration"}));
+    EXPECT_EQ(result.errorCount, 2);
+    EXPECT_EQ(result.warningCount, 1);
+    EXPECT_EQ(result.errorBlockIds, QList<int>{4});
+    EXPECT_EQ(result.warningBlockIds, QList<int>{4});
+}
+
+TEST_F(ValidatorTest, TalliesFollowTheOrderOfFirstMention)
+{
+    const ValidationResult result =
+        validate({gripper(9, 0, "grip", 61.0), move(7, "wrist", 0, 10), move(2, "axis1", 0, 30),
+                  move(1, "axis1", 0, 120), move(8, "axis1", 5, 100, 61.0)},
+                 &model);
+    EXPECT_EQ(codesOf(result), (QStringList{"long-duration", "unknown-joint", "long-duration",
+                                            "same-axis-overlap"}));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorCount, 2);
+    EXPECT_EQ(result.warningCount, 2);
+    EXPECT_EQ(result.errorBlockIds, (QList<int>{7, 1, 2}));
+    EXPECT_EQ(result.warningBlockIds, (QList<int>{9, 8}));
+    EXPECT_EQ(result.endTime, 66.0);
+}
+
+TEST_F(ValidatorTest, BrokenInputNeverStopsTheValidation)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Block> blocks;
+        QStringList codes;
+        double endTime;
+    };
+    const Case cases[] = {
+        {"infinite start", {move(1, "axis2", Inf, 100, 1.0)}, {}, Inf},
+        {"start not a number", {move(1, "axis2", NaN, 100, 1.0)}, {}, 0.0},
+        {"start far away", {move(1, "axis1", 1e12, 100, 1.0)}, {}, 1e12 + 1},
+        {"infinite duration", {move(1, "axis1", 0, 100, Inf)}, {"long-duration"}, Inf},
+        {"infinite target",
+         {move(1, "axis3", 1, Inf, 1.0)},
+         {"angle-out-of-servo-range", "constraint-axis2-axis3-difference"},
+         2.0},
+        {"target not a number on a ruled joint",
+         {move(1, "axis3", 1, NaN, 1.0), move(2, "axis3", 3, 150)},
+         {"bad-angle"},
+         3.05},
+        {"negative infinite start", {move(1, "axis1", -Inf, 100, 1.0)}, {"negative-start"}, 0.0},
+    };
+    for (const Case &c : cases) {
+        const ValidationResult result = validate(c.blocks, &model);
+        EXPECT_EQ(codesOf(result), c.codes) << c.name;
+        EXPECT_EQ(result.endTime, c.endTime) << c.name;
+    }
+}
+
+TEST(ViolationWindows, TitleTextForAMomentOrASpan)
+{
+    struct Case
+    {
+        double from;
+        double to;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {0.5, 0.5, "at 0.50 s"},
+        {0.5, 0.50009, "at 0.50 s"},
+        {1.02, 2.25, "from 1.02 s to 2.25 s"},
+        {0.0, 0.25, "from 0.00 s to 0.25 s"},
+    };
+    for (const Case &c : cases) {
+        Validator::ViolationWindow window;
+        window.from = c.from;
+        window.to = c.to;
+        EXPECT_EQ(Validator::windowText(window), QString::fromUtf8(c.expected)) << c.from;
+    }
+}
+
+TEST(ViolationWindows, AllowedRangeOfTheSecondJoint)
+{
+    const RobotModel demo = RobotModels::tolvekArmDemo();
+    const RobotModels::Constraint &spread = demo.constraints.at(0);
+    struct Case
+    {
+        double mechMin;
+        double mechMax;
+        double angleA;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {0, 180, 100, "0.0°–60.0° or 140.0°–180.0°"},
+        {0, 180, 60, "0.0°–20.0° or 100.0°–180.0°"},
+        {0, 180, 20, "60.0°–160.0°"},
+        {0, 180, 170, "30.0°–130.0°"},
+        {50, 60, 100, "50.0°–60.0°"},
+        {70, 130, 100, "no value inside the mechanical limits of Axis-3"},
+    };
+    for (const Case &c : cases) {
+        RobotModels::Joint axis3 = demo.joints.at(2);
+        axis3.mechMin = c.mechMin;
+        axis3.mechMax = c.mechMax;
+        EXPECT_EQ(Validator::allowedRangeText(spread, c.angleA, axis3),
+                  QString::fromUtf8(c.expected))
+            << c.angleA;
+    }
+}
+
+TEST(ViolationWindows, SingleSampleWindowAndEarliestWorstMoment)
+{
+    // Joint a rises from 0° to 20° and back while b holds 10°: an order rule a ≤ b.
+    PlanMath::Timeline timeline;
+    timeline.motionProfile = QStringLiteral("linear");
+    timeline.homeAngles = {{QStringLiteral("a"), 0.0}, {QStringLiteral("b"), 10.0}};
+    timeline.segments = {
+        {QStringLiteral("a"),
+         {{1, QStringLiteral("a"), 0.0, 1.0, 1.0, 0.0, 20.0},
+          {2, QStringLiteral("a"), 1.0, 2.0, 1.0, 20.0, 0.0}}},
+        {QStringLiteral("b"), {}},
+    };
+    RobotModels::Constraint rule;
+    rule.type = QStringLiteral("angleOrder");
+    rule.jointA = QStringLiteral("a");
+    rule.jointB = QStringLiteral("b");
+
+    const QList<Validator::ViolationWindow> windows =
+        Validator::scanViolationWindows(timeline, rule, {0.0, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0});
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0].from, 0.75);
+    EXPECT_EQ(windows[0].to, 1.25);
+    EXPECT_EQ(windows[0].worstTime, 1.0);
+    EXPECT_EQ(windows[0].worstDeviation, 10.0);
+
+    // Two equally bad moments: the earlier one stays the worst.
+    const QList<Validator::ViolationWindow> plateau =
+        Validator::scanViolationWindows(timeline, rule, {0.0, 0.75, 1.25, 2.0});
+    ASSERT_EQ(plateau.size(), 1);
+    EXPECT_EQ(plateau[0].worstTime, 0.75);
+
+    const QList<Validator::ViolationWindow> single =
+        Validator::scanViolationWindows(timeline, rule, {0.0, 0.5, 1.0, 1.5, 2.0});
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_EQ(Validator::windowText(single[0]), QStringLiteral("at 1.00 s"));
+}
