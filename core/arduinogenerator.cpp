@@ -1,0 +1,781 @@
+// One allocation per concatenated line instead of one per "+".
+#define QT_USE_QSTRINGBUILDER
+
+#include "arduinogenerator.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ArduinoGenerator {
+
+namespace {
+
+using RobotModels::GripperCommand;
+using RobotModels::Joint;
+using RobotModels::RobotModel;
+
+// The fixed text of the runtime section, cut where the motion profile, the pulse and tick
+// arithmetic and the row index type go in.
+const QString RUNTIME_TOP = QStringLiteral(
+    R"sketch(// ===========================================================================
+// 3. Runtime
+// ===========================================================================
+
+static uint16_t lastWrittenTicks[SERVO_COUNT];
+static bool     servoEngaged[SERVO_COUNT];   // has this servo been commanded yet?
+static uint32_t bootMs            = 0;
+static uint32_t lastUpdateMs      = 0;
+static uint32_t lastHoldRefreshMs = 0;
+static bool     sequenceFinished  = false;
+
+// Shape of a movement between 0 and 1.)sketch");
+const QString RUNTIME_EASED_COMMENT = QStringLiteral(
+    R"sketch(// Smoothstep: the servo eases away from the start angle and settles into
+// the target instead of slamming into both ends. This is the same curve
+// the planner used to validate the sequence -- change one, change both.)sketch");
+const QString RUNTIME_LINEAR_COMMENT =
+    QStringLiteral("// Linear: constant speed for the whole travel. Matches the planner.");
+const QString RUNTIME_SHAPE = QStringLiteral(R"sketch(float shapeProgress(float progress) {
+  if (progress <= 0.0f) return 0.0f;
+  if (progress >= 1.0f) return 1.0f;)sketch");
+const QString RUNTIME_EASED_RETURN =
+    QStringLiteral("  return progress * progress * (3.0f - 2.0f * progress);");
+const QString RUNTIME_LINEAR_RETURN = QStringLiteral("  return progress;");
+const QString RUNTIME_MID = QStringLiteral(R"sketch(}
+
+// Convert an absolute angle to a PCA9685 tick count using this servo's
+// own pulse-width calibration.
+uint16_t angleToTicks(uint8_t servo, float angleDeg) {
+  const ServoConfig &cfg = SERVO_CONFIG[servo];
+
+  // Never command past the mechanical limits, whatever the plan says.
+  if (angleDeg < cfg.minAngleDeg) angleDeg = cfg.minAngleDeg;
+  if (angleDeg > cfg.maxAngleDeg) angleDeg = cfg.maxAngleDeg;
+
+  const float shaftAngle = cfg.inverted
+      ? (SERVO_NOMINAL_MAX_DEG - (angleDeg - SERVO_NOMINAL_MIN_DEG))
+      : angleDeg;
+
+  const float span    = SERVO_NOMINAL_MAX_DEG - SERVO_NOMINAL_MIN_DEG;
+  const float ratio   = (shaftAngle - SERVO_NOMINAL_MIN_DEG) / span;)sketch");
+// Both pulse widths go through float: with minPulseUs above maxPulseUs their difference would
+// wrap in the Uno's 16-bit unsigned arithmetic.
+const QString RUNTIME_PULSE = QStringLiteral(
+    "  const float pulseUs = cfg.minPulseUs + ((float)cfg.maxPulseUs - (float)cfg.minPulseUs) "
+    "* ratio;");
+const QString RUNTIME_PERIOD = QStringLiteral(R"sketch(
+  // One PWM period is 4096 ticks long.
+  const float usPerTick = 1000000.0f / ((float)PWM_DRIVER_FREQUENCY_HZ * 4096.0f);)sketch");
+// At 400 Hz a 2500 us pulse is exactly 4096 ticks, which the PCA9685 reads as "off".
+const QString RUNTIME_TICKS = QStringLiteral(
+    "  // 4096 would be the full-off bit and cut the servo: stay one tick below it.\n"
+    "  const float ticks = (pulseUs / usPerTick) + 0.5f;\n"
+    "  return ticks < 4095.0f ? (uint16_t)ticks : 4095;");
+const QString RUNTIME_WRITE = QStringLiteral(R"sketch(}
+
+// Write one servo. Unchanged values are skipped so the I2C bus stays free
+// for the servos that are actually moving; `force` overrides that for the
+// periodic hold refresh and for the final on-target write.
+void writeServoAngle(uint8_t servo, float angleDeg, bool force) {
+  const uint16_t ticks = angleToTicks(servo, angleDeg);
+  if (!force && servoEngaged[servo] && ticks == lastWrittenTicks[servo]) return;
+  lastWrittenTicks[servo] = ticks;
+  servoEngaged[servo]     = true;
+  pwmDriver.setPWM(SERVO_CONFIG[servo].channel, 0, ticks);
+}
+
+// Stop driving every channel. Servos without a pulse are not held.
+void releaseAllServos() {
+  for (uint8_t s = 0; s < SERVO_COUNT; s++) {
+    pwmDriver.setPWM(SERVO_CONFIG[s].channel, 0, 4096);   // full-off bit
+    servoEngaged[s] = false;
+  }
+}
+
+// Evaluate the whole plan for one instant and write each servo at most once.
+// Nothing here blocks, so servos move simultaneously and independently.
+void applyPlanAt(uint32_t elapsedMs, bool force) {
+  float targetAngleDeg[SERVO_COUNT];
+  bool  commanded[SERVO_COUNT];
+
+  for (uint8_t s = 0; s < SERVO_COUNT; s++) {
+    targetAngleDeg[s] = SERVO_CONFIG[s].startAngleDeg;
+    // Without homing a servo stays untouched until its first move runs,
+    // which is what lets the arm keep the pose it powered up in.
+    commanded[s] = STARTUP_HOMING;
+  }
+)sketch");
+const QString RUNTIME_LOOP_8BIT = QStringLiteral("  for (uint8_t i = 0; i < MOVE_COUNT; i++) {");
+const QString RUNTIME_LOOP_16BIT = QStringLiteral("  for (uint16_t i = 0; i < MOVE_COUNT; i++) {");
+// The table lives in program memory, so each row is copied out before use.
+const QString RUNTIME_READ_ROW = QStringLiteral("    ServoMove move;\n"
+                                                "    memcpy_P(&move, &MOVE_PLAN[i], sizeof move);");
+const QString RUNTIME_TAIL =
+    QStringLiteral(R"sketch(    if (elapsedMs < move.startMs) continue;   // has not started yet
+
+    // Finished moves keep reporting their target, which is exactly the
+    // "hold position until the next command" behaviour we want.
+    float progress = 1.0f;
+    if (move.durationMs > 0) {
+      const uint32_t movingMs = elapsedMs - move.startMs;
+      if (movingMs < move.durationMs) {
+        progress = (float)movingMs / (float)move.durationMs;
+      }
+    }
+
+    // Later rows for the same servo overwrite earlier ones, so each servo
+    // ends up with exactly one target per tick.
+    targetAngleDeg[move.servo] =
+        move.fromAngleDeg
+        + (move.toAngleDeg - move.fromAngleDeg) * shapeProgress(progress);
+    commanded[move.servo] = true;
+  }
+
+  for (uint8_t s = 0; s < SERVO_COUNT; s++) {
+    if (commanded[s]) writeServoAngle(s, targetAngleDeg[s], force);
+  }
+})sketch");
+const QString MAIN = QStringLiteral(R"sketch(
+// ===========================================================================
+// 4. Arduino entry points
+// ===========================================================================
+
+void setup() {
+  Serial.begin(115200);
+
+  for (uint8_t s = 0; s < SERVO_COUNT; s++) {
+    lastWrittenTicks[s] = 0;
+    servoEngaged[s]     = false;
+  }
+
+  Wire.begin();
+  pwmDriver.begin();
+  pwmDriver.setOscillatorFrequency(PWM_DRIVER_OSCILLATOR_HZ);
+  pwmDriver.setPWMFreq(PWM_DRIVER_FREQUENCY_HZ);
+
+  if (STARTUP_HOMING) {
+    // Drive the arm to a known pose; START_DELAY_MS then lets it settle.
+    for (uint8_t s = 0; s < SERVO_COUNT; s++) {
+      writeServoAngle(s, SERVO_CONFIG[s].startAngleDeg, true);
+    }
+  }
+  // Otherwise no channel is written here, so the arm holds the pose it
+  // powered up in until its first movement is due.
+
+  bootMs            = millis();
+  lastUpdateMs      = bootMs;
+  lastHoldRefreshMs = bootMs;
+}
+
+void loop() {
+  const uint32_t now = millis();
+
+  // millis()-based pacing: no delay() anywhere, so the sketch stays
+  // responsive and every servo is updated on the same tick.
+  if ((uint32_t)(now - lastUpdateMs) < UPDATE_INTERVAL_MS) return;
+  lastUpdateMs = now;
+
+  const uint32_t sinceBootMs = now - bootMs;
+
+  // Hold-off before the timeline starts. Nothing is commanded during it.
+  if (sinceBootMs < START_DELAY_MS) return;
+
+  uint32_t elapsedMs = sinceBootMs - START_DELAY_MS;
+
+  if (elapsedMs >= SEQUENCE_DURATION_MS) {
+    if (REPEAT_SEQUENCE) {
+      bootMs    = now - START_DELAY_MS;   // loop without re-running the hold-off
+      elapsedMs = 0;
+    } else {
+      elapsedMs = SEQUENCE_DURATION_MS;   // hold the final pose
+
+      if (!sequenceFinished) {
+        sequenceFinished = true;
+        applyPlanAt(elapsedMs, true);     // one forced write, exactly on target
+        if (RELEASE_AFTER_SEQUENCE) {
+          releaseAllServos();
+          Serial.println(F("Sequence complete - servos released."));
+        } else {
+          Serial.println(F("Sequence complete - holding final pose."));
+        }
+        return;
+      }
+
+      if (RELEASE_AFTER_SEQUENCE) return;   // released: stay off the bus
+    }
+  }
+
+  // Re-send the current target now and then, so one dropped I2C write
+  // cannot leave a servo sitting at a stale position.
+  bool force = false;
+  if (HOLD_REFRESH_MS > 0 && (uint32_t)(now - lastHoldRefreshMs) >= HOLD_REFRESH_MS) {
+    lastHoldRefreshMs = now;
+    force = true;
+  }
+
+  applyPlanAt(elapsedMs, force);
+})sketch");
+
+const QString EASE_IN_OUT = QStringLiteral("easeInOut");
+
+// floor(value + 0.5) as an integer; a value that no integer holds gives 0 instead of undefined
+// behaviour.
+[[nodiscard]] qint64 roundHalfUp(double value)
+{
+    const double rounded = std::floor(value + 0.5);
+    if (!std::isfinite(rounded) || std::fabs(rounded) > 9.0e15)
+        return 0;
+    return static_cast<qint64>(rounded);
+}
+
+[[nodiscard]] QString integerText(double value)
+{
+    return QString::number(roundHalfUp(value));
+}
+
+[[nodiscard]] QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+[[nodiscard]] bool isAsciiIdentifierChar(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Each character (a surrogate pair counts as one) that may not stand in a C++ identifier becomes
+// "_", so that a command id or name can never break the sketch's syntax.
+[[nodiscard]] QString identifierPart(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (char32_t c : text.toUcs4())
+        out += isAsciiIdentifierChar(c) ? QChar(static_cast<char16_t>(c)) : QChar(u'_');
+    return out;
+}
+
+// "GRIP" for the id "grip": the part of GRIPPER_<ID>_ANGLE_DEG.
+[[nodiscard]] QString commandConstantId(const GripperCommand &command)
+{
+    return identifierPart(command.id.toUpper());
+}
+
+// "gripperGrip" for the name "Grip" or "grip".
+[[nodiscard]] QString commandFunctionName(const GripperCommand &command)
+{
+    QString name = command.name;
+    if (!name.isEmpty()) {
+        const qsizetype firstLength =
+            (name.size() > 1 && name.at(0).isHighSurrogate() && name.at(1).isLowSurrogate()) ? 2
+                                                                                             : 1;
+        name = name.left(firstLength).toUpper() + name.mid(firstLength);
+    }
+    return QStringLiteral("gripper") + identifierPart(name);
+}
+
+// The last joint in joint order whose role is "gripper".
+[[nodiscard]] const Joint *gripperJoint(const RobotModel &model)
+{
+    for (auto it = model.joints.crbegin(); it != model.joints.crend(); ++it) {
+        if (it->role == QLatin1String("gripper"))
+            return &*it;
+    }
+    return nullptr;
+}
+
+[[nodiscard]] const QList<GripperCommand> *gripperCommands(const RobotModel &model)
+{
+    const Joint *gripper = gripperJoint(model);
+    return gripper && gripper->commands ? &*gripper->commands : nullptr;
+}
+
+[[nodiscard]] qint64 startMsOf(const MoveRow &row)
+{
+    return roundHalfUp(row.start * 1000.0);
+}
+
+[[nodiscard]] qint64 durationMsOf(const MoveRow &row)
+{
+    return roundHalfUp(row.duration * 1000.0);
+}
+
+// The sketch clamps its clock at SEQUENCE_DURATION_MS and makes its one forced write there.
+// Start and duration are rounded to milliseconds separately, so a row can end a millisecond
+// after the timeline's rounded end; the clock then has to run to that row's end, or the final
+// pose would be written (and held) a millisecond short of the target.
+[[nodiscard]] qint64 sequenceMs(const PlanMath::Timeline &timeline, const QList<MoveRow> &moves)
+{
+    qint64 ms = roundHalfUp(timeline.endTime * 1000.0);
+    for (const MoveRow &row : moves)
+        ms = std::max(ms, startMsOf(row) + durationMsOf(row));
+    return ms;
+}
+
+// The sketch counts milliseconds in 32 bits from power-up: the hold-off and the whole sequence
+// must end before that clock wraps, and every number must be one the sketch can write.
+[[nodiscard]] bool fitsTheBoard(const RobotModel &model, const PlanMath::Timeline &timeline,
+                                const QList<MoveRow> &moves)
+{
+    constexpr double clockLimitMs = 4294967295.0 - UPDATE_INTERVAL_MS;
+    for (const MoveRow &row : moves) {
+        const double startMs = std::floor(row.start * 1000.0 + 0.5);
+        const double durationMs = std::floor(row.duration * 1000.0 + 0.5);
+        if (!std::isfinite(row.from) || !std::isfinite(row.to) || !(startMs >= 0.0) ||
+            !(durationMs >= 0.0) || !(startMs + durationMs <= clockLimitMs))
+            return false;
+    }
+    const double endMs = std::floor(timeline.endTime * 1000.0 + 0.5);
+    return endMs >= 0.0 && endMs + std::max(model.startDelayMs, 0) <= clockLimitMs &&
+           double(sequenceMs(timeline, moves)) + std::max(model.startDelayMs, 0) <= clockLimitMs;
+}
+
+// The finding that stands in for the sketch when the plan passed validation but cannot be run
+// by the board as it was checked.
+[[nodiscard]] Validator::Issue unwritablePlanIssue()
+{
+    Validator::Issue issue;
+    issue.severity = QStringLiteral("error");
+    issue.code = QStringLiteral("sketch-limits");
+    issue.title = QStringLiteral("Plan exceeds what the sketch can run");
+    issue.message = QStringLiteral(
+        "A start time, duration or angle is not a number the sketch can write, or the sequence "
+        "runs past the board's millisecond clock (about 49 days).");
+    issue.hint = QStringLiteral("Check the start times and durations of the blocks.");
+    return issue;
+}
+
+} // namespace
+
+QString enumName(const Joint &joint)
+{
+    QString name = QStringLiteral("SERVO_");
+    bool inRun = false;
+    for (char32_t c : joint.id.toUpper().toUcs4()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            name += QChar(static_cast<char16_t>(c));
+            inRun = false;
+        } else if (!inRun) {
+            name += u'_';
+            inRun = true;
+        }
+    }
+    return name;
+}
+
+QString hex8(double value)
+{
+    const qint64 rounded = roundHalfUp(value);
+    QString digits = QString::number(rounded < 0 ? -rounded : rounded, 16).toUpper();
+    if (digits.size() < 2)
+        digits.prepend(u'0');
+    return (rounded < 0 ? QStringLiteral("-0x") : QStringLiteral("0x")) + digits;
+}
+
+QString f(double value, int decimals)
+{
+    return PlanMath::formatFixed(value, decimals);
+}
+
+QString pad(const QString &text, qsizetype width)
+{
+    return text.size() >= width ? text : text + QString(width - text.size(), u' ');
+}
+
+QString padLeft(const QString &text, qsizetype width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), u' ') + text;
+}
+
+QList<MoveRow> buildMoveTable(const QList<PlanMath::Block> &blocks, const RobotModel *model,
+                              const PlanMath::Timeline &timeline)
+{
+    QHash<int, const PlanMath::Block *> blockById;
+    for (const PlanMath::Block &block : blocks) {
+        if (!blockById.contains(block.blockId))
+            blockById.insert(block.blockId, &block);
+    }
+
+    QList<MoveRow> rows;
+    for (const PlanMath::JointSegments &entry : timeline.segments) {
+        const Joint *joint = RobotModels::findJoint(model, entry.jointId);
+        if (!joint)
+            continue; // no servo to name: a timeline of another model
+        const QString servo = enumName(*joint);
+        const bool gripper = joint->role == QLatin1String("gripper");
+        for (const PlanMath::Segment &segment : entry.segments) {
+            MoveRow row;
+            row.servo = servo;
+            row.jointName = joint->name;
+            row.start = segment.start;
+            row.end = segment.end;
+            row.duration = segment.duration;
+            row.from = segment.from;
+            row.to = segment.to;
+            const auto block = blockById.constFind(segment.blockId);
+            if (gripper && block != blockById.cend()) {
+                if (const GripperCommand *command =
+                        RobotModels::gripperCommand(joint, (*block)->commandId))
+                    row.label = command->name;
+            }
+            rows.append(row);
+        }
+    }
+
+    // Exact order first, then rows whose starts lie within 1e-6 s of a group's first row are
+    // one group ordered by servo. Both passes are strict orderings, unlike a comparator with a
+    // tolerance, and a start that is not a number sorts last instead of corrupting the sort.
+    const auto startKey = [](double start) {
+        return std::isnan(start) ? std::numeric_limits<double>::infinity() : start;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const MoveRow &a, const MoveRow &b) {
+        return startKey(a.start) < startKey(b.start);
+    });
+    for (auto group = rows.begin(); group != rows.end();) {
+        const double first = startKey(group->start);
+        auto next = std::find_if(group, rows.end(), [&](const MoveRow &row) {
+            return !(startKey(row.start) - first <= PlanMath::EPSILON);
+        });
+        if (next == group)
+            ++next;
+        std::stable_sort(group, next,
+                         [](const MoveRow &a, const MoveRow &b) { return a.servo < b.servo; });
+        group = next;
+    }
+    return rows;
+}
+
+QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
+                    const QList<MoveRow> &moves)
+{
+    if (!model)
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("/*")
+          << QStringLiteral(" * %1 – generated movement sequence").arg(model->name)
+          << QStringLiteral(" * Produced by Orvane Robot Programmer. Edits are overwritten on "
+                            "regenerate.")
+          << QStringLiteral(" *") << QStringLiteral(" * Controller : ") + model->controller
+          << QStringLiteral(" * Driver     : ") + model->driver + QStringLiteral(" @ ") +
+                 hex8(model->i2cAddress)
+          << QStringLiteral(" * Servos     : ") + model->servoType + QStringLiteral(" (") +
+                 QString::number(model->joints.size()) + QStringLiteral(" channels)")
+          << QStringLiteral(" * Sequence   : ") + f(timeline.endTime, 3) +
+                 QStringLiteral(" s, after a ") + integerText(model->startDelayMs) +
+                 QStringLiteral(" ms start delay")
+          << QStringLiteral(" * Startup    : ") +
+                 (model->startupHoming
+                      ? QStringLiteral("servos driven to their start angles")
+                      : QStringLiteral("no homing – the arm keeps the pose it is in"))
+          << QStringLiteral(" * Motion     : ") +
+                 (model->motionProfile == EASE_IN_OUT
+                      ? QStringLiteral("eased (smoothstep) – gentle at both ends")
+                      : QStringLiteral("linear – constant speed"))
+          << QStringLiteral(" *");
+
+    if (moves.isEmpty()) {
+        lines << (model->startupHoming
+                      ? QStringLiteral(
+                            " * The timeline is empty. This sketch only homes the servos.")
+                      : QStringLiteral(
+                            " * The timeline is empty. This sketch commands no movement."));
+    } else {
+        lines << QStringLiteral(" * Timeline")
+              << QStringLiteral(" * ") + pad(QStringLiteral("start"), 9) +
+                     pad(QStringLiteral("end"), 9) + pad(QStringLiteral("axis"), 10) +
+                     pad(QStringLiteral("from"), 9) + pad(QStringLiteral("to"), 9) +
+                     QStringLiteral("duration");
+        for (const MoveRow &row : moves) {
+            QString line = QStringLiteral(" * ") + pad(f(row.start, 2) + QStringLiteral(" s"), 9) +
+                           pad(f(row.end, 2) + QStringLiteral(" s"), 9) + pad(row.jointName, 10) +
+                           pad(f(row.from, 1) + u'°', 9) + pad(f(row.to, 1) + u'°', 9) +
+                           f(row.duration, 2) + QStringLiteral(" s");
+            if (!row.label.isEmpty())
+                line += QStringLiteral("   (") + row.label + u')';
+            lines << line;
+        }
+        lines << QStringLiteral(" *")
+              << QStringLiteral(" * Rows that share a start time begin together; rows never "
+                                "block each other.");
+    }
+
+    lines << QStringLiteral(" *");
+    for (const RobotModels::Constraint &rule : model->constraints) {
+        lines << QStringLiteral(" * Constraint: ") + rule.title + QStringLiteral(" – ") +
+                     rule.description +
+                     (rule.enabled ? QStringLiteral(" (checked)") : QStringLiteral(" (disabled)"));
+    }
+    lines << QStringLiteral(" */");
+    return lines.join(u'\n');
+}
+
+QString generateRejection(const RobotModel *model, const Validator::ValidationResult &result)
+{
+    QStringList lines;
+    lines << QStringLiteral("/*") << QStringLiteral(" * NO CODE GENERATED") << QStringLiteral(" *")
+          << QStringLiteral(" * The movement plan for %1 is not executable yet.")
+                 .arg(model ? model->name : QStringLiteral("the selected robot"))
+          << QStringLiteral(" * Fix the problems below in the Blocks module, then convert again.")
+          << QStringLiteral(" *");
+    int number = 0;
+    for (const Validator::Issue &issue : result.issues) {
+        if (issue.severity != QLatin1String("error"))
+            continue;
+        lines << QStringLiteral(" * ") + QString::number(++number) + QStringLiteral(". ") +
+                     issue.title
+              << QStringLiteral(" *    ") + issue.message;
+        if (!issue.hint.isEmpty())
+            lines << QStringLiteral(" *    → ") + issue.hint;
+        lines << QStringLiteral(" *");
+    }
+    lines << QStringLiteral(" * Generating a sketch from an invalid plan could drive the arm into "
+                            "itself,")
+          << QStringLiteral(" * so the sequence is withheld on purpose.") << QStringLiteral(" */");
+    return lines.join(u'\n');
+}
+
+QString buildConfigSection(const RobotModel *model)
+{
+    if (!model)
+        return {};
+    QStringList lines;
+    lines
+        << QStringLiteral(
+               R"sketch(// ===========================================================================
+// 1. Hardware configuration
+//    Mirror of the Robot Model page. Change it there and regenerate, or
+//    tweak the numbers here while calibrating on the bench.
+// ===========================================================================
+
+static const uint8_t  PWM_DRIVER_I2C_ADDRESS  = %1;
+static const uint16_t PWM_DRIVER_FREQUENCY_HZ = %2;      // standard analog servo rate
+// Actual PCA9685 crystal. 25 MHz is the datasheet figure, but most
+// boards measure 26-27 MHz. If the servos buzz or the travel range is
+// off, measure the real output frequency and correct this value --
+// every pulse width scales with it.
+static const uint32_t PWM_DRIVER_OSCILLATOR_HZ = %3UL;
+
+// Servo command range as specified by the %4 datasheet.
+static const float SERVO_NOMINAL_MIN_DEG = %5f;
+static const float SERVO_NOMINAL_MAX_DEG = %6f;
+
+Adafruit_PWMServoDriver pwmDriver = Adafruit_PWMServoDriver(PWM_DRIVER_I2C_ADDRESS);
+
+// Logical servo names. The PCA9685 channel each one uses is in SERVO_CONFIG,
+// so re-wiring the expander never changes the movement table below.
+enum ServoId : uint8_t {)sketch")
+               .arg(hex8(model->i2cAddress), QString::number(model->pwmFrequencyHz),
+                    QString::number(model->oscillatorHz), model->servoType,
+                    f(RobotModels::NOMINAL_MIN, 1), f(RobotModels::NOMINAL_MAX, 1));
+    for (const Joint &joint : model->joints) {
+        lines << QStringLiteral("  ") + pad(enumName(joint) + u',', 18) + QStringLiteral("// ") +
+                     joint.name + QStringLiteral(" – ") + joint.subtitle;
+    }
+    lines << QStringLiteral(R"sketch(  SERVO_COUNT
+};
+
+struct ServoConfig {
+  uint8_t  channel;       // PCA9685 output channel
+  uint16_t minPulseUs;    // pulse width at SERVO_NOMINAL_MIN_DEG
+  uint16_t maxPulseUs;    // pulse width at SERVO_NOMINAL_MAX_DEG
+  float    minAngleDeg;   // mechanical limit of this robot
+  float    maxAngleDeg;
+  float    startAngleDeg; // pose the plan was built from; only
+                          // actually commanded when STARTUP_HOMING
+  bool     inverted;      // true when the servo is mounted mirrored
+};
+
+// Every servo is calibrated on its own: pulse widths, limits and mounting
+// direction may all differ between channels.
+static const ServoConfig SERVO_CONFIG[SERVO_COUNT] = {)sketch");
+    for (qsizetype i = 0; i < model->joints.size(); ++i) {
+        const Joint &joint = model->joints.at(i);
+        lines << QStringLiteral("  /* ") + pad(enumName(joint), 16) + QStringLiteral("*/ { ") +
+                     padLeft(QString::number(joint.channel), 2) + QStringLiteral(", ") +
+                     padLeft(QString::number(joint.minPulseUs), 4) + QStringLiteral(", ") +
+                     padLeft(QString::number(joint.maxPulseUs), 4) + QStringLiteral(", ") +
+                     padLeft(f(joint.mechMin, 1) + u'f', 7) + QStringLiteral(", ") +
+                     padLeft(f(joint.mechMax, 1) + u'f', 7) + QStringLiteral(", ") +
+                     padLeft(f(joint.homeAngle, 1) + u'f', 7) + QStringLiteral(", ") +
+                     (joint.inverted ? QStringLiteral("true ") : QStringLiteral("false")) +
+                     QStringLiteral(" }") +
+                     (i + 1 < model->joints.size() ? QStringLiteral(",") : QString());
+    }
+    lines << QStringLiteral("};");
+    if (const QList<GripperCommand> *commands = gripperCommands(*model)) {
+        lines << QString() << QStringLiteral("// Named gripper positions (absolute servo angles).");
+        for (const GripperCommand &command : *commands) {
+            lines << QStringLiteral("static const float GRIPPER_") + commandConstantId(command) +
+                         QStringLiteral("_ANGLE_DEG = ") + f(command.angle, 1) +
+                         QStringLiteral("f;");
+        }
+    }
+    return lines.join(u'\n');
+}
+
+QString buildPlanSection(const RobotModel *model, const PlanMath::Timeline &timeline,
+                         const QList<MoveRow> &moves)
+{
+    if (!model)
+        return {};
+    QStringList lines;
+    lines << QStringLiteral(
+        R"sketch(// ===========================================================================
+// 2. Movement plan
+//    One row per movement, in timeline order. Rows are independent: two rows
+//    with the same startMs start together, and overlapping rows on different
+//    servos simply run at the same time.
+// ===========================================================================
+
+struct ServoMove {
+  uint8_t  servo;
+  uint32_t startMs;       // relative to the start of the sequence
+  uint32_t durationMs;
+  float    fromAngleDeg;  // commanded position when this move begins
+  float    toAngleDeg;    // absolute target position
+};
+)sketch");
+    if (moves.isEmpty()) {
+        lines << QStringLiteral("// The timeline is empty – this sketch commands no movement.")
+              << QStringLiteral("static const ServoMove MOVE_PLAN[1] PROGMEM = {")
+              << QStringLiteral("  { 0, 0, 0, 0.0f, 0.0f }   // placeholder, not executed")
+              << QStringLiteral("};") << QStringLiteral("static const uint8_t  MOVE_COUNT = 0;");
+    } else {
+        lines << QStringLiteral("static const ServoMove MOVE_PLAN[] PROGMEM = {");
+        for (qsizetype i = 0; i < moves.size(); ++i) {
+            const MoveRow &row = moves.at(i);
+            QString comment = QStringLiteral("  // t = ") + f(row.start, 3) +
+                              QStringLiteral(" s – ") + row.jointName + u' ' + f(row.from, 1) +
+                              QStringLiteral("° → ") + f(row.to, 1) + QStringLiteral("° over ") +
+                              f(row.duration, 3) + QStringLiteral(" s");
+            if (!row.label.isEmpty())
+                comment += QStringLiteral("  (") + row.label + u')';
+            lines << comment
+                  << QStringLiteral("  { ") + pad(row.servo + u',', 18) +
+                         padLeft(QString::number(startMsOf(row)), 7) + QStringLiteral(", ") +
+                         padLeft(QString::number(durationMsOf(row)), 7) + QStringLiteral(", ") +
+                         padLeft(f(row.from, 1) + u'f', 8) + QStringLiteral(", ") +
+                         padLeft(f(row.to, 1) + u'f', 8) + QStringLiteral(" }") +
+                         (i + 1 < moves.size() ? QStringLiteral(",") : QString());
+        }
+        lines << QStringLiteral("};")
+              << (moves.size() > MAX_ROWS_8BIT
+                      ? QStringLiteral("static const uint16_t MOVE_COUNT = sizeof(MOVE_PLAN) / "
+                                       "sizeof(MOVE_PLAN[0]);")
+                      : QStringLiteral("static const uint8_t  MOVE_COUNT = sizeof(MOVE_PLAN) / "
+                                       "sizeof(MOVE_PLAN[0]);"));
+    }
+    lines << QStringLiteral(R"sketch(static const uint32_t SEQUENCE_DURATION_MS = %1UL;
+
+// ---- Startup and holding behaviour ----------------------------------
+
+// false: no channel is touched until a servo's first movement begins, so
+//        the arm starts from whatever pose it is already in.
+// true : every servo is driven to its startAngleDeg in setup().
+static const bool     STARTUP_HOMING       = %2;
+// Non-blocking hold-off before the timeline runs. Nothing is commanded
+// during it; with homing on it doubles as the settling time.
+static const uint32_t START_DELAY_MS       = %3UL;
+// Re-send the current target this often. A single dropped I2C write can
+// otherwise leave a servo holding a stale position. 0 disables.
+static const uint32_t HOLD_REFRESH_MS      = %4UL;
+// true cuts PWM when the sequence ends; the servos go limp instead of
+// holding their final pose.
+static const bool     RELEASE_AFTER_SEQUENCE = %5;
+static const uint16_t UPDATE_INTERVAL_MS   = %6;   // servo refresh period
+static const bool     REPEAT_SEQUENCE      = false;  // set true to loop forever)sketch")
+                 .arg(QString::number(sequenceMs(timeline, moves)), flag(model->startupHoming),
+                      integerText(model->startDelayMs), integerText(model->holdRefreshMs),
+                      flag(model->releaseAfterSequence), QString::number(UPDATE_INTERVAL_MS));
+    return lines.join(u'\n');
+}
+
+QString buildRuntimeSection(const RobotModel *model, qsizetype moveCount)
+{
+    if (!model)
+        return {};
+    const bool eased = model->motionProfile == EASE_IN_OUT;
+    return QStringList{
+        RUNTIME_TOP,      eased ? RUNTIME_EASED_COMMENT : RUNTIME_LINEAR_COMMENT,
+        RUNTIME_SHAPE,    eased ? RUNTIME_EASED_RETURN : RUNTIME_LINEAR_RETURN,
+        RUNTIME_MID,      RUNTIME_PULSE,
+        RUNTIME_PERIOD,   RUNTIME_TICKS,
+        RUNTIME_WRITE,    moveCount > MAX_ROWS_8BIT ? RUNTIME_LOOP_16BIT : RUNTIME_LOOP_8BIT,
+        RUNTIME_READ_ROW, RUNTIME_TAIL}
+        .join(u'\n');
+}
+
+QString buildGripperSection(const RobotModel *model)
+{
+    if (!model)
+        return {};
+    const QList<GripperCommand> *commands = gripperCommands(*model);
+    if (!commands)
+        return {};
+    const QString servo = enumName(*gripperJoint(*model));
+    QStringList lines;
+    lines << QString()
+          << QStringLiteral(
+                 "// ---------------------------------------------------------------------------")
+          << QStringLiteral(
+                 "// Gripper commands. The sequence above already contains the gripper moves;")
+          << QStringLiteral("// these helpers are here for manual control from your own code.")
+          << QStringLiteral(
+                 "// ---------------------------------------------------------------------------");
+    for (const GripperCommand &command : *commands) {
+        lines << QStringLiteral("void ") + commandFunctionName(command) +
+                     QStringLiteral("() { writeServoAngle(") + servo +
+                     QStringLiteral(", GRIPPER_") + commandConstantId(command) +
+                     QStringLiteral("_ANGLE_DEG, true); }  // ") + f(command.angle, 1) + u'°';
+    }
+    return lines.join(u'\n');
+}
+
+QString buildMainSection()
+{
+    return MAIN;
+}
+
+QString generate(const QList<PlanMath::Block> &blocks, const RobotModel *model,
+                 const Validator::ValidationResult &result, bool *isSketch)
+{
+    if (isSketch)
+        *isSketch = false;
+    if (!model || !result.ok)
+        return generateRejection(model, result);
+
+    const PlanMath::Timeline timeline =
+        result.timeline ? *result.timeline : PlanMath::build(blocks, *model);
+    const QList<MoveRow> moves = buildMoveTable(blocks, model, timeline);
+    if (!fitsTheBoard(*model, timeline, moves)) {
+        Validator::ValidationResult refused = result;
+        refused.ok = false;
+        refused.errorCount += 1;
+        refused.issues.append(unwritablePlanIssue());
+        return generateRejection(model, refused);
+    }
+    if (isSketch)
+        *isSketch = true;
+
+    QStringList pieces{buildHeader(model, timeline, moves),
+                       QString(),
+                       QStringLiteral("#include <Wire.h>"),
+                       QStringLiteral("#include <Adafruit_PWMServoDriver.h>   // Library Manager: "
+                                      "\"Adafruit PWM Servo Driver\""),
+                       QString(),
+                       buildConfigSection(model),
+                       QString(),
+                       buildPlanSection(model, timeline, moves),
+                       QString(),
+                       buildRuntimeSection(model, moves.size())};
+    const QString gripper = buildGripperSection(model);
+    if (!gripper.isEmpty())
+        pieces << gripper;
+    pieces << buildMainSection() << QString();
+    return pieces.join(u'\n');
+}
+
+} // namespace ArduinoGenerator

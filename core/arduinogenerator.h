@@ -1,0 +1,94 @@
+#pragma once
+
+#include "planmath.h"
+#include "robotmodels.h"
+#include "validator.h"
+
+#include <QList>
+#include <QString>
+
+// Turns a validated movement plan into the complete Arduino sketch (Uno + PCA9685) and a plan
+// with errors into a rejection notice. Pure functions: they read their arguments and return text.
+// Every model argument may be null; lines are joined with "\n" and carry no carriage return.
+namespace ArduinoGenerator {
+
+// Servo refresh period of the emitted sketch, milliseconds (50 Hz).
+inline constexpr int UPDATE_INTERVAL_MS = 20;
+
+// Rows an 8-bit row counter can address; a longer table gets 16-bit counting.
+inline constexpr qsizetype MAX_ROWS_8BIT = 255;
+
+// One row of the chronological move table: one timeline segment.
+struct MoveRow
+{
+    QString servo;     // the joint's enum name, e.g. "SERVO_AXIS1"
+    QString jointName; // the joint's display name
+    double start = 0.0;
+    double end = 0.0;
+    double duration = 0.0;
+    double from = 0.0;
+    double to = 0.0;
+    QString label; // a gripper row's command name; empty otherwise
+
+    friend bool operator==(const MoveRow &, const MoveRow &) = default;
+};
+
+// "SERVO_" + the upper-cased joint id, each run of characters other than A-Z and 0-9 as one "_".
+[[nodiscard]] QString enumName(const RobotModels::Joint &joint);
+
+// "0x" + the value rounded half up, in upper-case hexadecimal with at least two digits.
+[[nodiscard]] QString hex8(double value);
+
+// The value rounded half up with PlanMath::roundTo and written with exactly `decimals` places;
+// never "-0.0".
+[[nodiscard]] QString f(double value, int decimals = 1);
+
+// Fill with trailing (pad) or leading (padLeft) spaces to `width` UTF-16 code units; never cuts.
+[[nodiscard]] QString pad(const QString &text, qsizetype width);
+[[nodiscard]] QString padLeft(const QString &text, qsizetype width);
+
+// One row per segment of the timeline, sorted by start (starts within 1e-6 s count as equal),
+// then by enum name, ordinal. Segments of joints the model lacks are left out.
+[[nodiscard]] QList<MoveRow> buildMoveTable(const QList<PlanMath::Block> &blocks,
+                                            const RobotModels::RobotModel *model,
+                                            const PlanMath::Timeline &timeline);
+
+// The header comment, without a line break after its last line; empty text without a model.
+[[nodiscard]] QString buildHeader(const RobotModels::RobotModel *model,
+                                  const PlanMath::Timeline &timeline, const QList<MoveRow> &moves);
+
+// The comment-only notice that lists the result's errors (warnings are left out), numbered from
+// 1; no line break after its closing " */". Without a model it names "the selected robot".
+[[nodiscard]] QString generateRejection(const RobotModels::RobotModel *model,
+                                        const Validator::ValidationResult &result);
+
+// The body sections. Each returns its lines joined with "\n", without a line break after the
+// last line, and empty text without a model.
+// 1. Hardware configuration.
+[[nodiscard]] QString buildConfigSection(const RobotModels::RobotModel *model);
+// 2. Movement plan: the move table in program memory, the sequence length and the behaviour
+// switches.
+[[nodiscard]] QString buildPlanSection(const RobotModels::RobotModel *model,
+                                       const PlanMath::Timeline &timeline,
+                                       const QList<MoveRow> &moves);
+// 3. Runtime: changed only by the motion profile and by whether `moveCount` rows still fit an
+// 8-bit index.
+[[nodiscard]] QString buildRuntimeSection(const RobotModels::RobotModel *model,
+                                          qsizetype moveCount);
+// The gripper helpers, starting with an empty line; empty text when the model has no gripper
+// joint with a command list.
+[[nodiscard]] QString buildGripperSection(const RobotModels::RobotModel *model);
+// 4. Arduino entry points: fixed text, starting with an empty line.
+[[nodiscard]] QString buildMainSection();
+
+// The complete sketch, ending in one line feed. Builds the timeline itself when the result has
+// none. A result with errors, or no model, gets the rejection notice instead: an invalid plan
+// never becomes code. So does a plan the board cannot run as it was checked (a time or angle
+// that is not a finite number, or a sequence past the 32-bit millisecond clock), with one more
+// error that says so.
+// `isSketch`, when given, tells whether the text is a sketch (true) or the rejection notice.
+[[nodiscard]] QString generate(const QList<PlanMath::Block> &blocks,
+                               const RobotModels::RobotModel *model,
+                               const Validator::ValidationResult &result, bool *isSketch = nullptr);
+
+} // namespace ArduinoGenerator

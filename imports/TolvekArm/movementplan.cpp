@@ -403,10 +403,13 @@ void MovementPlan::touch()
 QVariantMap MovementPlan::generateCode()
 {
     const Validator::ValidationResult &result = revalidateNow();
-    const QString code = result.ok
-                             ? ArduinoGenerator::generate(snapshotBlocks(), model(), result)
-                             : ArduinoGenerator::generateRejection(model(), result);
-    return {{QStringLiteral("ok"), result.ok},
+    // A plan the board cannot run as it was checked (a time past its millisecond clock, a start
+    // time that is not a number) is refused by the generator too: then `ok` is false as well.
+    bool isSketch = false;
+    const QString code =
+        result.ok ? ArduinoGenerator::generate(snapshotBlocks(), model(), result, &isSketch)
+                  : ArduinoGenerator::generateRejection(model(), result);
+    return {{QStringLiteral("ok"), isSketch},
             {QStringLiteral("code"), code},
             {QStringLiteral("issues"), issues()}};
 }

@@ -227,4 +227,13 @@ TestCase {
         compare(bad.issues.map(i => i.severity).sort(), ["error", "warning"])
         compare(MovementPlan.revision, revision + 2)
     }
+
+    function test_unrunnablePlanIsNotReportedAsSketch() {
+        const id = MovementPlan.addBlock("axis1", 0)
+        MovementPlan.setProperty(id, "startTime", Infinity)  // the validator lets it through
+        compare(MovementPlan.valid, true)
+        const result = MovementPlan.generateCode()
+        compare(result.ok, false)
+        verify(result.code.indexOf("Plan exceeds what the sketch can run") > 0)
+    }
 }

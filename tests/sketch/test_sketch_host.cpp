@@ -1,0 +1,372 @@
+// Generated sketches compiled with the host compiler against stand-ins of the Arduino core, Wire
+// and the PWM driver, run across simulated time, and held against the timeline the validator
+// checked: every servo's ticks, the hold-off, the completion message, the hold refresh and the
+// release.
+
+#include "scenarios.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using SketchScenarios::Scenario;
+
+namespace {
+
+constexpr uint32_t TICK_MS = 20; // the sketch's pacing
+constexpr int FULL_OFF = 4096;
+
+// One line of the simulated board's record.
+struct Event
+{
+    bool duringInit = false; // static initialisation, before setup()
+    uint32_t time = 0;       // millis() when it happened
+    std::string kind;
+    std::string rest;                    // the values, as written
+    int channel = -1, on = -1, off = -1; // for "pwm"
+};
+
+std::vector<Event> parseRecord(const QString &output)
+{
+    std::vector<Event> events;
+    for (const QString &line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(u' ');
+        Event event;
+        event.duringInit = words.value(0) == QLatin1String("init");
+        event.time = event.duringInit ? 0 : words.value(0).toUInt();
+        event.kind = words.value(1).toStdString();
+        event.rest = words.mid(2).join(u' ').toStdString();
+        if (event.kind == "pwm") {
+            event.channel = words.value(2).toInt();
+            event.on = words.value(3).toInt();
+            event.off = words.value(4).toInt();
+        }
+        events.push_back(event);
+    }
+    return events;
+}
+
+qint64 roundMs(double seconds)
+{
+    return qint64(std::floor(seconds * 1000.0 + 0.5));
+}
+
+// The tick count a servo should get for an angle, from the joint's calibration, in double
+// precision: clamp to the mechanical limits, mirror an inverted servo, map the nominal range onto
+// the pulse range, round to the nearest tick of the 4096-tick period and stay below full-off.
+int expectedTicks(const RobotModels::RobotModel &model, const RobotModels::Joint &joint,
+                  double angle)
+{
+    angle = std::clamp(angle, joint.mechMin, joint.mechMax);
+    const double shaft =
+        joint.inverted ? RobotModels::NOMINAL_MAX - (angle - RobotModels::NOMINAL_MIN) : angle;
+    const double ratio =
+        (shaft - RobotModels::NOMINAL_MIN) / (RobotModels::NOMINAL_MAX - RobotModels::NOMINAL_MIN);
+    const double pulseUs = joint.minPulseUs + (joint.maxPulseUs - joint.minPulseUs) * ratio;
+    const double usPerTick = 1e6 / (model.pwmFrequencyHz * 4096.0);
+    return std::min(int(std::floor(pulseUs / usPerTick + 0.5)), FULL_OFF - 1);
+}
+
+} // namespace
+
+TEST(ExpectedTicks, FollowTheDriverArithmetic)
+{
+    RobotModels::RobotModel model = RobotModels::tolvekArmDemo();
+    EXPECT_EQ(expectedTicks(model, model.joints[0], 90), 307); // 1500 us at 50 Hz
+    EXPECT_EQ(expectedTicks(model, model.joints[2], 120),
+              expectedTicks(model, model.joints[0], 60));
+    EXPECT_EQ(expectedTicks(model, model.joints[3], 135),
+              expectedTicks(model, model.joints[3], 90));
+    model.pwmFrequencyHz = 400;
+    EXPECT_EQ(expectedTicks(model, model.joints[0], 180), 4095); // 2500 us is the whole period
+}
+
+namespace {
+
+// What the board should do for one scenario, and the record of what it did.
+class Expectation
+{
+public:
+    explicit Expectation(const Scenario &scenario)
+        : m_scenario(scenario), m_model(scenario.model),
+          m_timeline(*SketchScenarios::validate(scenario).timeline),
+          m_sequenceMs(uint32_t(roundMs(m_timeline.endTime))),
+          m_delayMs(uint32_t(scenario.model.startDelayMs))
+    {
+        // Expected ticks for every joint at every millisecond of the sequence clock.
+        for (const RobotModels::Joint &joint : m_model.joints) {
+            std::vector<int> ticks(m_sequenceMs + 1);
+            for (uint32_t ms = 0; ms <= m_sequenceMs; ++ms)
+                ticks[ms] = expectedTicks(m_model, joint,
+                                          PlanMath::angleAt(m_timeline, joint.id, ms / 1000.0));
+            m_expected.push_back(std::move(ticks));
+        }
+    }
+
+    [[nodiscard]] uint32_t runMs() const
+    {
+        return m_delayMs + m_sequenceMs + std::max<uint32_t>(3 * m_model.holdRefreshMs, 1000) + 100;
+    }
+
+    [[nodiscard]] uint32_t sinceBoot(uint32_t time) const
+    {
+        return time - m_scenario.clockStartMs; // wraps as the board's arithmetic does
+    }
+
+    // The sequence clock at a moment after the hold-off, held at the end.
+    [[nodiscard]] uint32_t sequenceClock(uint32_t time) const
+    {
+        return std::min(sinceBoot(time) - m_delayMs, m_sequenceMs);
+    }
+
+    [[nodiscard]] int expected(int joint, qint64 sequenceMs) const
+    {
+        return m_expected[joint][std::clamp<qint64>(sequenceMs, 0, m_sequenceMs)];
+    }
+
+    [[nodiscard]] int jointOfChannel(int channel) const
+    {
+        for (qsizetype j = 0; j < m_model.joints.size(); ++j) {
+            if (m_model.joints[j].channel == channel)
+                return int(j);
+        }
+        return -1;
+    }
+
+    // When the joint is first commanded, on the sequence clock: from the start with homing,
+    // else at its first movement; nothing when it never is.
+    [[nodiscard]] std::optional<qint64> commandedFrom(int joint) const
+    {
+        if (m_model.startupHoming)
+            return 0;
+        const QList<PlanMath::Segment> &segments = m_timeline.segments[joint].segments;
+        if (segments.isEmpty())
+            return std::nullopt;
+        return roundMs(segments.first().start);
+    }
+
+    const Scenario &m_scenario;
+    const RobotModels::RobotModel &m_model;
+    PlanMath::Timeline m_timeline;
+    uint32_t m_sequenceMs;
+    uint32_t m_delayMs;
+    std::vector<std::vector<int>> m_expected;
+};
+
+// The event without its time, e.g. "pwm 3 0 307".
+std::string what(const Event &event)
+{
+    return event.rest.empty() ? event.kind : event.kind + ' ' + event.rest;
+}
+
+std::string describe(const Event &event)
+{
+    return std::to_string(event.time) + ' ' + what(event);
+}
+
+class HostSketch : public ::testing::TestWithParam<std::string>
+{
+};
+
+} // namespace
+
+TEST_P(HostSketch, RunsThePlanItWasValidatedWith)
+{
+    const Scenario scenario = SketchScenarios::byName(GetParam());
+    ASSERT_TRUE(SketchScenarios::validate(scenario).ok) << "the scenario's plan must be valid";
+    const QString sketch = SketchScenarios::sketchOf(scenario);
+
+    const QString dir =
+        QStringLiteral(SKETCH_WORK_DIR "/host/") + QString::fromStdString(GetParam());
+    const QString source = dir + QStringLiteral("/sketch.cpp");
+    const QString binary = dir + QStringLiteral("/board");
+    ASSERT_TRUE(SketchScenarios::writeFile(source, sketch));
+
+    // As the Arduino IDE does, the sketch gets Arduino.h in front of it and is compiled as C++11.
+    QString output;
+    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(HOST_CXX),
+                                     {"-std=gnu++11", "-O1", "-include", "Arduino.h", "-I",
+                                      QStringLiteral(HOST_STANDIN_DIR), "-I",
+                                      QStringLiteral(PWM_STANDIN_DIR), source,
+                                      QStringLiteral(HOST_BOARD_LIBRARY), "-o", binary},
+                                     &output))
+        << output.toStdString();
+
+    const Expectation plan(scenario);
+    const RobotModels::RobotModel &model = scenario.model;
+    const auto jointCount = int(model.joints.size());
+    ASSERT_TRUE(SketchScenarios::run(
+        binary, {QString::number(scenario.clockStartMs), QString::number(plan.runMs())}, &output))
+        << output.toStdString();
+    const std::vector<Event> events = parseRecord(output);
+    ASSERT_FALSE(events.empty());
+
+    // Static initialisation builds the driver for the configured address.
+    ASSERT_TRUE(events[0].duringInit);
+    EXPECT_EQ(describe(events[0]), "0 pwm-address " + std::to_string(model.i2cAddress));
+
+    // setup(): serial port, bus, driver, oscillator and frequency; with homing one forced write
+    // of every start angle in servo order; without homing no channel is touched.
+    const std::vector<std::string> setupExpected = {
+        "serial-begin 115200", "wire-begin", "pwm-begin 0",
+        "pwm-oscillator " + std::to_string(model.oscillatorHz),
+        QStringLiteral("pwm-frequency %1")
+            .arg(double(model.pwmFrequencyHz), 0, 'f', 3)
+            .toStdString()};
+    std::vector<std::string> setupSeen;
+    std::vector<const Event *> homingWrites;
+    size_t next = 1;
+    for (; next < events.size() && events[next].time == scenario.clockStartMs; ++next) {
+        if (events[next].kind == "pwm" && setupSeen.size() == setupExpected.size())
+            homingWrites.push_back(&events[next]);
+        else
+            setupSeen.push_back(what(events[next]));
+    }
+    EXPECT_EQ(setupSeen, setupExpected);
+    ASSERT_EQ(homingWrites.size(), model.startupHoming ? size_t(jointCount) : 0u);
+    for (size_t j = 0; j < homingWrites.size(); ++j) {
+        EXPECT_EQ(homingWrites[j]->channel, model.joints[j].channel);
+        EXPECT_EQ(homingWrites[j]->on, 0);
+        EXPECT_NEAR(homingWrites[j]->off, plan.expected(int(j), 0), 1)
+            << describe(*homingWrites[j]);
+    }
+
+    // Everything after setup() is a servo write or the completion message, after the hold-off.
+    std::vector<Event> writes;
+    std::vector<Event> messages;
+    for (size_t i = next; i < events.size(); ++i) {
+        const Event &event = events[i];
+        ASSERT_TRUE(event.kind == "pwm" || event.kind == "println") << describe(event);
+        ASSERT_GE(plan.sinceBoot(event.time), plan.m_delayMs)
+            << "nothing is commanded during the hold-off: " << describe(event);
+        (event.kind == "pwm" ? writes : messages).push_back(event);
+    }
+
+    // One completion message, at the first tick that reaches the end of the sequence.
+    ASSERT_EQ(messages.size(), 1u);
+    const Event &done = messages.front();
+    EXPECT_EQ(done.rest, model.releaseAfterSequence ? "Sequence complete - servos released."
+                                                    : "Sequence complete - holding final pose.");
+    const uint32_t doneClock = plan.sinceBoot(done.time) - plan.m_delayMs;
+    EXPECT_GE(doneClock, plan.m_sequenceMs);
+    EXPECT_LT(doneClock, plan.m_sequenceMs + TICK_MS);
+
+    // Every write while the sequence runs, and the final one, carries the ticks of the validated
+    // angle at that instant, to within one tick; at most one write per servo per tick, and none
+    // before a servo is commanded.
+    std::map<std::pair<uint32_t, int>, int> writesPerTick;
+    std::vector<std::vector<uint32_t>> writeTimes(jointCount);
+    std::vector<int> finalTicks(jointCount, -1);
+    std::vector<const Event *> releases;
+    for (const Event &write : writes) {
+        const int joint = plan.jointOfChannel(write.channel);
+        ASSERT_GE(joint, 0) << describe(write);
+        EXPECT_EQ(write.on, 0) << describe(write);
+        const bool atDone = write.time == done.time;
+        if (write.off == FULL_OFF) {
+            ASSERT_TRUE(model.releaseAfterSequence && atDone)
+                << "the full-off value is only sent to release: " << describe(write);
+            releases.push_back(&write);
+            continue;
+        }
+        EXPECT_LT(write.off, FULL_OFF) << describe(write);
+        ASSERT_TRUE(releases.empty()) << "nothing follows the release: " << describe(write);
+        const std::pair<uint32_t, int> key(write.time, joint);
+        EXPECT_EQ(++writesPerTick[key], 1) << describe(write);
+        writeTimes[joint].push_back(write.time);
+
+        const std::optional<qint64> from = plan.commandedFrom(joint);
+        ASSERT_TRUE(from) << "a servo without movements is never written: " << describe(write);
+        const uint32_t clock = plan.sequenceClock(write.time);
+        EXPECT_GE(qint64(clock), *from) << "written before its first movement: " << describe(write);
+        EXPECT_NEAR(write.off, plan.expected(joint, clock), 1)
+            << describe(write) << " at sequence clock " << clock << " ms";
+
+        if (atDone) {
+            finalTicks[joint] = write.off;
+        } else if (finalTicks[joint] >= 0) {
+            EXPECT_EQ(write.off, finalTicks[joint])
+                << "the final pose is held: " << describe(write);
+        }
+    }
+
+    // The final forced write puts every commanded servo on its target.
+    for (int j = 0; j < jointCount; ++j) {
+        if (plan.commandedFrom(j))
+            EXPECT_NEAR(finalTicks[j], plan.expected(j, plan.m_sequenceMs), 1) << "joint " << j;
+        else
+            EXPECT_EQ(finalTicks[j], -1) << "joint " << j;
+    }
+
+    // Release: every channel switched fully off in servo order, right at the end.
+    if (model.releaseAfterSequence) {
+        ASSERT_EQ(releases.size(), size_t(jointCount));
+        for (int j = 0; j < jointCount; ++j)
+            EXPECT_EQ(releases[j]->channel, model.joints[j].channel);
+        EXPECT_EQ(&writes.back(), releases.back()) << "the release is the last bus traffic";
+    }
+
+    // Hold refresh: a commanded servo is re-sent its target at least every HOLD_REFRESH_MS (plus
+    // one tick of pacing) until the run ends, moving or holding; with 0, a holding arm is left
+    // alone after the final write.
+    const uint32_t runEnd = scenario.clockStartMs + plan.runMs();
+    for (int j = 0; j < jointCount; ++j) {
+        const std::vector<uint32_t> &times = writeTimes[j];
+        if (times.empty())
+            continue;
+        if (model.holdRefreshMs > 0 && !model.releaseAfterSequence) {
+            const uint32_t limit = uint32_t(model.holdRefreshMs) + TICK_MS;
+            for (size_t i = 1; i < times.size(); ++i)
+                EXPECT_LE(times[i] - times[i - 1], limit) << "joint " << j << " at " << times[i];
+            EXPECT_LE(runEnd - times.back(), limit) << "joint " << j;
+        } else {
+            EXPECT_EQ(times.back(), done.time) << "joint " << j << ": no write after the end";
+        }
+    }
+
+    // Between its writes a servo keeps the last value, and that value follows the validated
+    // trajectory with at most one tick of pacing delay: at every millisecond after a servo is
+    // commanded, its output matches the plan at some instant of the last 20 ms.
+    std::vector<int> state(jointCount, -1);
+    size_t w = 0;
+    int mismatches = 0;
+    for (uint32_t ms = plan.m_delayMs; ms <= plan.m_delayMs + plan.m_sequenceMs + TICK_MS; ++ms) {
+        const uint32_t now = scenario.clockStartMs + ms;
+        for (; w < writes.size() && plan.sinceBoot(writes[w].time) <= ms; ++w) {
+            if (writes[w].off != FULL_OFF)
+                state[plan.jointOfChannel(writes[w].channel)] = writes[w].off;
+        }
+        const qint64 clock = qint64(ms) - plan.m_delayMs;
+        for (int j = 0; j < jointCount; ++j) {
+            const std::optional<qint64> from = plan.commandedFrom(j);
+            if (!from || clock < *from + TICK_MS)
+                continue;
+            bool tracked = state[j] >= 0;
+            if (tracked) {
+                tracked = false;
+                for (qint64 lag = 0; lag <= TICK_MS && !tracked; ++lag)
+                    tracked = std::abs(state[j] - plan.expected(j, clock - lag)) <= 1;
+            }
+            if (!tracked && ++mismatches <= 5) {
+                ADD_FAILURE() << "joint " << j << " holds " << state[j] << " at " << now
+                              << " (sequence clock " << clock << " ms), expected about "
+                              << plan.expected(j, clock);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, HostSketch, ::testing::ValuesIn(SketchScenarios::names()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
