@@ -3,6 +3,8 @@
 #include "robotmodels.h"
 #include "validator.h"
 
+#include "planfixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -18,6 +20,9 @@ void PrintTo(const QString &text, std::ostream *out)
 
 using namespace ArduinoGenerator;
 using PlanMath::Block;
+using PlanFixtures::axisBlock;
+using PlanFixtures::examplePlan;
+using PlanFixtures::gripperBlock;
 using RobotModels::RobotModel;
 
 namespace {
@@ -45,48 +50,6 @@ QStringList linesFrom(const QString &text, const QString &first, qsizetype count
 std::string joined(const QStringList &lines)
 {
     return s(lines.join(u'\n'));
-}
-
-Block axisBlock(int id, const QString &joint, double start, double target,
-                std::optional<double> duration = std::nullopt)
-{
-    Block block;
-    block.blockId = id;
-    block.jointId = joint;
-    block.role = QStringLiteral("axis");
-    block.targetAngle = target;
-    block.startTime = start;
-    block.duration = duration.value_or(1.0);
-    block.naturalDuration = !duration.has_value();
-    return block;
-}
-
-Block gripperBlock(int id, double start, const QString &command, double duration)
-{
-    Block block;
-    block.blockId = id;
-    block.jointId = QStringLiteral("gripper");
-    block.role = QStringLiteral("gripper");
-    block.commandId = command;
-    block.startTime = start;
-    block.duration = duration;
-    block.naturalDuration = false;
-    return block;
-}
-
-// The example sequence the plan document loads: simultaneous starts, an overlap in time across
-// joints and a gripper action; valid on the demo arm, ending at 11.5 s.
-QList<Block> examplePlan()
-{
-    Block grip = gripperBlock(5, 10.5, QStringLiteral("grip"), 1);
-    grip.targetAngle = 0;
-    return {
-        axisBlock(1, QStringLiteral("axis1"), 0, 60, 6),
-        axisBlock(2, QStringLiteral("axis2"), 0, 100, 10),
-        axisBlock(3, QStringLiteral("axis3"), 0, 160, 10),
-        axisBlock(4, QStringLiteral("axis1"), 7, 120, 3),
-        grip,
-    };
 }
 
 // The sketch for `blocks` on `model`, validated first as the plan document does; a test that

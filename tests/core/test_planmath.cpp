@@ -1,6 +1,8 @@
 #include "planmath.h"
 #include "robotmodels.h"
 
+#include "planfixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,26 +12,14 @@
 #include <random>
 
 using namespace PlanMath;
+using PlanFixtures::axisBlock;
+using PlanFixtures::examplePlan;
+using PlanFixtures::gripperBlock;
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
-
-// An axis block; without a duration it runs at natural speed.
-Block move(int id, const QString &joint, double start, double target,
-           std::optional<double> duration = std::nullopt)
-{
-    Block block;
-    block.blockId = id;
-    block.jointId = joint;
-    block.role = QStringLiteral("axis");
-    block.targetAngle = target;
-    block.startTime = start;
-    block.duration = duration.value_or(1.0);
-    block.naturalDuration = !duration.has_value();
-    return block;
-}
 
 QList<int> blockIdsOf(const Timeline &timeline, const QString &joint)
 {
@@ -124,18 +114,18 @@ TEST(Durations, NaturalSpeedOfTheDemoServo)
 
 TEST(Durations, EffectiveDurationHonoursModeAndMinimum)
 {
-    EXPECT_EQ(effectiveDuration(move(1, "axis1", 0, 0, 2.0), demo, 90, 0), 2.0);
-    EXPECT_EQ(effectiveDuration(move(1, "axis1", 0, 0, 0.02), demo, 90, 0), 0.05);
-    EXPECT_EQ(effectiveDuration(move(1, "axis1", 0, 60), demo, 90, 60), 0.128);
+    EXPECT_EQ(effectiveDuration(axisBlock(1, "axis1", 0, 0, 2.0), demo, 90, 0), 2.0);
+    EXPECT_EQ(effectiveDuration(axisBlock(1, "axis1", 0, 0, 0.02), demo, 90, 0), 0.05);
+    EXPECT_EQ(effectiveDuration(axisBlock(1, "axis1", 0, 60), demo, 90, 60), 0.128);
     // A broken explicit duration falls back to the minimum instead of spreading NaN.
-    EXPECT_EQ(effectiveDuration(move(1, "axis1", 0, 0, NaN), demo, 90, 0), 0.05);
+    EXPECT_EQ(effectiveDuration(axisBlock(1, "axis1", 0, 0, NaN), demo, 90, 0), 0.05);
 }
 
 TEST(TargetAngleOf, GripperBlocksResolveThroughTheirCommand)
 {
     const RobotModels::Joint *gripper = RobotModels::findJoint(&demo, QStringLiteral("gripper"));
     const RobotModels::Joint *axis = RobotModels::findJoint(&demo, QStringLiteral("axis1"));
-    Block block = move(1, "gripper", 0, 45);
+    Block block = axisBlock(1, "gripper", 0, 45);
     block.commandId = QStringLiteral("release");
     EXPECT_EQ(targetAngleOf(block, gripper), 90.0);
     block.commandId = QStringLiteral("wave");
@@ -167,10 +157,10 @@ TEST(Build, EmptyPlanHasAnEmptyListForEveryJoint)
 
 TEST(Build, SegmentsChainFromTargetToTarget)
 {
-    Block grip = move(4, "gripper", 1.0, 45);
+    Block grip = axisBlock(4, "gripper", 1.0, 45);
     grip.commandId = QStringLiteral("grip");
-    const Timeline timeline = build({move(1, "axis1", 0, 120), move(2, "axis1", 0.5, 60, 0.02),
-                                     move(3, "wrist", 100, 10, 5.0), grip},
+    const Timeline timeline = build({axisBlock(1, "axis1", 0, 120), axisBlock(2, "axis1", 0.5, 60, 0.02),
+                                     axisBlock(3, "wrist", 100, 10, 5.0), grip},
                                     demo);
     const QList<Segment> expectedAxis1 = {
         {1, "axis1", 0.0, 0.128, 0.128, 90.0, 120.0},
@@ -196,32 +186,32 @@ TEST(Build, BlockOrderAndOverlaps)
     const QString a1 = QStringLiteral("axis1");
     const Case cases[] = {
         {"equal starts go by blockId, later one overlaps",
-         {move(2, a1, 0, 30, 1.0), move(1, a1, 0, 60, 1.0)},
+         {axisBlock(2, a1, 0, 30, 1.0), axisBlock(1, a1, 0, 60, 1.0)},
          {1, 2},
          {{a1, {1, 2}}}},
         {"only neighbours are compared",
-         {move(1, a1, 0, 30, 10.0), move(2, a1, 1, 60, 1.0), move(3, a1, 3, 90, 1.0)},
+         {axisBlock(1, a1, 0, 30, 10.0), axisBlock(2, a1, 1, 60, 1.0), axisBlock(3, a1, 3, 90, 1.0)},
          {1, 2, 3},
          {{a1, {1, 2}}}},
         {"touching blocks do not overlap",
-         {move(1, a1, 0, 30, 1.0), move(2, a1, 1.0, 60, 1.0)},
+         {axisBlock(1, a1, 0, 30, 1.0), axisBlock(2, a1, 1.0, 60, 1.0)},
          {1, 2},
          {}},
         {"rounding noise within EPSILON goes by blockId",
-         {move(2, a1, 1.0, 30, 1.0), move(1, a1, 1.0 + 5e-7, 60, 1.0)},
+         {axisBlock(2, a1, 1.0, 30, 1.0), axisBlock(1, a1, 1.0 + 5e-7, 60, 1.0)},
          {1, 2},
          {{a1, {1, 2}}}},
         {"starts further apart than EPSILON go by time",
-         {move(1, a1, 1.0 + 2e-6, 30, 1.0), move(2, a1, 1.0, 60, 1.0)},
+         {axisBlock(1, a1, 1.0 + 2e-6, 30, 1.0), axisBlock(2, a1, 1.0, 60, 1.0)},
          {2, 1},
          {{a1, {2, 1}}}},
         {"a chain keeps its far ends in time order",
-         {move(2, a1, 1.2e-6, 30, 1.0), move(1, a1, 0.6e-6, 60, 1.0), move(3, a1, 0, 90, 1.0)},
+         {axisBlock(2, a1, 1.2e-6, 30, 1.0), axisBlock(1, a1, 0.6e-6, 60, 1.0), axisBlock(3, a1, 0, 90, 1.0)},
          {1, 3, 2},
          {{a1, {1, 3}}, {a1, {3, 2}}}},
         {"start times that are not numbers go last, by blockId",
-         {move(4, a1, NaN, 30, 1.0), move(1, a1, 5, 60, 1.0), move(3, a1, NaN, 90, 1.0),
-          move(2, a1, Inf, 10, 1.0)},
+         {axisBlock(4, a1, NaN, 30, 1.0), axisBlock(1, a1, 5, 60, 1.0), axisBlock(3, a1, NaN, 90, 1.0),
+          axisBlock(2, a1, Inf, 10, 1.0)},
          {1, 2, 3, 4},
          {}},
     };
@@ -242,8 +232,8 @@ TEST(Build, BlockOrderAndOverlaps)
 TEST(Build, BrokenBlocksLeaveTheOthersAlone)
 {
     const Timeline timeline =
-        build({move(1, "axis1", 0, NaN), move(2, "axis1", 1, 60, 1.0), move(3, "axis2", 2, 80, NaN),
-               move(4, "axis3", NaN, 150, 1.0), move(5, "gripper", 3, 0, 2.0)},
+        build({axisBlock(1, "axis1", 0, NaN), axisBlock(2, "axis1", 1, 60, 1.0), axisBlock(3, "axis2", 2, 80, NaN),
+               axisBlock(4, "axis3", NaN, 150, 1.0), axisBlock(5, "gripper", 3, 0, 2.0)},
               demo);
     const QList<Segment> &axis1 = *timeline.segmentsOf(QStringLiteral("axis1"));
     EXPECT_EQ(axis1[0].duration, 0.05); // a travel that is not a number takes the minimum
@@ -252,14 +242,14 @@ TEST(Build, BrokenBlocksLeaveTheOthersAlone)
     // A start that is not a number never counts for the end time.
     EXPECT_EQ(timeline.endTime, 5.0);
 
-    EXPECT_EQ(build({move(1, "axis1", Inf, 60, 1.0)}, demo).endTime, Inf);
-    EXPECT_EQ(build({move(1, "axis1", -Inf, 60, 1.0)}, demo).endTime, 0.0);
+    EXPECT_EQ(build({axisBlock(1, "axis1", Inf, 60, 1.0)}, demo).endTime, Inf);
+    EXPECT_EQ(build({axisBlock(1, "axis1", -Inf, 60, 1.0)}, demo).endTime, 0.0);
 }
 
 TEST(AngleAt, FollowsTheMotionCurveAndHoldsBetweenMoves)
 {
-    const Timeline timeline = build({move(1, "axis2", 0, 100, 10.0), move(2, "axis2", 20, 80, 2.0),
-                                     move(3, "axis1", NaN, 10, 1.0)},
+    const Timeline timeline = build({axisBlock(1, "axis2", 0, 100, 10.0), axisBlock(2, "axis2", 20, 80, 2.0),
+                                     axisBlock(3, "axis1", NaN, 10, 1.0)},
                                     demo);
     struct Case
     {
@@ -310,7 +300,7 @@ TEST(AngleAt, CursorAgreesWithTheWalkOnRandomPlans)
             std::optional<double> duration;
             if (chance(0.6))
                 duration = chance(0.2) ? 0.0 : uniform(0.01, 6);
-            Block block = move(id, joints[random() % 4], start, uniform(0, 180), duration);
+            Block block = axisBlock(id, joints[random() % 4], start, uniform(0, 180), duration);
             block.commandId = chance(0.5) ? QStringLiteral("grip") : QStringLiteral("release");
             blocks.append(block);
         }
@@ -361,7 +351,7 @@ TEST(SampleTimes, EmptyTimeline)
 
 TEST(SampleTimes, MergesBoundariesIntoTheGrid)
 {
-    const Timeline timeline = build({move(1, "axis1", 0.013, 120, 0.1)}, demo);
+    const Timeline timeline = build({axisBlock(1, "axis1", 0.013, 120, 0.1)}, demo);
     const QList<double> expected = {0, 0.013, 0.02, 0.04, 0.06, 0.08, 0.1, 0.113};
     EXPECT_EQ(sampleTimes(timeline, 0.02), expected);
 
@@ -375,18 +365,18 @@ TEST(SampleTimes, MergesBoundariesIntoTheGrid)
 
 TEST(SampleTimes, NeverRunsAway)
 {
-    Timeline timeline = build({move(1, "axis1", 1, 120, 1.0), move(2, "axis2", Inf, 80, 1.0),
-                               move(3, "axis3", NaN, 150, 1.0)},
+    Timeline timeline = build({axisBlock(1, "axis1", 1, 120, 1.0), axisBlock(2, "axis2", Inf, 80, 1.0),
+                               axisBlock(3, "axis3", NaN, 150, 1.0)},
                               demo);
     ASSERT_EQ(timeline.endTime, Inf);
     // Without a finite end only the finite boundaries are left.
     EXPECT_EQ(sampleTimes(timeline, 0.02, 0.25), (QList<double>{0, 1, 2}));
 
-    timeline = build({move(1, "axis1", 1, 120, 1.0)}, demo);
+    timeline = build({axisBlock(1, "axis1", 1, 120, 1.0)}, demo);
     EXPECT_EQ(sampleTimes(timeline, 0.0, 0.25), (QList<double>{0, 1, 2, 2.25}));
     EXPECT_EQ(sampleTimes(timeline, NaN, 0.25), (QList<double>{0, 1, 2, 2.25}));
 
-    timeline = build({move(1, "axis1", 1e12, 120, 1.0)}, demo);
+    timeline = build({axisBlock(1, "axis1", 1e12, 120, 1.0)}, demo);
     const QList<double> capped = sampleTimes(timeline, 0.02, 0.25);
     EXPECT_EQ(capped.size(), MAX_GRID_SAMPLES + 3);
     EXPECT_EQ(capped.constLast(), roundTo(1e12 + 1.25, 4));
@@ -394,8 +384,8 @@ TEST(SampleTimes, NeverRunsAway)
 
 TEST(ResponsibleBlockIds, NamesTheMovingOrLastMovedBlockPerJoint)
 {
-    const Timeline timeline = build({move(1, "axis1", 0, 30, 10.0), move(2, "axis1", 1, 60, 1.0),
-                                     move(3, "axis1", 3, 90, 1.0), move(4, "axis2", 2, 100, 1.0)},
+    const Timeline timeline = build({axisBlock(1, "axis1", 0, 30, 10.0), axisBlock(2, "axis1", 1, 60, 1.0),
+                                     axisBlock(3, "axis1", 3, 90, 1.0), axisBlock(4, "axis2", 2, 100, 1.0)},
                                     demo);
     const QList<QString> both = {QStringLiteral("axis1"), QStringLiteral("axis2")};
     const QList<QString> pair = {QStringLiteral("axis2"), QStringLiteral("axis3")};

@@ -1,5 +1,7 @@
 #include "validator.h"
 
+#include "planfixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +10,9 @@
 #include <stdexcept>
 
 using PlanMath::Block;
+using PlanFixtures::axisBlock;
+using PlanFixtures::examplePlan;
+using PlanFixtures::gripperBlock;
 using RobotModels::RobotModel;
 using Validator::Issue;
 using Validator::validate;
@@ -23,38 +28,6 @@ const QString ORDER = QStringLiteral("axis2-not-above-axis3");
 const QString STARTING_POSE_HINT = QStringLiteral(
     "The starting pose already breaks this rule. Adjust the start angles in Robot Model → Servo "
     "channels, or add an opening movement.");
-
-// An axis block; without a duration it runs at natural speed.
-Block move(int id, const QString &joint, double start, double target,
-           std::optional<double> duration = std::nullopt)
-{
-    Block block;
-    block.blockId = id;
-    block.jointId = joint;
-    block.role = QStringLiteral("axis");
-    block.targetAngle = target;
-    block.startTime = start;
-    block.duration = duration.value_or(1.0);
-    block.naturalDuration = !duration.has_value();
-    return block;
-}
-
-Block gripper(int id, double start, const QString &command,
-              std::optional<double> duration = std::nullopt)
-{
-    Block block = move(id, QStringLiteral("gripper"), start, 0.0, duration);
-    block.role = QStringLiteral("gripper");
-    block.commandId = command;
-    return block;
-}
-
-// The demonstration plan: simultaneous starts, overlapping movements and a gripper action.
-QList<Block> examplePlan()
-{
-    return {move(1, "axis1", 0, 60, 6.0), move(2, "axis2", 0, 100, 10.0),
-            move(3, "axis3", 0, 160, 10.0), move(4, "axis1", 7, 120, 3.0),
-            gripper(5, 10.5, "grip", 1.0)};
-}
 
 RobotModels::Joint &jointOf(RobotModel &model, const char *id)
 {
@@ -167,7 +140,7 @@ TEST_F(ValidatorTest, StartingPoseThatBreaksTheSpread)
 
 TEST_F(ValidatorTest, SpreadBrokenByOneMovement)
 {
-    const ValidationResult result = validate({move(1, "axis2", 0, 100.0, 2.0)}, &model);
+    const ValidationResult result = validate({axisBlock(1, "axis2", 0, 100.0, 2.0)}, &model);
     const QList<Issue> expected = {
         {"error",
          "constraint-axis2-axis3-difference",
@@ -182,7 +155,7 @@ TEST_F(ValidatorTest, SpreadBrokenByOneMovement)
 
 TEST_F(ValidatorTest, BothRulesBrokenByOneMovement)
 {
-    const QList<Block> plan = {move(1, "axis3", 0, 20.0, 2.0)};
+    const QList<Block> plan = {axisBlock(1, "axis3", 0, 20.0, 2.0)};
     const Issue spread = {
         "error",
         "constraint-axis2-axis3-difference",
@@ -246,7 +219,7 @@ TEST_F(ValidatorTest, RulesThatCannotBeEvaluatedAreSkipped)
 TEST_F(ValidatorTest, OverlapOnOneAxis)
 {
     const ValidationResult result =
-        validate({move(2, "axis1", 0, 30, 1.0), move(1, "axis1", 0, 120, 1.0)}, &model);
+        validate({axisBlock(2, "axis1", 0, 30, 1.0), axisBlock(1, "axis1", 0, 120, 1.0)}, &model);
     const QList<Issue> expected = {
         {"error",
          "same-axis-overlap",
@@ -276,7 +249,7 @@ TEST_F(ValidatorTest, PerBlockFindings)
     const Case cases[] = {
         {"unknown joint",
          keep,
-         move(7, "wrist", 0, 10),
+         axisBlock(7, "wrist", 0, 10),
          {blockIssue("error", "unknown-joint", "Unknown axis",
                      "This block targets \"wrist\", which does not exist on Tolvek-Arm Demo.",
                      "Delete the block or switch back to a robot model that has this axis.", 7)}},
@@ -284,62 +257,62 @@ TEST_F(ValidatorTest, PerBlockFindings)
          [](RobotModel &m) {
              jointOf(m, "gripper").commands = QList<RobotModels::GripperCommand>{};
          },
-         gripper(3, 0, "grip", -1.0),
+         gripperBlock(3, 0, "grip", -1.0),
          {blockIssue("error", "bad-command", "Gripper: unknown command",
                      "The gripper command \"grip\" is not defined.",
                      "Pick Grip or Release in the block inspector.", 3)}},
         {"target not a number",
          keep,
-         move(1, "axis1", 0, NaN),
+         axisBlock(1, "axis1", 0, NaN),
          {blockIssue("error", "bad-angle", "Axis-1: missing angle",
                      "The target angle is not a number.", "Enter a value between 0.0° and 180.0°.",
                      1)}},
         {"outside the servo range",
          keep,
-         move(1, "axis1", 0, 200),
+         axisBlock(1, "axis1", 0, 200),
          {blockIssue("error", "angle-out-of-servo-range", "Axis-1: outside servo range",
                      "Target 200.0° is outside the MG996R command range 0.0°–180.0°.",
                      "Clamp the angle into the servo range.", 1)}},
-        {"within the tolerance of the servo range", keep, move(1, "axis1", 0, 180.0000005), {}},
+        {"within the tolerance of the servo range", keep, axisBlock(1, "axis1", 0, 180.0000005), {}},
         {"outside the mechanical limits",
          [](RobotModel &m) { jointOf(m, "axis1").mechMax = 170; },
-         move(1, "axis1", 0, 180),
+         axisBlock(1, "axis1", 0, 180),
          {blockIssue("error", "angle-out-of-mech-range", "Axis-1: outside mechanical limits",
                      "Target 180.0° exceeds the mechanical limits of Axis-1 (0.0°–170.0°).",
                      mechHint, 1)}},
         {"gripper command outside the limits",
          [](RobotModel &m) { jointOf(m, "gripper").mechMax = 45; },
-         gripper(5, 0, "release"),
+         gripperBlock(5, 0, "release"),
          {blockIssue("error", "angle-out-of-mech-range", "Gripper: outside mechanical limits",
                      "Target 90.0° exceeds the mechanical limits of Gripper (0.0°–45.0°).",
                      mechHint, 5)}},
         {"negative start",
          keep,
-         move(1, "axis1", -0.5, 90),
+         axisBlock(1, "axis1", -0.5, 90),
          {blockIssue("error", "negative-start", "Axis-1: negative start time",
                      "A block cannot start before 0 s.", "Drag the block back onto the timeline.",
                      1)}},
         {"zero duration",
          keep,
-         move(1, "axis1", 0, 100, 0.0),
+         axisBlock(1, "axis1", 0, 100, 0.0),
          {blockIssue("error", "bad-duration", "Axis-1: invalid duration",
                      "Duration must be greater than zero.", durationHint, 1)}},
         {"duration not a number",
          keep,
-         move(1, "axis1", 0, 100, NaN),
+         axisBlock(1, "axis1", 0, 100, NaN),
          {blockIssue("error", "bad-duration", "Axis-1: invalid duration",
                      "Duration must be greater than zero.", durationHint, 1)}},
         {"natural speed ignores the stored duration",
          keep,
          [] {
-             Block b = move(1, "axis1", 0, 100);
+             Block b = axisBlock(1, "axis1", 0, 100);
              b.duration = -5;
              return b;
          }(),
          {}},
         {"long movement",
          keep,
-         move(1, "axis1", 0, 100, 61.0),
+         axisBlock(1, "axis1", 0, 100, 61.0),
          {blockIssue("warning", "long-duration", "Axis-1: very long movement",
                      "Duration 61.0 s exceeds the configured maximum of 60.0 s.",
                      "Shorten the movement or raise the limit in the robot model.", 1)}},
@@ -353,7 +326,7 @@ TEST_F(ValidatorTest, PerBlockFindings)
 
 TEST_F(ValidatorTest, OneBlockCollectsAngleStartAndDurationFindings)
 {
-    const ValidationResult result = validate({move(4, "axis1", -1, 200, 61.0)}, &model);
+    const ValidationResult result = validate({axisBlock(4, "axis1", -1, 200, 61.0)}, &model);
     EXPECT_EQ(codesOf(result),
               (QStringList{"angle-out-of-servo-range", "negative-start", "long-duration"}));
     EXPECT_EQ(result.errorCount, 2);
@@ -365,8 +338,8 @@ TEST_F(ValidatorTest, OneBlockCollectsAngleStartAndDurationFindings)
 TEST_F(ValidatorTest, TalliesFollowTheOrderOfFirstMention)
 {
     const ValidationResult result =
-        validate({gripper(9, 0, "grip", 61.0), move(7, "wrist", 0, 10), move(2, "axis1", 0, 30),
-                  move(1, "axis1", 0, 120), move(8, "axis1", 5, 100, 61.0)},
+        validate({gripperBlock(9, 0, "grip", 61.0), axisBlock(7, "wrist", 0, 10), axisBlock(2, "axis1", 0, 30),
+                  axisBlock(1, "axis1", 0, 120), axisBlock(8, "axis1", 5, 100, 61.0)},
                  &model);
     EXPECT_EQ(codesOf(result), (QStringList{"long-duration", "unknown-joint", "long-duration",
                                             "same-axis-overlap"}));
@@ -388,19 +361,19 @@ TEST_F(ValidatorTest, BrokenInputNeverStopsTheValidation)
         double endTime;
     };
     const Case cases[] = {
-        {"infinite start", {move(1, "axis2", Inf, 100, 1.0)}, {}, Inf},
-        {"start not a number", {move(1, "axis2", NaN, 100, 1.0)}, {}, 0.0},
-        {"start far away", {move(1, "axis1", 1e12, 100, 1.0)}, {}, 1e12 + 1},
-        {"infinite duration", {move(1, "axis1", 0, 100, Inf)}, {"long-duration"}, Inf},
+        {"infinite start", {axisBlock(1, "axis2", Inf, 100, 1.0)}, {}, Inf},
+        {"start not a number", {axisBlock(1, "axis2", NaN, 100, 1.0)}, {}, 0.0},
+        {"start far away", {axisBlock(1, "axis1", 1e12, 100, 1.0)}, {}, 1e12 + 1},
+        {"infinite duration", {axisBlock(1, "axis1", 0, 100, Inf)}, {"long-duration"}, Inf},
         {"infinite target",
-         {move(1, "axis3", 1, Inf, 1.0)},
+         {axisBlock(1, "axis3", 1, Inf, 1.0)},
          {"angle-out-of-servo-range", "constraint-axis2-axis3-difference"},
          2.0},
         {"target not a number on a ruled joint",
-         {move(1, "axis3", 1, NaN, 1.0), move(2, "axis3", 3, 150)},
+         {axisBlock(1, "axis3", 1, NaN, 1.0), axisBlock(2, "axis3", 3, 150)},
          {"bad-angle"},
          3.05},
-        {"negative infinite start", {move(1, "axis1", -Inf, 100, 1.0)}, {"negative-start"}, 0.0},
+        {"negative infinite start", {axisBlock(1, "axis1", -Inf, 100, 1.0)}, {"negative-start"}, 0.0},
     };
     for (const Case &c : cases) {
         const ValidationResult result = validate(c.blocks, &model);
