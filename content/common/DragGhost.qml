@@ -1,0 +1,49 @@
+import QtQuick
+import TolvekArm
+
+// The chip that follows the pointer during a drag. The shell shows and places it; it reads
+// what is dragged from AppState and how to name and colour it from RobotLibrary.
+Rectangle {
+    id: root
+
+    // Reading currentModelId makes the bindings follow edits of the current model too.
+    readonly property string jointName: {
+        RobotLibrary.currentModelId
+        return RobotLibrary.jointName(AppState.dragJointId)
+    }
+    readonly property color accent: {
+        RobotLibrary.currentModelId
+        return RobotLibrary.jointAccent(AppState.dragJointId)
+    }
+    readonly property bool deleting: AppState.dragKind === AppState.dragBlock
+
+    implicitWidth: label.implicitWidth + 26
+    implicitHeight: 28
+    radius: Theme.radiusSmall
+    color: Theme.blend(Theme.surfaceHigh, accent, 0.28)
+    border.width: 1
+    border.color: accent
+    opacity: 0.94
+
+    Rectangle {
+        objectName: "accentBar"
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 3
+        height: 14
+        radius: 1.5
+        color: root.accent
+    }
+
+    Text {
+        id: label
+        objectName: "label"
+        anchors.centerIn: parent
+        anchors.horizontalCenterOffset: 5
+        text: root.deleting ? root.jointName + " block" : root.jointName
+        color: Theme.textPrimary
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSmall
+        font.bold: true
+    }
+}

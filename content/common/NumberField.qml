@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TolvekArm
+
+// A compact labelled numeric entry. It shows the owner's `value` and reports a parsed,
+// clamped entry through `committed`; what is shown afterwards is whatever the owner stored.
+// An entry commits on Return or Enter, and on focus loss when the text was edited; Escape
+// drops it.
+Item {
+    id: root
+
+    property string label: ""
+    property real value: 0
+    property real from: 0
+    property real to: 9999
+    property int decimals: 0
+    property string suffix: ""
+    property bool hex: false
+    property int fieldWidth: 72
+    property bool warn: false
+
+    // The text shown for `value`.
+    readonly property string displayText: formatValue(value)
+
+    signal committed(real newValue)
+
+    implicitWidth: fieldWidth
+    implicitHeight: 42
+
+    function formatValue(v) {
+        if (hex) {
+            const n = Math.round(v)
+            let digits = Math.abs(n).toString(16).toUpperCase()
+            if (digits.length < 2)
+                digits = "0" + digits
+            return (n < 0 ? "-0x" : "0x") + digits
+        }
+        return v.toFixed(Math.max(0, Math.min(20, decimals))) + suffix
+    }
+
+    // The number an entry stands for, or NaN when it does not parse.
+    function parseEntry(text) {
+        let s = text.trim()
+        if (suffix.length > 0)
+            s = s.replace(suffix, "")
+        s = s.replace(",", ".").trim()
+        const n = hex ? parseInt(s, 16) : parseFloat(s)
+        return isFinite(n) ? n : NaN
+    }
+
+    function commit() {
+        const n = parseEntry(field.text)
+        if (!isNaN(n))
+            committed(Math.min(Math.max(n, from), to))
+        // Whatever happened, show the stored value again.
+        showValue()
+    }
+
+    function showValue() {
+        field.shownText = displayText
+        field.text = displayText
+    }
+
+    onDisplayTextChanged: {
+        // Never overwrite what the user is typing.
+        if (!field.activeFocus || field.text === field.shownText)
+            showValue()
+    }
+    Component.onCompleted: showValue()
+
+    Text {
+        objectName: "caption"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        text: root.label
+        color: Theme.textMuted
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontTiny
+    }
+
+    TextField {
+        id: field
+        objectName: "field"
+
+        // The text last written by the control, to tell the user's edits from it.
+        property string shownText: ""
+
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        width: root.fieldWidth
+        height: 26
+        leftPadding: 4
+        rightPadding: 4
+        topPadding: 0
+        bottomPadding: 0
+        horizontalAlignment: TextInput.AlignHCenter
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        font.family: Theme.monoFamily
+        font.pixelSize: Theme.fontSmall
+        color: root.warn ? Theme.danger : Theme.textPrimary
+        selectionColor: Theme.accentDeep
+        selectedTextColor: Theme.textPrimary
+
+        background: Rectangle {
+            objectName: "fieldBackground"
+            implicitWidth: root.fieldWidth
+            implicitHeight: 26
+            radius: Theme.radiusSmall
+            color: Theme.surfaceAlt
+            border.width: 1
+            border.color: field.activeFocus ? Theme.accent : root.warn ? Theme.danger : Theme.border
+        }
+
+        Keys.onReturnPressed: root.commit()
+        Keys.onEnterPressed: root.commit()
+        // Escape drops the entry and shows the stored value again.
+        Keys.onEscapePressed: root.showValue()
+        onActiveFocusChanged: {
+            if (activeFocus)
+                return
+            if (text !== shownText)
+                root.commit()
+            else
+                root.showValue()
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import TolvekArm
+
+// The titled surface of a workspace panel. Children are placed in the content area, under
+// the header when there is a title.
+Rectangle {
+    id: root
+
+    property string title: ""
+    property string subtitle: ""
+    property color accent: Theme.accent
+    property int contentMargins: Theme.spacing
+    default property alias content: contentArea.data
+
+    readonly property bool hasHeader: title !== ""
+
+    color: Theme.surface
+    radius: Theme.radius
+    border.width: 1
+    border.color: Theme.border
+
+    Item {
+        id: header
+        objectName: "header"
+        visible: root.hasHeader
+        x: Theme.spacing
+        width: Math.max(0, root.width - 2 * Theme.spacing)
+        height: 38
+
+        Rectangle {
+            id: accentBar
+            objectName: "accentBar"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 3
+            height: 15
+            radius: 1.5
+            color: root.accent
+        }
+
+        Text {
+            id: titleText
+            objectName: "title"
+            anchors.left: accentBar.right
+            anchors.leftMargin: Theme.spacingSmall
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.title
+            color: Theme.textPrimary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
+            font.bold: true
+            font.letterSpacing: 0.6
+        }
+
+        Text {
+            objectName: "subtitle"
+            anchors.left: titleText.right
+            anchors.leftMargin: Theme.spacingSmall
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.subtitle
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontTiny
+            elide: Text.ElideRight
+        }
+    }
+
+    Item {
+        id: contentArea
+        objectName: "contentArea"
+        x: root.contentMargins
+        y: root.hasHeader ? header.height : root.contentMargins
+        width: Math.max(0, root.width - 2 * root.contentMargins)
+        height: Math.max(0, root.height - y - root.contentMargins)
+    }
+}

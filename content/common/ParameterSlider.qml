@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TolvekArm
+
+// A labelled slider paired with a numeric field. It shows the owner's `value` and reports
+// every user change through `moved`; the owner writes the value back. An optional reachable
+// band (`limitFrom` … `limitTo`) is tinted on the track, and a value outside it is drawn red.
+Item {
+    id: root
+
+    property string label: ""
+    property string suffix: ""
+    property real value: 0
+    property real from: 0
+    property real to: 180
+    property real stepSize: 1
+    property int decimals: 0
+    property color accent: Theme.accent
+    property real limitFrom: NaN
+    property real limitTo: NaN
+
+    readonly property bool showLimits: !isNaN(limitFrom) && !isNaN(limitTo)
+    readonly property bool outOfRange: showLimits
+                                       && (value < limitFrom - 0.000001 || value > limitTo + 0.000001)
+
+    // The text shown in the field for `value`.
+    readonly property string displayText: value.toFixed(Math.max(0, Math.min(20, decimals)))
+
+    signal moved(real newValue)
+
+    implicitWidth: 240
+    implicitHeight: 54
+
+    function ratio(v) {
+        return to > from ? (v - from) / (to - from) : 0
+    }
+
+    function commitField() {
+        const n = parseFloat(field.text.trim().replace(",", "."))
+        if (isFinite(n))
+            moved(Math.min(Math.max(n, from), to))
+        showValue()
+    }
+
+    function showValue() {
+        field.shownText = displayText
+        field.text = displayText
+    }
+
+    onDisplayTextChanged: {
+        // Never overwrite what the user is typing.
+        if (!field.activeFocus || field.text === field.shownText)
+            showValue()
+    }
+    Component.onCompleted: showValue()
+
+    Text {
+        id: caption
+        objectName: "caption"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        text: root.label
+        color: Theme.textSecondary
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontTiny
+        font.bold: true
+        font.letterSpacing: 0.5
+    }
+
+    Text {
+        objectName: "limitsHint"
+        visible: root.showLimits
+        anchors.left: caption.right
+        anchors.leftMargin: 8
+        anchors.baseline: caption.baseline
+        text: root.showLimits ? "limits " + root.limitFrom.toFixed(0) + "–" + root.limitTo.toFixed(0)
+                                + root.suffix
+                              : ""
+        color: root.outOfRange ? Theme.danger : Theme.textMuted
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontTiny
+    }
+
+    TextField {
+        id: field
+        objectName: "field"
+
+        // The text last written by the control, to tell the user's edits from it.
+        property string shownText: ""
+
+        x: root.width - width
+        y: -4
+        width: 76
+        height: 26
+        leftPadding: 4
+        rightPadding: 4
+        topPadding: 0
+        bottomPadding: 0
+        horizontalAlignment: TextInput.AlignHCenter
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        font.family: Theme.monoFamily
+        font.pixelSize: Theme.fontBody
+        color: root.outOfRange ? Theme.danger : Theme.textPrimary
+        selectionColor: Theme.accentDeep
+        selectedTextColor: Theme.textPrimary
+
+        // The field shows numbers with a decimal point whatever the system's locale.
+        validator: DoubleValidator {
+            bottom: Math.min(root.from, root.to)
+            top: root.to
+            decimals: Math.max(0, root.decimals)
+            notation: DoubleValidator.StandardNotation
+            locale: "C"
+        }
+
+        background: Rectangle {
+            objectName: "fieldBackground"
+            implicitWidth: 76
+            implicitHeight: 26
+            radius: Theme.radiusSmall
+            color: Theme.surfaceAlt
+            border.width: 1
+            border.color: field.activeFocus ? root.accent
+                                            : root.outOfRange ? Theme.danger : Theme.border
+        }
+
+        Keys.onReturnPressed: root.commitField()
+        Keys.onEnterPressed: root.commitField()
+        // Escape drops the entry and shows the stored value again.
+        Keys.onEscapePressed: root.showValue()
+        // A typed comma is the decimal point.
+        Keys.onPressed: (event) => {
+            if (event.text === ",") {
+                if (selectedText.length > 0)
+                    remove(selectionStart, selectionEnd)
+                insert(cursorPosition, ".")
+                event.accepted = true
+            }
+        }
+        onActiveFocusChanged: {
+            if (activeFocus)
+                return
+            // Leaving the field commits an edit only when the validator accepts it.
+            if (text !== shownText && acceptableInput)
+                root.commitField()
+            else
+                root.showValue()
+        }
+    }
+
+    Slider {
+        id: slider
+        objectName: "slider"
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 22
+        padding: 0
+        from: root.from
+        to: root.to
+        stepSize: root.stepSize
+        snapMode: Slider.SnapAlways
+
+        onMoved: {
+            root.moved(value)
+            // Keyboard moves have no press to wait for: show the owner's value at once.
+            if (!pressed)
+                value = root.value
+        }
+
+        background: Rectangle {
+            objectName: "track"
+            x: 0
+            y: Math.round((slider.height - height) / 2)
+            width: slider.width
+            height: 5
+            radius: 2.5
+            color: Theme.surfaceHigh
+
+            Rectangle {
+                objectName: "band"
+                visible: root.showLimits
+                readonly property real lo: Math.min(Math.max(root.ratio(root.limitFrom), 0), 1)
+                readonly property real hi: Math.min(Math.max(root.ratio(root.limitTo), 0), 1)
+                x: parent.width * lo
+                width: Math.max(2, parent.width * (hi - lo))
+                height: parent.height
+                radius: 2.5
+                color: Theme.blend(Theme.surfaceHigh, root.accent, 0.22)
+            }
+
+            Rectangle {
+                objectName: "fill"
+                width: slider.position * parent.width
+                height: parent.height
+                radius: 2.5
+                color: root.outOfRange ? Theme.danger : root.accent
+            }
+        }
+
+        handle: Rectangle {
+            objectName: "handle"
+            x: slider.position * (slider.width - width)
+            y: Math.round((slider.height - height) / 2)
+            width: 14
+            height: 14
+            radius: 7
+            color: slider.pressed ? Theme.surfaceHover : Theme.textPrimary
+            border.width: 2
+            border.color: root.outOfRange ? Theme.danger : root.accent
+        }
+    }
+
+    // While the handle is pressed the slider keeps its own position; otherwise it shows the
+    // owner's value, including whatever clamping or rounding the owner applied. The range is
+    // read too, because the slider clamps its value to the range it had at the time.
+    Binding {
+        target: slider
+        property: "value"
+        value: {
+            slider.from
+            slider.to
+            return root.value
+        }
+        when: !slider.pressed
+        restoreMode: Binding.RestoreNone
+    }
+}
