@@ -1,0 +1,7 @@
+import QtQuick
+import TolvekArm
+
+// The visual programming module.
+Item {
+    id: blocks
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import TolvekArm
+
+// The generated sketch.
+Item {
+    id: code
+}

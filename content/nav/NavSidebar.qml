@@ -1,0 +1,135 @@
+import QtQuick
+import TolvekArm
+import "../common"
+
+// The navigation rail: logo, Home and Blocks with the nested Code entry, and the Robot entry
+// with the current model's name at the bottom.
+Rectangle {
+    id: sidebar
+
+    signal robotModelRequested()
+
+    width: Theme.sidebarWidth
+    color: Theme.surface
+
+    Rectangle {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 1
+        color: Theme.border
+    }
+
+    Column {
+        id: primary
+        anchors.top: parent.top
+        anchors.left: parent.left
+        width: Theme.sidebarWidth
+        spacing: 2
+
+        Item {
+            id: logo
+            width: parent.width
+            height: 76
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 40
+                height: 40
+                radius: 11
+                color: Theme.accentSoft
+                border.width: 1
+                border.color: Theme.accent
+
+                Text {
+                    anchors.centerIn: parent
+                    text: "OV"
+                    color: Theme.accentBright
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.bold: true
+                    font.letterSpacing: 0.5
+                }
+            }
+        }
+
+        NavButton {
+            objectName: "navHome"
+            iconName: "home"
+            label: "Home"
+            active: AppState.currentModule === AppState.moduleHome
+            onClicked: AppState.showModule(AppState.moduleHome)
+        }
+
+        NavButton {
+            objectName: "navBlocks"
+            iconName: "blocks"
+            label: "Blocks"
+            active: AppState.currentModule === AppState.moduleBlocks
+            onClicked: AppState.showModule(AppState.moduleBlocks)
+        }
+
+        NavButton {
+            id: codeEntry
+            objectName: "navCode"
+            iconName: "code"
+            label: "Code"
+            sub: true
+            visible: AppState.blocksSectionActive
+            active: AppState.currentModule === AppState.moduleCode
+            accent: AppState.codeUpToDate ? Theme.accent : Theme.warning
+            onClicked: AppState.showModule(AppState.moduleCode)
+
+            Rectangle {
+                objectName: "outdatedDot"
+                x: parent.width - 14 - width
+                y: 10
+                width: 6
+                height: 6
+                radius: 3
+                color: Theme.warning
+                visible: !AppState.codeUpToDate && MovementPlan.blockCount > 0
+            }
+        }
+    }
+
+    Column {
+        id: robotSection
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Theme.spacingSmall
+        width: Theme.sidebarWidth
+        spacing: 4
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Theme.sidebarWidth - 24
+            height: 1
+            color: Theme.border
+        }
+
+        Item {
+            width: 1
+            height: 6
+        }
+
+        NavButton {
+            objectName: "navRobot"
+            iconName: "robot"
+            label: "Robot"
+            onClicked: sidebar.robotModelRequested()
+        }
+
+        Text {
+            objectName: "modelName"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Theme.sidebarWidth - 12
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: RobotLibrary.currentModelName
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontTiny
+        }
+    }
+}
