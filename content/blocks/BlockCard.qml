@@ -1,0 +1,196 @@
+import QtQuick
+import TolvekArm
+
+// One block of the plan as a card: what it commands, where the servo comes from and goes to,
+// and when it runs. Every read-out is re-read from the plan after each change, so the card
+// lives as long as its block and never shows stale values.
+Rectangle {
+    id: card
+
+    property int blockId: -1
+
+    // The plan's query operations have no notification of their own: each value below reads
+    // the plan's revision so that it is re-evaluated after every change. The values that
+    // depend only on the joint follow the joint id and the model instead, so that an edit of
+    // the block's timing does not look its joint up again.
+    readonly property var record: {
+        MovementPlan.revision
+        return MovementPlan.block(blockId)
+    }
+    readonly property string jointId: record ? record.jointId : ""
+    readonly property string role: record ? record.role : ""
+    readonly property string commandId: record ? record.commandId : ""
+    readonly property var joint: {
+        RobotLibrary.currentModel
+        return jointId !== "" ? RobotLibrary.joint(jointId) : undefined
+    }
+    readonly property color accent: joint ? joint.accent : Theme.accent
+    readonly property string jointName: {
+        RobotLibrary.currentModel
+        return jointId !== "" ? RobotLibrary.jointName(jointId) : ""
+    }
+    readonly property bool invalid: !!record && record.invalid
+    readonly property real effectiveDuration: {
+        MovementPlan.revision
+        return MovementPlan.effectiveDuration(blockId)
+    }
+    readonly property real startAngle: {
+        MovementPlan.revision
+        return MovementPlan.startAngleOf(blockId)
+    }
+    // The angle the servo is sent to. For an axis block this is the stored target; a gripper
+    // block goes to its command's angle, which the stored value only copies at the time the
+    // command was set.
+    readonly property real targetAngle: {
+        MovementPlan.revision
+        return MovementPlan.resolvedTarget(blockId)
+    }
+    readonly property string direction: {
+        MovementPlan.revision
+        return MovementPlan.directionOf(blockId)
+    }
+    readonly property string commandText: {
+        RobotLibrary.currentModel
+        if (jointId === "")
+            return ""
+        if (role !== "gripper")
+            return "Move to"
+        const command = RobotLibrary.gripperCommand(jointId, commandId)
+        return command ? command.name : commandId
+    }
+    readonly property real startTime: record ? record.startTime : 0
+    readonly property bool natural: !!record && record.naturalDuration
+    readonly property bool selected: AppState.selectedBlockId === blockId && blockId !== -1
+    readonly property bool hovered: mouseArea.containsMouse
+
+    implicitWidth: 520
+    implicitHeight: 64
+    radius: Theme.radiusSmall
+    color: selected ? Theme.blend(Theme.surfaceAlt, accent, 0.16)
+                    : hovered ? Theme.surfaceAlt : Theme.surface
+    border.width: 1
+    border.color: invalid ? Theme.danger : selected ? accent : Theme.border
+
+    Behavior on color {
+        ColorAnimation { duration: 90 }
+    }
+
+    Rectangle {
+        objectName: "stripe"
+        x: 1
+        y: 1
+        width: 4
+        height: card.height - 2
+        radius: 2
+        color: card.invalid ? Theme.danger : card.accent
+    }
+
+    Item {
+        id: inner
+        x: Theme.spacing
+        width: Math.max(0, card.width - 2 * Theme.spacing)
+        height: card.height
+
+        Column {
+            objectName: "nameColumn"
+            width: 112
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+
+            Text {
+                objectName: "jointName"
+                width: parent.width
+                text: card.jointName
+                elide: Text.ElideRight
+                color: Theme.textPrimary
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.bold: true
+            }
+
+            Text {
+                objectName: "commandText"
+                width: parent.width
+                text: card.commandText
+                elide: Text.ElideRight
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontTiny
+            }
+        }
+
+        Row {
+            objectName: "travelRow"
+            x: 118
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            Text {
+                objectName: "startAngle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.startAngle.toFixed(0) + "°"
+                color: Theme.textMuted
+                font.family: Theme.monoFamily
+                font.pixelSize: Theme.fontSmall
+            }
+
+            Text {
+                objectName: "directionMark"
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.direction === "up" ? "↑" : card.direction === "down" ? "↓" : "•"
+                color: card.direction === "hold" ? Theme.textMuted : card.accent
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.bold: true
+            }
+
+            Text {
+                objectName: "targetAngle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.targetAngle.toFixed(0) + "°"
+                color: card.invalid ? Theme.danger : Theme.textPrimary
+                font.family: Theme.monoFamily
+                font.pixelSize: Theme.fontTitle
+                font.bold: true
+            }
+        }
+
+        Column {
+            objectName: "timingColumn"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+
+            Text {
+                objectName: "timeRange"
+                anchors.right: parent.right
+                text: "t " + card.startTime.toFixed(2) + " – "
+                      + (card.startTime + card.effectiveDuration).toFixed(2) + " s"
+                color: Theme.textSecondary
+                font.family: Theme.monoFamily
+                font.pixelSize: Theme.fontSmall
+            }
+
+            Text {
+                objectName: "durationText"
+                anchors.right: parent.right
+                text: card.effectiveDuration.toFixed(2) + " s" + (card.natural ? "  natural" : "")
+                color: Theme.textMuted
+                font.family: Theme.monoFamily
+                font.pixelSize: Theme.fontTiny
+            }
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        objectName: "mouseArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: AppState.selectBlock(card.blockId)
+        // The first click of the pair has already selected this block; the copy stays
+        // unselected.
+        onDoubleClicked: MovementPlan.duplicateBlock(card.blockId)
+    }
+}

@@ -1,0 +1,188 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TolvekArm
+import "../common"
+
+// Every block of the plan as a card, in execution order; with an empty plan, an invitation to
+// start and a way to load the example sequence.
+PanelCard {
+    id: workspace
+
+    // The block ids in execution order: earlier start first; starts within 1e-6 s of each
+    // other count as simultaneous and list in the model's joint order, and blocks of one joint
+    // that start together keep their creation order. Recomputed after every plan change.
+    readonly property var orderedIds: {
+        MovementPlan.revision
+        return executionOrder()
+    }
+
+    readonly property int blockCount: MovementPlan.blockCount
+
+    title: "Movement blocks"
+    subtitle: blockCount + (blockCount === 1 ? " block" : " blocks") + " · plan length "
+              + MovementPlan.endTime.toFixed(2) + " s"
+
+    function executionOrder() {
+        const indexOfJoint = {}
+        const entries = []
+        for (let row = 0; row < blockRows.count; ++row) {
+            const block = blockRows.objectAt(row)
+            if (!block)
+                continue
+            let axis = indexOfJoint[block.jointId]
+            if (axis === undefined) {
+                axis = RobotLibrary.jointIndex(block.jointId)
+                indexOfJoint[block.jointId] = axis
+            }
+            entries.push({ id: block.blockId, start: block.startTime, axis: axis, row: row })
+        }
+        // Sort by start time first, then gather the runs of starts that lie within 1e-6 s of
+        // the run's first start and order each run by joint. Comparing with the tolerance
+        // inside the sort itself would not give a consistent order for chains of nearly equal
+        // start times.
+        entries.sort((a, b) => (a.start - b.start) || (a.row - b.row))
+        const byJoint = (a, b) => (a.axis - b.axis) || (a.row - b.row)
+        const ordered = []
+        let runStart = 0
+        for (let i = 1; i <= entries.length; ++i) {
+            if (i === entries.length || entries[i].start - entries[runStart].start > 1e-6) {
+                const run = entries.slice(runStart, i).sort(byJoint)
+                for (const entry of run)
+                    ordered.push(entry.id)
+                runStart = i
+            }
+        }
+        return ordered
+    }
+
+    // The three fields the order needs, row by row, kept current by the block list's own
+    // change notifications; much cheaper to read than a whole record per block.
+    Instantiator {
+        id: blockRows
+        model: MovementPlan.blocks
+        delegate: QtObject {
+            required property int blockId
+            required property real startTime
+            required property string jointId
+        }
+    }
+
+    // The list shows `orderedIds` through a model that is changed by moves, insertions and
+    // removals only, so that a card survives the edits of its own block, reordering included.
+    ListModel {
+        id: cardModel
+    }
+
+    // The ids `cardModel` holds, in its order.
+    property var shownIds: []
+
+    function syncCards() {
+        const wanted = orderedIds
+        const keep = {}
+        for (const id of wanted)
+            keep[id] = true
+        const shown = shownIds.slice()
+        for (let i = shown.length - 1; i >= 0; --i) {
+            if (!keep[shown[i]]) {
+                cardModel.remove(i)
+                shown.splice(i, 1)
+            }
+        }
+        for (let i = 0; i < wanted.length; ++i) {
+            if (shown[i] === wanted[i])
+                continue
+            const from = shown.indexOf(wanted[i], i + 1)
+            if (from >= 0) {
+                cardModel.move(from, i, 1)
+                shown.splice(from, 1)
+                shown.splice(i, 0, wanted[i])
+            } else {
+                cardModel.insert(i, { cardBlockId: wanted[i] })
+                shown.splice(i, 0, wanted[i])
+            }
+        }
+        shownIds = shown
+    }
+
+    onOrderedIdsChanged: syncCards()
+    Component.onCompleted: syncCards()
+
+    // A selection made elsewhere (timeline, palette, issue rows) scrolls its card into view.
+    Connections {
+        target: AppState
+        function onSelectedBlockIdChanged() {
+            const index = workspace.shownIds.indexOf(AppState.selectedBlockId)
+            if (index >= 0)
+                cardList.positionViewAtIndex(index, ListView.Contain)
+        }
+    }
+
+    ListView {
+        id: cardList
+        objectName: "cardList"
+
+        readonly property bool overflowing: contentHeight > height
+
+        visible: workspace.blockCount > 0
+        anchors.fill: parent
+        clip: true
+        spacing: 6
+        boundsBehavior: Flickable.StopAtBounds
+        model: cardModel
+
+        delegate: BlockCard {
+            required property int cardBlockId
+            blockId: cardBlockId
+            objectName: "card" + cardBlockId
+            width: cardList.width - (cardList.overflowing ? 12 : 0)
+        }
+
+        ScrollBar.vertical: ScrollBar {
+            objectName: "cardScrollBar"
+            policy: cardList.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+    }
+
+    Column {
+        objectName: "emptyState"
+        visible: workspace.blockCount === 0
+        anchors.centerIn: parent
+        spacing: 8
+
+        Text {
+            objectName: "emptyTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "No blocks yet"
+            color: Theme.textSecondary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+            font.bold: true
+        }
+
+        Text {
+            objectName: "emptyHint"
+            anchors.horizontalCenter: parent.horizontalCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: "Drag a block from the palette onto a timeline track,\nor click a palette block to append one."
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
+        }
+
+        // The button sits a further 8 px below the text.
+        Item {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: loadExampleButton.width
+            height: loadExampleButton.height + 8
+
+            AppButton {
+                id: loadExampleButton
+                objectName: "loadExampleButton"
+                y: 8
+                variant: "secondary"
+                text: "Load example sequence"
+                onClicked: MovementPlan.loadExample()
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import TolvekArm
+
+// One finding of the validator: its title, message and (unless compact) hint, tinted by
+// severity. A click selects the first block the finding names and does nothing else.
+Rectangle {
+    id: root
+
+    // The Issue record shown; undefined shows an empty warning-toned row.
+    property var issue: undefined
+    // Leaves the hint line out.
+    property bool compact: false
+
+    readonly property bool isError: !!issue && issue.severity === "error"
+    readonly property color tone: isError ? Theme.danger : Theme.warning
+    readonly property var blockIds: issue && issue.blockIds ? issue.blockIds : []
+    readonly property int firstBlockId: blockIds.length > 0 ? blockIds[0] : -1
+    readonly property string hint: issue && issue.hint ? issue.hint : ""
+    readonly property bool hovered: mouseArea.containsMouse
+
+    implicitWidth: 280
+    implicitHeight: column.height + 2 * Theme.spacingSmall
+    radius: Theme.radiusSmall
+    color: hovered ? Theme.blend(Theme.surfaceAlt, tone, 0.12)
+                   : isError ? Theme.dangerSoft : Theme.warningSoft
+    border.width: 1
+    border.color: Theme.fade(tone, 0.4)
+
+    Rectangle {
+        objectName: "stripe"
+        x: 1
+        y: 1
+        width: 3
+        height: Math.max(0, root.height - 2)
+        radius: 1.5
+        color: root.tone
+    }
+
+    Column {
+        id: column
+        objectName: "textColumn"
+        x: Theme.spacing
+        width: Math.max(0, root.width - Theme.spacing - Theme.spacingSmall)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+
+        Text {
+            objectName: "title"
+            width: parent.width
+            text: root.issue ? root.issue.title : ""
+            color: root.tone
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+
+        Text {
+            objectName: "message"
+            width: parent.width
+            text: root.issue ? root.issue.message : ""
+            color: Theme.textSecondary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontTiny
+            lineHeight: 1.25
+            wrapMode: Text.Wrap
+        }
+
+        Text {
+            objectName: "hint"
+            width: parent.width
+            visible: !root.compact && root.hint !== ""
+            text: "→ " + root.hint
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontTiny
+            lineHeight: 1.25
+            wrapMode: Text.Wrap
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        objectName: "mouseArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: root.firstBlockId !== -1 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: {
+            if (root.firstBlockId !== -1)
+                AppState.selectBlock(root.firstBlockId)
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TolvekArm
+import "../common"
+
+// The status of the whole plan: a badge and a summary while nothing is wrong, otherwise one
+// row per finding of the last validation. The plan re-validates before it notifies, so the
+// panel only binds to it.
+PanelCard {
+    id: panel
+
+    readonly property int blockCount: MovementPlan.blockCount
+    readonly property int errorCount: MovementPlan.errorCount
+    readonly property int warningCount: MovementPlan.warningCount
+    readonly property bool empty: blockCount === 0
+    readonly property bool clean: errorCount === 0 && warningCount === 0
+    // Every rule of the model counts, enabled or not.
+    readonly property int constraintCount: {
+        const constraints = RobotLibrary.currentModel.constraints
+        return constraints ? constraints.length : 0
+    }
+
+    title: "Plan validation"
+    subtitle: {
+        if (empty)
+            return "timeline is empty"
+        if (clean)
+            return "ready to convert"
+        const parts = []
+        if (errorCount > 0)
+            parts.push(errorCount + (errorCount === 1 ? " error" : " errors"))
+        if (warningCount > 0)
+            parts.push(warningCount + (warningCount === 1 ? " warning" : " warnings"))
+        return parts.join(" · ")
+    }
+    accent: errorCount > 0 ? Theme.danger : warningCount > 0 ? Theme.warning : Theme.success
+
+    Column {
+        id: cleanState
+        objectName: "cleanState"
+        visible: panel.clean
+        anchors.centerIn: parent
+        spacing: 8
+
+        StatusPill {
+            objectName: "statusPill"
+            anchors.horizontalCenter: parent.horizontalCenter
+            state_: panel.empty ? "neutral" : "ok"
+            text: panel.empty ? "NOTHING TO CHECK" : "PLAN IS VALID"
+        }
+
+        Text {
+            objectName: "summary"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.max(0, panel.width - 40)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: panel.empty
+                  ? "Add blocks to the timeline to start planning."
+                  : "Servo limits and the " + panel.constraintCount
+                    + " mechanical constraint(s) hold across the whole sequence, including simultaneous movements."
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontTiny
+        }
+    }
+
+    ListView {
+        id: issueList
+        objectName: "issueList"
+
+        readonly property bool overflowing: contentHeight > height
+
+        visible: !panel.clean
+        anchors.fill: parent
+        clip: true
+        spacing: 6
+        boundsBehavior: Flickable.StopAtBounds
+        model: panel.clean ? [] : MovementPlan.issues
+
+        delegate: IssueRow {
+            required property var modelData
+            required property int index
+            objectName: "issueRow" + index
+            width: issueList.width - (issueList.overflowing ? 12 : 0)
+            issue: modelData
+        }
+
+        ScrollBar.vertical: ScrollBar {
+            objectName: "issueScrollBar"
+            policy: issueList.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+    }
+}
