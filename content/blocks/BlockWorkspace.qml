@@ -8,12 +8,10 @@ import "../common"
 PanelCard {
     id: workspace
 
-    // The block ids in execution order: earlier start first; starts within 1e-6 s of each
-    // other count as simultaneous and list in the model's joint order, and blocks of one joint
-    // that start together keep their creation order. Recomputed after every plan change.
+    // The block ids in execution order, recomputed after every plan change.
     readonly property var orderedIds: {
         MovementPlan.revision
-        return executionOrder()
+        return MovementPlan.executionOrder()
     }
 
     readonly property int blockCount: MovementPlan.blockCount
@@ -21,51 +19,6 @@ PanelCard {
     title: "Movement blocks"
     subtitle: blockCount + (blockCount === 1 ? " block" : " blocks") + " · plan length "
               + MovementPlan.endTime.toFixed(2) + " s"
-
-    function executionOrder() {
-        const indexOfJoint = {}
-        const entries = []
-        for (let row = 0; row < blockRows.count; ++row) {
-            const block = blockRows.objectAt(row)
-            if (!block)
-                continue
-            let axis = indexOfJoint[block.jointId]
-            if (axis === undefined) {
-                axis = RobotLibrary.jointIndex(block.jointId)
-                indexOfJoint[block.jointId] = axis
-            }
-            entries.push({ id: block.blockId, start: block.startTime, axis: axis, row: row })
-        }
-        // Sort by start time first, then gather the runs of starts that lie within 1e-6 s of
-        // the run's first start and order each run by joint. Comparing with the tolerance
-        // inside the sort itself would not give a consistent order for chains of nearly equal
-        // start times.
-        entries.sort((a, b) => (a.start - b.start) || (a.row - b.row))
-        const byJoint = (a, b) => (a.axis - b.axis) || (a.row - b.row)
-        const ordered = []
-        let runStart = 0
-        for (let i = 1; i <= entries.length; ++i) {
-            if (i === entries.length || entries[i].start - entries[runStart].start > 1e-6) {
-                const run = entries.slice(runStart, i).sort(byJoint)
-                for (const entry of run)
-                    ordered.push(entry.id)
-                runStart = i
-            }
-        }
-        return ordered
-    }
-
-    // The three fields the order needs, row by row, kept current by the block list's own
-    // change notifications; much cheaper to read than a whole record per block.
-    Instantiator {
-        id: blockRows
-        model: MovementPlan.blocks
-        delegate: QtObject {
-            required property int blockId
-            required property real startTime
-            required property string jointId
-        }
-    }
 
     // The list shows `orderedIds` through a model that is changed by moves, insertions and
     // removals only, so that a card survives the edits of its own block, reordering included.

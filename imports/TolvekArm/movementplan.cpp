@@ -168,6 +168,54 @@ QVariantList MovementPlan::issuesForBlock(int blockId) const
     return Records::toVariant(found);
 }
 
+QVariantList MovementPlan::executionOrder() const
+{
+    struct Entry
+    {
+        int blockId;
+        double start;
+        int joint;
+        qsizetype row;
+    };
+    const QList<BlockListModel::Row> &rows = m_blocks.rows();
+    const RobotModel *current = model();
+    QList<Entry> entries;
+    entries.reserve(rows.size());
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const Block &block = rows.at(row).block;
+        int joint = -1;
+        for (qsizetype i = 0; current && i < current->joints.size(); ++i) {
+            if (current->joints.at(i).id == block.jointId) {
+                joint = int(i);
+                break;
+            }
+        }
+        entries.append({block.blockId, block.startTime, joint, row});
+    }
+    // Sort by start first, then order each run of starts within the tolerance of the run's first
+    // start by joint: comparing with the tolerance inside one sort would not be a consistent
+    // order for chains of nearly equal start times. Start times that are not numbers go last.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (std::isnan(a.start) || std::isnan(b.start))
+            return !std::isnan(a.start) && std::isnan(b.start);
+        return a.start < b.start;
+    });
+    QVariantList order;
+    order.reserve(entries.size());
+    qsizetype runStart = 0;
+    for (qsizetype i = 1; i <= entries.size(); ++i) {
+        if (i == entries.size() ||
+            !(entries.at(i).start - entries.at(runStart).start <= TIME_TOLERANCE)) {
+            std::stable_sort(entries.begin() + runStart, entries.begin() + i,
+                             [](const Entry &a, const Entry &b) { return a.joint < b.joint; });
+            for (qsizetype k = runStart; k < i; ++k)
+                order.append(entries.at(k).blockId);
+            runStart = i;
+        }
+    }
+    return order;
+}
+
 int MovementPlan::takeNextBlockId()
 {
     const int id = m_nextBlockId++;

@@ -61,6 +61,9 @@ public:
     Q_INVOKABLE [[nodiscard]] double effectiveDuration(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QString directionOf(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QVariantList issuesForBlock(int blockId) const;
+    // Every block id in execution order: by start time; starts within 1e-6 s of each other
+    // count as simultaneous and go in the model's joint order (creation order after that).
+    Q_INVOKABLE [[nodiscard]] QVariantList executionOrder() const;
 
     // Mutations.
     Q_INVOKABLE int addBlock(const QString &jointId, double startTime);

@@ -236,4 +236,13 @@ TestCase {
         compare(result.ok, false)
         verify(result.code.indexOf("Plan exceeds what the sketch can run") > 0)
     }
+
+    function test_executionOrder() {
+        const g = MovementPlan.addBlock("gripper", 0)
+        const a3 = MovementPlan.addBlock("axis3", 0)
+        const a1 = MovementPlan.addBlock("axis1", 0.0000005)  // simultaneous within 1e-6 s
+        const late = MovementPlan.addBlock("axis1", 0.01)
+        const early = MovementPlan.addBlock("axis2", 0.005)
+        compare(MovementPlan.executionOrder(), [a1, a3, g, early, late])
+    }
 }
