@@ -1,12 +1,680 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import TolvekArm
+import "../common"
 
-// The robot model and hardware dialog, above everything else.
+// The modal robot model dialog: pick the model and edit its hardware description. It keeps no
+// copies: every control shows RobotLibrary's current model and commits straight to it, which
+// re-validates the plan at once. There is no apply step; "Reset hardware" restores the
+// catalogue's definition of the current model.
 Item {
     id: dialog
 
-    visible: false
+    property bool opened: false
 
-    function open() { visible = true }
-    function close() { visible = false }
+    readonly property var robot: RobotLibrary.currentModel
+    readonly property var constraints: robot.constraints ?? []
+
+    // The keyboard is the dialog's while it is open, so keys meant for the module underneath
+    // (Delete on a selected block, say) do nothing; on close it goes back where it was.
+    property Item focusBeforeOpen: null
+
+    function open() {
+        if (opened)
+            return
+        focusBeforeOpen = Window.activeFocusItem
+        opened = true
+        forceActiveFocus()
+    }
+
+    function close() {
+        if (!opened)
+            return
+        opened = false
+        const previous = focusBeforeOpen
+        focusBeforeOpen = null
+        if (previous && previous.visible && previous.enabled)
+            previous.forceActiveFocus()
+    }
+
+    // Nearest integer, halves up.
+    function whole(v) { return Math.floor(v + 0.5) }
+
+    // Input stops at once on close; the dialog stays drawn until it has faded out.
+    enabled: opened
+    visible: opened || opacity > 0
+    opacity: opened ? 1 : 0
+    Behavior on opacity {
+        NumberAnimation { duration: 120 }
+    }
+
+    Rectangle {
+        id: scrim
+        objectName: "scrim"
+        anchors.fill: parent
+        color: "#000000"
+        opacity: 0.55
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onClicked: mouse => {
+                if (mouse.button === Qt.LeftButton)
+                    dialog.close()
+            }
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "dialogPanel"
+        anchors.centerIn: parent
+        width: Math.min(900, dialog.width - 80)
+        height: Math.min(660, dialog.height - 60)
+        radius: Theme.radiusLarge
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.borderStrong
+
+        // Clicks on empty parts of the panel stop here and never reach the scrim.
+        MouseArea {
+            objectName: "panelBackground"
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+        }
+
+        // Header.
+        Item {
+            id: header
+            objectName: "dialogHeader"
+            width: parent.width
+            height: 62
+
+            Column {
+                x: Theme.spacingLarge
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+
+                Text {
+                    objectName: "dialogTitle"
+                    text: "Robot model"
+                    color: Theme.textPrimary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontTitle
+                    font.bold: true
+                }
+
+                Text {
+                    text: "Hardware description used by the blocks, the validator and the generator"
+                    color: Theme.textMuted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontTiny
+                }
+            }
+
+            AppButton {
+                objectName: "closeButton"
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacingLarge
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Close"
+                variant: "ghost"
+                onClicked: dialog.close()
+            }
+
+            Rectangle {
+                x: 1
+                anchors.bottom: parent.bottom
+                width: parent.width - 2
+                height: 1
+                color: Theme.border
+            }
+        }
+
+        // Footer.
+        Item {
+            id: footer
+            objectName: "dialogFooter"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 56
+
+            Rectangle {
+                x: 1
+                width: parent.width - 2
+                height: 1
+                color: Theme.border
+            }
+
+            Text {
+                objectName: "footerText"
+                x: Theme.spacingLarge
+                anchors.verticalCenter: parent.verticalCenter
+                text: MovementPlan.blockCount > 0 ? "Changes revalidate the timeline immediately."
+                                                  : "Timeline is empty."
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontTiny
+            }
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacingLarge
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                AppButton {
+                    objectName: "resetButton"
+                    text: "Reset hardware"
+                    variant: "secondary"
+                    onClicked: RobotLibrary.resetHardwareToDefaults()
+                }
+
+                AppButton {
+                    objectName: "doneButton"
+                    text: "Done"
+                    variant: "primary"
+                    onClicked: dialog.close()
+                }
+            }
+        }
+
+        // Model list.
+        Rectangle {
+            id: modelList
+            objectName: "modelList"
+            x: 1
+            y: header.height
+            width: 232
+            height: panel.height - header.height - footer.height
+            color: Theme.surfaceAlt
+
+            Rectangle {
+                anchors.right: parent.right
+                width: 1
+                height: parent.height
+                color: Theme.border
+            }
+
+            Column {
+                x: 8
+                y: 8
+                width: parent.width - 16
+                spacing: 4
+
+                Repeater {
+                    model: RobotLibrary.catalogue
+
+                    Rectangle {
+                        id: entry
+
+                        required property var modelData
+                        readonly property bool selected: RobotLibrary.currentModelId === modelData.id
+
+                        objectName: "modelEntry_" + modelData.id
+                        width: parent.width
+                        height: 62
+                        radius: Theme.radiusSmall
+                        color: selected ? Theme.accentSoft
+                                        : entryMouse.containsMouse ? Theme.surfaceHigh : "transparent"
+                        border.width: selected ? 1 : 0
+                        border.color: Theme.accent
+
+                        Column {
+                            x: 8
+                            width: parent.width - 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+
+                            Text {
+                                objectName: "modelName"
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: entry.modelData.name
+                                color: entry.selected ? Theme.accentBright : Theme.textPrimary
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontBody
+                                font.bold: true
+                            }
+
+                            Text {
+                                objectName: "modelTagline"
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: entry.modelData.tagline
+                                color: Theme.textMuted
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontTiny
+                            }
+                        }
+
+                        MouseArea {
+                            id: entryMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: RobotLibrary.selectModel(entry.modelData.id)
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "moreModelsNote"
+                    width: parent.width
+                    height: 54
+                    radius: Theme.radiusSmall
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.border
+
+                    Text {
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: Text.WordWrap
+                        text: "More models are added in\nimports/TolvekArm/RobotModels"
+                        color: Theme.textMuted
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontTiny
+                    }
+                }
+            }
+        }
+
+        // Configuration.
+        Flickable {
+            id: config
+            objectName: "configArea"
+            x: modelList.x + modelList.width
+            y: header.height
+            width: panel.width - x - 1
+            height: modelList.height
+            clip: true
+            contentWidth: width
+            contentHeight: configColumn.height
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+
+            ScrollBar.vertical: ScrollBar {
+                objectName: "configScrollBar"
+                policy: config.contentHeight > config.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            Column {
+                id: configColumn
+                objectName: "configColumn"
+
+                // Width of texts, flows, headers and rows.
+                readonly property real itemWidth: width - 2 * padding
+
+                width: config.width
+                padding: Theme.spacingLarge
+                spacing: Theme.spacing
+
+                Text {
+                    objectName: "modelDescription"
+                    width: configColumn.itemWidth
+                    wrapMode: Text.WordWrap
+                    text: dialog.robot.description ?? ""
+                    color: Theme.textSecondary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSmall
+                    lineHeight: 1.3
+                }
+
+                Flow {
+                    objectName: "specChips"
+                    width: configColumn.itemWidth
+                    spacing: 8
+
+                    Repeater {
+                        model: [
+                            "Controller: " + (dialog.robot.controller ?? ""),
+                            "Driver: " + (dialog.robot.driver ?? ""),
+                            "Servos: " + (dialog.robot.servoType ?? ""),
+                            "Bus: " + (dialog.robot.bus ?? "")
+                        ]
+
+                        Rectangle {
+                            required property string modelData
+
+                            width: specText.implicitWidth + 20
+                            height: 24
+                            radius: Theme.radiusSmall
+                            color: Theme.surfaceAlt
+                            border.width: 1
+                            border.color: Theme.border
+
+                            Text {
+                                id: specText
+                                anchors.centerIn: parent
+                                text: parent.modelData
+                                color: Theme.textSecondary
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontTiny
+                            }
+                        }
+                    }
+                }
+
+                SectionHeader {
+                    width: configColumn.itemWidth
+                    text: "PWM driver"
+                    hint: "Shared by every servo on this arm"
+                }
+
+                Row {
+                    spacing: Theme.spacingLarge
+
+                    NumberField {
+                        objectName: "i2cAddressField"
+                        label: "I2C address"
+                        fieldWidth: 80
+                        hex: true
+                        from: 0x40
+                        to: 0x7F
+                        value: dialog.robot.i2cAddress ?? 0x40
+                        onCommitted: v => RobotLibrary.setModelProperty("i2cAddress", dialog.whole(v))
+                    }
+
+                    NumberField {
+                        objectName: "pwmFrequencyField"
+                        label: "PWM frequency"
+                        fieldWidth: 80
+                        suffix: " Hz"
+                        from: 24
+                        to: 400
+                        value: dialog.robot.pwmFrequencyHz ?? 0
+                        onCommitted: v => RobotLibrary.setModelProperty("pwmFrequencyHz", dialog.whole(v))
+                    }
+
+                    NumberField {
+                        objectName: "oscillatorField"
+                        label: "Oscillator"
+                        fieldWidth: 98
+                        suffix: " Hz"
+                        from: 23000000
+                        to: 31000000
+                        value: dialog.robot.oscillatorHz ?? 0
+                        onCommitted: v => RobotLibrary.setModelProperty("oscillatorHz", dialog.whole(v))
+                    }
+
+                    NumberField {
+                        objectName: "naturalSpeedField"
+                        label: "Natural speed"
+                        fieldWidth: 92
+                        decimals: 2
+                        suffix: " s/60°"
+                        from: 0.01
+                        to: 5
+                        value: dialog.robot.naturalSecondsPer60Deg ?? 0
+                        onCommitted: v => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", v)
+                    }
+                }
+
+                SectionHeader {
+                    width: configColumn.itemWidth
+                    text: "Startup and motion"
+                    hint: "How the sequence begins and how servos travel"
+                }
+
+                Column {
+                    width: configColumn.itemWidth
+                    spacing: 8
+
+                    AppCheckBox {
+                        objectName: "homingCheck"
+                        text: "Drive servos to their start angles on power-up (homing)"
+                        checked: !!dialog.robot.startupHoming
+                        onToggled: RobotLibrary.setModelProperty("startupHoming", checked)
+                    }
+
+                    Text {
+                        objectName: "homingExplanation"
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: dialog.robot.startupHoming
+                              ? "The arm is moved to the start angles below before the timeline runs. The start delay doubles as the settling time."
+                              : "No channel is driven until a servo's first movement, so the arm keeps whatever pose it is already in. The start angles below are still what the planner validates against."
+                        color: Theme.textMuted
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontTiny
+                        lineHeight: 1.25
+                    }
+
+                    Row {
+                        spacing: Theme.spacingLarge
+
+                        NumberField {
+                            objectName: "startDelayField"
+                            label: "Start delay"
+                            fieldWidth: 80
+                            suffix: " ms"
+                            from: 0
+                            to: 60000
+                            value: dialog.robot.startDelayMs ?? 0
+                            onCommitted: v => RobotLibrary.setModelProperty("startDelayMs", dialog.whole(v))
+                        }
+
+                        NumberField {
+                            objectName: "holdRefreshField"
+                            label: "Hold refresh"
+                            fieldWidth: 80
+                            suffix: " ms"
+                            from: 0
+                            to: 10000
+                            value: dialog.robot.holdRefreshMs ?? 0
+                            onCommitted: v => RobotLibrary.setModelProperty("holdRefreshMs", dialog.whole(v))
+                        }
+
+                        Item {
+                            objectName: "motionProfileSelector"
+                            width: 190
+                            height: 42
+
+                            Text {
+                                text: "Motion profile"
+                                color: Theme.textMuted
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontTiny
+                            }
+
+                            Row {
+                                anchors.bottom: parent.bottom
+                                spacing: 4
+
+                                Repeater {
+                                    model: [
+                                        { text: "Eased", profile: "easeInOut" },
+                                        { text: "Linear", profile: "linear" }
+                                    ]
+
+                                    Rectangle {
+                                        id: toggle
+
+                                        required property var modelData
+                                        readonly property bool active: dialog.robot.motionProfile === modelData.profile
+
+                                        objectName: "profile_" + modelData.profile
+                                        width: 74
+                                        height: 26
+                                        radius: Theme.radiusSmall
+                                        color: active ? Theme.accentSoft
+                                                      : toggleMouse.containsMouse ? Theme.surfaceHover : Theme.surfaceAlt
+                                        border.width: 1
+                                        border.color: active ? Theme.accent : Theme.border
+
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: toggle.modelData.text
+                                            color: toggle.active ? Theme.accentBright : Theme.textSecondary
+                                            font.family: Theme.fontFamily
+                                            font.pixelSize: Theme.fontSmall
+                                            font.bold: toggle.active
+                                        }
+
+                                        MouseArea {
+                                            id: toggleMouse
+                                            anchors.fill: parent
+                                            hoverEnabled: true
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: RobotLibrary.setModelProperty("motionProfile",
+                                                                                     toggle.modelData.profile)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    AppCheckBox {
+                        objectName: "releaseCheck"
+                        text: "Cut PWM when the sequence ends (servos go limp)"
+                        checked: !!dialog.robot.releaseAfterSequence
+                        onToggled: RobotLibrary.setModelProperty("releaseAfterSequence", checked)
+                    }
+                }
+
+                SectionHeader {
+                    width: configColumn.itemWidth
+                    text: "Servo channels and calibration"
+                    hint: "Each servo is calibrated independently"
+                }
+
+                // Counted rather than listed, so an edit refreshes the rows instead of
+                // rebuilding them (which would drop the focus of the field being edited).
+                Repeater {
+                    objectName: "jointRows"
+                    model: RobotLibrary.joints.length
+
+                    JointConfigRow {
+                        required property int index
+
+                        objectName: "jointRow_" + (joint.id ?? index)
+                        width: configColumn.itemWidth
+                        joint: RobotLibrary.joints[index] ?? ({})
+                    }
+                }
+
+                SectionHeader {
+                    width: configColumn.itemWidth
+                    text: "Mechanical constraints"
+                    hint: "Re-tune once the real arm is measured"
+                }
+
+                Repeater {
+                    objectName: "constraintRows"
+                    model: dialog.constraints.length
+
+                    Rectangle {
+                        id: constraintRow
+
+                        required property int index
+                        readonly property var constraint: dialog.constraints[index] ?? ({})
+                        readonly property bool tunable: constraint.type === "angleDifference"
+
+                        objectName: "constraintRow_" + (constraint.id ?? index)
+                        width: configColumn.itemWidth
+                        height: tunable ? 92 : 52
+                        radius: Theme.radiusSmall
+                        color: Theme.surfaceAlt
+                        border.width: 1
+                        border.color: Theme.border
+
+                        TextMetrics {
+                            id: minCaption
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontTiny
+                            text: "Minimum difference"
+                        }
+
+                        TextMetrics {
+                            id: maxCaption
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontTiny
+                            text: "Maximum difference"
+                        }
+
+                        Column {
+                            x: Theme.spacing
+                            y: Theme.spacing
+                            width: parent.width - 2 * Theme.spacing
+                            spacing: 8
+
+                            Row {
+                                spacing: Theme.spacing
+
+                                AppCheckBox {
+                                    objectName: "constraintCheck"
+                                    text: constraintRow.constraint.title ?? ""
+                                    checked: !!constraintRow.constraint.enabled
+                                    onToggled: RobotLibrary.setConstraintProperty(constraintRow.constraint.id,
+                                                                                  "enabled", checked)
+                                }
+
+                                Text {
+                                    objectName: "constraintDescription"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: constraintRow.constraint.description ?? ""
+                                    color: Theme.textMuted
+                                    font.family: Theme.monoFamily
+                                    font.pixelSize: Theme.fontTiny
+                                }
+                            }
+
+                            // The ordering rule only switches on and off: it has no numbers to
+                            // show, so these fields are not even made for it.
+                            Loader {
+                                active: constraintRow.tunable
+                                visible: active
+                                sourceComponent: Row {
+                                    objectName: "differenceFields"
+                                    spacing: Theme.spacingLarge
+                                    enabled: !!constraintRow.constraint.enabled
+                                    opacity: enabled ? 1 : 0.45
+
+                                    NumberField {
+                                        objectName: "minDifferenceField"
+                                        // The caption is wider than the field: keep it clear
+                                        // of the next field's caption.
+                                        width: Math.max(fieldWidth, minCaption.advanceWidth)
+                                        label: "Minimum difference"
+                                        fieldWidth: 72
+                                        suffix: "°"
+                                        from: 0
+                                        to: 180
+                                        value: constraintRow.constraint.minDifference ?? 0
+                                        onCommitted: v => RobotLibrary.setConstraintProperty(
+                                                         constraintRow.constraint.id, "minDifference", v)
+                                    }
+
+                                    NumberField {
+                                        objectName: "maxDifferenceField"
+                                        width: Math.max(fieldWidth, maxCaption.advanceWidth)
+                                        label: "Maximum difference"
+                                        fieldWidth: 72
+                                        suffix: "°"
+                                        from: 0
+                                        to: 180
+                                        value: constraintRow.constraint.maxDifference ?? 0
+                                        onCommitted: v => RobotLibrary.setConstraintProperty(
+                                                         constraintRow.constraint.id, "maxDifference", v)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    width: 1
+                    height: Theme.spacing
+                }
+            }
+        }
+    }
 }

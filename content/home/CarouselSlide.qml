@@ -1,0 +1,186 @@
+import QtQuick
+import TolvekArm
+import "../common"
+
+// One slide of the home carousel: artwork on the left; badge, title, text, key-data chips
+// and, for a robot, its two buttons on the right.
+Rectangle {
+    id: slide
+
+    // One slide record of RobotCarousel.buildSlides().
+    property var slideData: ({})
+    // This is the slide in view.
+    property bool current: false
+
+    readonly property bool isRobot: slideData.kind === "robot"
+    readonly property bool selected: isRobot && slideData.modelId === RobotLibrary.currentModelId
+
+    signal primaryClicked()
+    signal secondaryClicked()
+
+    // A resource path such as ":/content/images/x.png" as an image URL.
+    function imageUrl(path) {
+        if (!path)
+            return ""
+        return path.startsWith(":/") ? "qrc" + path : path
+    }
+
+    radius: Theme.radiusLarge
+    color: Theme.surface
+    border.width: 1
+    border.color: selected ? Theme.accent : Theme.border
+
+    scale: current ? 1 : 0.94
+    opacity: current ? 1 : 0.55
+    Behavior on scale {
+        NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+    }
+    Behavior on opacity {
+        NumberAnimation { duration: 180 }
+    }
+
+    Item {
+        id: inner
+        anchors.fill: parent
+        anchors.margins: Theme.spacingLarge
+
+        PlaceholderArt {
+            id: art
+            objectName: "slideArt"
+            width: Math.round((inner.width - Theme.spacingLarge) * 0.52)
+            height: inner.height
+            source: slide.imageUrl(slide.slideData.image)
+            caption: slide.slideData.artCaption ?? ""
+            path: slide.slideData.artPath ?? ""
+            accent: slide.slideData.accent ?? Theme.accent
+        }
+
+        Column {
+            id: details
+            objectName: "slideDetails"
+            x: art.width + Theme.spacingLarge
+            width: inner.width - x
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.spacingSmall
+
+            Row {
+                spacing: Theme.spacingSmall
+
+                Rectangle {
+                    objectName: "slideBadge"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: badgeText.implicitWidth + 16
+                    height: 20
+                    radius: 10
+                    color: Theme.accentSoft
+
+                    Text {
+                        id: badgeText
+                        objectName: "badgeText"
+                        anchors.centerIn: parent
+                        text: slide.slideData.badge ?? ""
+                        color: Theme.accentBright
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontTiny
+                        font.bold: true
+                        font.letterSpacing: 0.6
+                    }
+                }
+
+                StatusPill {
+                    objectName: "selectedPill"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: slide.selected
+                    state_: "ok"
+                    text: "SELECTED"
+                }
+            }
+
+            Text {
+                objectName: "slideTitle"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: slide.slideData.title ?? ""
+                color: Theme.textPrimary
+                font.family: Theme.fontFamily
+                font.pixelSize: 24
+                font.bold: true
+            }
+
+            Text {
+                objectName: "slideSubtitle"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: slide.slideData.subtitle ?? ""
+                color: Theme.textSecondary
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                lineHeight: 1.35
+            }
+
+            Item {
+                objectName: "chipGap"
+                width: 1
+                height: Theme.spacingTiny
+            }
+
+            Flow {
+                objectName: "specChips"
+                width: parent.width
+                spacing: 6
+
+                Repeater {
+                    model: slide.slideData.specs ?? []
+
+                    Rectangle {
+                        required property string modelData
+
+                        objectName: "specChip"
+                        width: chipText.implicitWidth + 18
+                        height: 22
+                        radius: Theme.radiusSmall
+                        color: Theme.surfaceAlt
+                        border.width: 1
+                        border.color: Theme.border
+
+                        Text {
+                            id: chipText
+                            objectName: "chipText"
+                            anchors.centerIn: parent
+                            text: parent.modelData
+                            color: Theme.textSecondary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontTiny
+                        }
+                    }
+                }
+            }
+
+            Item {
+                objectName: "buttonGap"
+                visible: slide.slideData.kind !== "placeholder"
+                width: 1
+                height: Theme.spacingSmall
+            }
+
+            Row {
+                objectName: "slideButtons"
+                visible: slide.slideData.kind !== "placeholder"
+                spacing: Theme.spacingSmall
+
+                AppButton {
+                    objectName: "primaryButton"
+                    variant: "primary"
+                    text: slide.selected ? "Open in Blocks" : "Select this robot"
+                    onClicked: slide.primaryClicked()
+                }
+
+                AppButton {
+                    objectName: "hardwareButton"
+                    text: "Hardware"
+                    onClicked: slide.secondaryClicked()
+                }
+            }
+        }
+    }
+}

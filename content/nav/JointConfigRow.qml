@@ -1,0 +1,209 @@
+import QtQuick
+import TolvekArm
+import "../common"
+
+// One servo's block in the hardware dialog: channel, limits, start angle, pulse calibration and
+// mounting. It stores nothing: every commit goes to RobotLibrary.setJointProperty, and the
+// fields show whatever the library stored, including the values it adjusted in turn.
+Rectangle {
+    id: row
+
+    // The servo shown: an entry of RobotLibrary.joints.
+    property var joint: ({})
+
+    // The name of another joint on the same PCA9685 channel, "" when there is none. Reading
+    // currentModel re-checks the pair whenever any joint changes, not just this one.
+    readonly property string channelClash: {
+        RobotLibrary.currentModel
+        if (!joint || joint.id === undefined)
+            return ""
+        return RobotLibrary.channelInUse(joint.channel, joint.id)
+    }
+
+    readonly property bool isGripper: !!joint && joint.role === "gripper"
+    readonly property var commands: isGripper && joint.commands ? joint.commands : []
+
+    // Nearest integer, halves up.
+    function whole(v) { return Math.floor(v + 0.5) }
+
+    function store(key, value) { RobotLibrary.setJointProperty(joint.id, key, value) }
+
+    implicitHeight: content.implicitHeight + 2 * Theme.spacing
+    height: implicitHeight
+    radius: Theme.radiusSmall
+    color: Theme.surfaceAlt
+    border.width: 1
+    border.color: channelClash !== "" ? Theme.danger : Theme.border
+
+    Rectangle {
+        objectName: "accentBar"
+        x: 1
+        y: 1
+        width: 3
+        height: parent.height - 2
+        radius: 1.5
+        color: row.joint && row.joint.accent ? row.joint.accent : Theme.accent
+    }
+
+    Column {
+        id: content
+        x: 18
+        y: Theme.spacing
+        width: Math.max(0, row.width - 18 - Theme.spacing)
+        spacing: 8
+
+        Row {
+            spacing: 8
+
+            Text {
+                objectName: "jointName"
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.joint.name ?? ""
+                color: Theme.textPrimary
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.bold: true
+            }
+
+            Text {
+                objectName: "jointSubtitle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "· " + (row.joint.subtitle ?? "")
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontTiny
+            }
+
+            Text {
+                objectName: "clashWarning"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.channelClash !== ""
+                text: "⚠ channel also used by " + row.channelClash
+                color: Theme.danger
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontTiny
+                font.bold: true
+            }
+        }
+
+        Flow {
+            objectName: "fieldFlow"
+            width: parent.width
+            spacing: Theme.spacing
+
+            NumberField {
+                objectName: "channelField"
+                label: "PCA9685 ch."
+                fieldWidth: 62
+                from: 0
+                to: 15
+                value: row.joint.channel ?? 0
+                warn: row.channelClash !== ""
+                onCommitted: v => row.store("channel", row.whole(v))
+            }
+
+            NumberField {
+                objectName: "mechMinField"
+                label: "Limit min"
+                fieldWidth: 62
+                suffix: "°"
+                from: row.joint.nominalMin ?? 0
+                to: row.joint.nominalMax ?? 180
+                value: row.joint.mechMin ?? 0
+                onCommitted: v => row.store("mechMin", v)
+            }
+
+            NumberField {
+                objectName: "mechMaxField"
+                label: "Limit max"
+                fieldWidth: 62
+                suffix: "°"
+                from: row.joint.nominalMin ?? 0
+                to: row.joint.nominalMax ?? 180
+                value: row.joint.mechMax ?? 0
+                onCommitted: v => row.store("mechMax", v)
+            }
+
+            NumberField {
+                objectName: "homeAngleField"
+                label: "Start angle"
+                fieldWidth: 62
+                suffix: "°"
+                from: row.joint.mechMin ?? 0
+                to: row.joint.mechMax ?? 180
+                value: row.joint.homeAngle ?? 0
+                onCommitted: v => row.store("homeAngle", v)
+            }
+
+            NumberField {
+                objectName: "minPulseField"
+                label: "Pulse min"
+                fieldWidth: 68
+                suffix: " µs"
+                from: 100
+                to: 3000
+                value: row.joint.minPulseUs ?? 0
+                onCommitted: v => row.store("minPulseUs", row.whole(v))
+            }
+
+            NumberField {
+                objectName: "maxPulseField"
+                label: "Pulse max"
+                fieldWidth: 68
+                suffix: " µs"
+                from: 100
+                to: 3000
+                value: row.joint.maxPulseUs ?? 0
+                onCommitted: v => row.store("maxPulseUs", row.whole(v))
+            }
+
+            Item {
+                width: 96
+                height: 42
+
+                AppCheckBox {
+                    objectName: "mirroredCheck"
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 2
+                    text: "Mirrored"
+                    accent: row.joint.accent ?? Theme.accent
+                    checked: !!row.joint.inverted
+                    onToggled: row.store("inverted", checked)
+                }
+            }
+        }
+
+        Row {
+            objectName: "commandChips"
+            visible: row.isGripper
+            spacing: Theme.spacing
+
+            Repeater {
+                model: row.commands
+
+                Rectangle {
+                    required property var modelData
+
+                    objectName: "commandChip"
+                    width: chipText.implicitWidth + 22
+                    height: 22
+                    radius: 11
+                    color: Theme.surfaceHigh
+                    border.width: 1
+                    border.color: Theme.border
+
+                    Text {
+                        id: chipText
+                        objectName: "chipText"
+                        anchors.centerIn: parent
+                        text: parent.modelData.name + " → " + parent.modelData.angle + "°"
+                        color: Theme.textSecondary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontTiny
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,504 @@
+import QtQuick
+import QtTest
+import TolvekArm
+
+// The robot model dialog and its servo rows, driven with real clicks and typing. Every entry
+// must reach RobotLibrary, re-validate the plan and show what the library stored.
+Item {
+    id: root
+    // The smallest window the application allows.
+    width: 1120
+    height: 700
+
+    // Something underneath that holds the keyboard before the dialog opens.
+    TextInput {
+        id: underneath
+        objectName: "underneath"
+        width: 200
+        height: 30
+    }
+
+    TestCase {
+        id: testCase
+        name: "RobotModelDialog"
+        when: windowShown
+
+        readonly property Component dialogComponent: Qt.createComponent("qrc:/content/nav/RobotModelDialog.qml")
+        property var dialog: null
+
+        function init() {
+            RobotLibrary.resetHardwareToDefaults()
+            MovementPlan.clear()
+            AppState.clearCode()
+            compare(dialogComponent.status, Component.Ready, dialogComponent.errorString())
+            dialog = createTemporaryObject(dialogComponent, root, { width: root.width, height: root.height })
+            verify(dialog)
+            dialog.open()
+            tryCompare(dialog, "opacity", 1)
+            mouseMove(root, 1, 1)
+        }
+
+        function item(name, parentItem) {
+            const found = findChild(parentItem || dialog, name)
+            verify(found, name)
+            return found
+        }
+
+        function jointRow(jointId) { return item("jointRow_" + jointId) }
+        function constraintRow(constraintId) { return item("constraintRow_" + constraintId) }
+
+        // Scrolls the configuration area so that `target` is in view.
+        function reveal(target) {
+            const area = item("configArea")
+            let inside = false
+            for (let p = target; p; p = p.parent)
+                inside = inside || p === area.contentItem
+            if (!inside)
+                return
+            const p = target.mapToItem(area.contentItem, 0, 0)
+            const top = Math.max(0, Math.min(p.y - 20, area.contentHeight - area.height))
+            area.contentY = top
+            const q = target.mapToItem(area, 0, 0)
+            verify(q.y >= 0 && q.y + target.height <= area.height, "visible: " + target.objectName)
+        }
+
+        function clickItem(target, dx, dy) {
+            reveal(target)
+            mouseClick(target, dx === undefined ? target.width / 2 : dx,
+                       dy === undefined ? target.height / 2 : dy)
+        }
+
+        // Types `text` into a NumberField as a user would and presses Return.
+        function enter(numberField, text) {
+            const field = item("field", numberField)
+            clickItem(field)
+            verify(field.activeFocus, "focus: " + numberField.objectName)
+            keySequence(StandardKey.SelectAll)
+            for (const ch of text)
+                keyClick(ch)
+            keyClick(Qt.Key_Return)
+        }
+
+        function shown(numberField) { return item("field", numberField).text }
+
+        function joint(jointId) {
+            return RobotLibrary.currentModel.joints.find(j => j.id === jointId)
+        }
+
+        // The catalogue's values of a joint, to compare with.
+        function factoryJoint(jointId) {
+            return RobotLibrary.catalogue[0].joints.find(j => j.id === jointId)
+        }
+
+        function constraint(constraintId) {
+            return RobotLibrary.currentModel.constraints.find(c => c.id === constraintId)
+        }
+
+        function test_panelGeometry_data() {
+            return [
+                { tag: "minimum window", w: 1120, h: 700, pw: 900, ph: 640 },
+                { tag: "large window", w: 1600, h: 1000, pw: 900, ph: 660 },
+                { tag: "narrow area", w: 900, h: 600, pw: 820, ph: 540 },
+            ]
+        }
+
+        function test_panelGeometry(data) {
+            dialog.width = data.w
+            dialog.height = data.h
+            const panel = item("dialogPanel")
+            compare([panel.width, panel.height], [data.pw, data.ph])
+            compare([panel.x, panel.y], [(data.w - data.pw) / 2, (data.h - data.ph) / 2])
+            compare(item("modelList").width, 232)
+            compare(item("dialogHeader").height, 62)
+            compare(item("dialogFooter").height, 56)
+        }
+
+        function test_modelFieldCommits_data() {
+            return [
+                { tag: "I2C below range", field: "i2cAddressField", text: "0x20", key: "i2cAddress", stored: 64, shown: "0x40" },
+                { tag: "I2C bare hex", field: "i2cAddressField", text: "7f", key: "i2cAddress", stored: 127, shown: "0x7F" },
+                { tag: "I2C above range", field: "i2cAddressField", text: "80", key: "i2cAddress", stored: 127, shown: "0x7F" },
+                { tag: "PWM above range", field: "pwmFrequencyField", text: "3000", key: "pwmFrequencyHz", stored: 400, shown: "400 Hz" },
+                { tag: "PWM with unit", field: "pwmFrequencyField", text: "60 Hz", key: "pwmFrequencyHz", stored: 60, shown: "60 Hz" },
+                { tag: "oscillator half up", field: "oscillatorField", text: "25000000.5", key: "oscillatorHz", stored: 25000001, shown: "25000001 Hz" },
+                { tag: "oscillator below range", field: "oscillatorField", text: "1", key: "oscillatorHz", stored: 23000000, shown: "23000000 Hz" },
+                { tag: "natural speed kept unrounded", field: "naturalSpeedField", text: "0.175", key: "naturalSecondsPer60Deg", stored: 0.175, shown: "0.17 s/60°" },
+                { tag: "natural speed decimal comma", field: "naturalSpeedField", text: "1,5", key: "naturalSecondsPer60Deg", stored: 1.5, shown: "1.50 s/60°" },
+                { tag: "natural speed zero", field: "naturalSpeedField", text: "0", key: "naturalSecondsPer60Deg", stored: 0.01, shown: "0.01 s/60°" },
+                { tag: "start delay half up", field: "startDelayField", text: "2500.5", key: "startDelayMs", stored: 2501, shown: "2501 ms" },
+                { tag: "hold refresh negative", field: "holdRefreshField", text: "-5", key: "holdRefreshMs", stored: 0, shown: "0 ms" },
+                { tag: "hold refresh above range", field: "holdRefreshField", text: "12000", key: "holdRefreshMs", stored: 10000, shown: "10000 ms" },
+            ]
+        }
+
+        function test_modelFieldCommits(data) {
+            AppState.regenerateCode()
+            const revision = MovementPlan.revision
+            const field = item(data.field)
+            enter(field, data.text)
+            compare(RobotLibrary.currentModel[data.key], data.stored)
+            verify(MovementPlan.revision > revision, "the plan was re-validated")
+            compare(AppState.codeUpToDate, false)
+            compare(shown(field), data.shown)
+        }
+
+        function test_unparsableEntrySpringsBack_data() {
+            return [
+                { tag: "I2C address", row: "", field: "i2cAddressField", text: "zz", shown: "0x40" },
+                { tag: "PWM frequency", row: "", field: "pwmFrequencyField", text: "fast", shown: "50 Hz" },
+                { tag: "natural speed", row: "", field: "naturalSpeedField", text: ".", shown: "0.17 s/60°" },
+                { tag: "channel", row: "axis2", field: "channelField", text: "x", shown: "1" },
+                { tag: "start angle", row: "axis3", field: "homeAngleField", text: "°", shown: "120°" },
+            ]
+        }
+
+        function test_unparsableEntrySpringsBack(data) {
+            const before = JSON.stringify(RobotLibrary.currentModel)
+            const revision = MovementPlan.revision
+            const field = item(data.field, data.row ? jointRow(data.row) : dialog)
+            enter(field, data.text)
+            compare(shown(field), data.shown)
+            compare(MovementPlan.revision, revision)
+            compare(JSON.stringify(RobotLibrary.currentModel), before)
+        }
+
+        function test_jointFieldCommits_data() {
+            return [
+                { tag: "channel above range", joint: "axis1", steps: [["channelField", "16"]],
+                  stored: { channel: 15 }, shown: { channelField: "15" } },
+                { tag: "channel half up", joint: "axis1", steps: [["channelField", "2.5"]],
+                  stored: { channel: 3 }, shown: { channelField: "3" } },
+                { tag: "limit max above nominal", joint: "axis1", steps: [["mechMaxField", "200"]],
+                  stored: { mechMax: 180 }, shown: { mechMaxField: "180°" } },
+                { tag: "gripper minimum above its maximum", joint: "gripper", steps: [["mechMinField", "120"]],
+                  stored: { mechMin: 120, mechMax: 120, homeAngle: 120 },
+                  shown: { mechMinField: "120°", mechMaxField: "120°", homeAngleField: "120°" } },
+                { tag: "maximum below minimum and start", joint: "axis2", steps: [["mechMinField", "40"], ["mechMaxField", "20"]],
+                  stored: { mechMin: 20, mechMax: 20, homeAngle: 20 },
+                  shown: { mechMinField: "20°", mechMaxField: "20°", homeAngleField: "20°" } },
+                { tag: "start angle below the limits", joint: "axis1", steps: [["mechMinField", "30"], ["mechMaxField", "150"], ["homeAngleField", "10"]],
+                  stored: { mechMin: 30, mechMax: 150, homeAngle: 30 }, shown: { homeAngleField: "30°" } },
+                { tag: "start angle above the limits", joint: "gripper", steps: [["homeAngleField", "150"]],
+                  stored: { homeAngle: 90 }, shown: { homeAngleField: "90°" } },
+                { tag: "limit kept unrounded", joint: "axis1", steps: [["mechMinField", "12.4"]],
+                  stored: { mechMin: 12.4, homeAngle: 90 }, shown: { mechMinField: "12°" } },
+                { tag: "pulse min half up", joint: "axis3", steps: [["minPulseField", "2999.5"]],
+                  stored: { minPulseUs: 3000 }, shown: { minPulseField: "3000 µs" } },
+                { tag: "pulse max below range", joint: "axis3", steps: [["maxPulseField", "50"]],
+                  stored: { maxPulseUs: 100 }, shown: { maxPulseField: "100 µs" } },
+            ]
+        }
+
+        function test_jointFieldCommits(data) {
+            const row = jointRow(data.joint)
+            for (const step of data.steps) {
+                const revision = MovementPlan.revision
+                enter(item(step[0], row), step[1])
+                verify(MovementPlan.revision > revision, "re-validated after " + step[0])
+            }
+            const stored = joint(data.joint)
+            for (const key in data.stored)
+                compare(stored[key], data.stored[key], key)
+            for (const name in data.shown)
+                compare(shown(item(name, row)), data.shown[name], name)
+            // The other joints keep their values.
+            for (const other of ["axis1", "axis2", "axis3", "gripper"]) {
+                if (other !== data.joint)
+                    compare(JSON.stringify(joint(other)), JSON.stringify(factoryJoint(other)), other)
+            }
+        }
+
+        function test_editRevalidatesThePlanAtOnce() {
+            const blockId = MovementPlan.addBlock("axis1", 0)
+            const target = MovementPlan.block(blockId).targetAngle
+            compare(MovementPlan.errorCount, 0)
+            enter(item("mechMaxField", jointRow("axis1")), String(target - 10))
+            verify(MovementPlan.errorCount > 0, "the target now lies beyond the limit")
+            compare(MovementPlan.blockCount, 1)  // the block itself is left as it was
+            compare(MovementPlan.block(blockId).targetAngle, target)
+        }
+
+        function test_channelClashClearsWhenEitherMoves_data() {
+            return [
+                { tag: "the edited servo moves back", mover: "axis2", channel: "1" },
+                { tag: "the other servo moves away", mover: "axis1", channel: "7" },
+            ]
+        }
+
+        function test_channelClashClearsWhenEitherMoves(data) {
+            const rows = { axis1: jointRow("axis1"), axis2: jointRow("axis2"),
+                           axis3: jointRow("axis3"), gripper: jointRow("gripper") }
+            const warning = id => item("clashWarning", rows[id])
+            enter(item("channelField", rows.axis2), "0")
+            compare(joint("axis2").channel, 0)  // accepted although taken
+            compare(MovementPlan.errorCount, 0)  // a warning of the dialog only
+            compare([warning("axis1").visible, warning("axis2").visible], [true, true])
+            compare(warning("axis1").text, "⚠ channel also used by Axis-2")
+            compare(warning("axis2").text, "⚠ channel also used by Axis-1")
+            compare([warning("axis3").visible, warning("gripper").visible], [false, false])
+            compare(String(rows.axis1.border.color), String(Theme.danger))
+            compare(String(rows.axis2.border.color), String(Theme.danger))
+            compare(String(rows.axis3.border.color), String(Theme.border))
+            compare([item("channelField", rows.axis1).warn, item("channelField", rows.axis2).warn,
+                     item("channelField", rows.axis3).warn], [true, true, false])
+
+            enter(item("channelField", rows[data.mover]), data.channel)
+            compare([warning("axis1").visible, warning("axis2").visible], [false, false])
+            compare(String(rows.axis1.border.color), String(Theme.border))
+            compare(String(rows.axis2.border.color), String(Theme.border))
+            compare([item("channelField", rows.axis1).warn, item("channelField", rows.axis2).warn], [false, false])
+        }
+
+        function test_mirroredChangesOneServo() {
+            const check = item("mirroredCheck", jointRow("axis1"))
+            clickItem(check)
+            compare(joint("axis1").inverted, true)
+            compare([joint("axis2").inverted, joint("axis3").inverted, joint("gripper").inverted],
+                    [false, true, false])
+            compare(check.checked, true)
+            clickItem(check)
+            compare(joint("axis1").inverted, false)
+            compare(check.checked, false)
+        }
+
+        function test_gripperCommandChips() {
+            const chips = item("commandChips", jointRow("gripper"))
+            verify(chips.visible)
+            const texts = []
+            for (let i = 0; i < chips.children.length; ++i) {
+                const child = chips.children[i]
+                if (child.objectName === "commandChip")
+                    texts.push(item("chipText", child).text)
+            }
+            compare(texts, ["Grip → 0°", "Release → 90°"])
+            for (const axis of ["axis1", "axis2", "axis3"])
+                compare(item("commandChips", jointRow(axis)).visible, false, axis)
+        }
+
+        function test_checkBoxesWriteTheModel_data() {
+            return [
+                { tag: "homing", check: "homingCheck", key: "startupHoming" },
+                { tag: "release", check: "releaseCheck", key: "releaseAfterSequence" },
+            ]
+        }
+
+        function test_checkBoxesWriteTheModel(data) {
+            const check = item(data.check)
+            const revision = MovementPlan.revision
+            clickItem(check)
+            compare(RobotLibrary.currentModel[data.key], true)
+            compare(check.checked, true)
+            verify(MovementPlan.revision > revision)
+            clickItem(check)
+            compare(RobotLibrary.currentModel[data.key], false)
+            compare(check.checked, false)
+        }
+
+        function test_homingSwapsTheExplanation() {
+            const explanation = item("homingExplanation")
+            verify(explanation.text.startsWith("No channel is driven until a servo's first movement"))
+            clickItem(item("homingCheck"))
+            compare(explanation.text, "The arm is moved to the start angles below before the timeline runs. "
+                    + "The start delay doubles as the settling time.")
+            clickItem(item("homingCheck"))
+            compare(explanation.text, "No channel is driven until a servo's first movement, so the arm keeps "
+                    + "whatever pose it is already in. The start angles below are still what the planner "
+                    + "validates against.")
+        }
+
+        function test_motionProfileToggles() {
+            const eased = item("profile_easeInOut"), linear = item("profile_linear")
+            compare([eased.active, linear.active], [true, false])
+            AppState.regenerateCode()
+            clickItem(linear)
+            compare(RobotLibrary.currentModel.motionProfile, "linear")
+            compare([eased.active, linear.active], [false, true])
+            compare(String(linear.color), String(Theme.accentSoft))
+            compare(AppState.codeUpToDate, false)
+            clickItem(eased)
+            compare(RobotLibrary.currentModel.motionProfile, "easeInOut")
+            compare([eased.active, linear.active], [true, false])
+        }
+
+        function test_disabledRuleDimsItsFields() {
+            const spread = constraintRow("axis2-axis3-difference")
+            const fields = item("differenceFields", spread)
+            const minField = item("minDifferenceField", spread)
+            compare([fields.enabled, fields.opacity], [true, 1])
+
+            clickItem(item("constraintCheck", spread))
+            compare(constraint("axis2-axis3-difference").enabled, false)
+            compare([fields.enabled, fields.opacity], [false, 0.45])
+            // Unusable: a click does not focus the field, so typing reaches nothing.
+            const revision = MovementPlan.revision
+            clickItem(item("field", minField))
+            verify(!item("field", minField).activeFocus)
+            for (const ch of "55")
+                keyClick(ch)
+            keyClick(Qt.Key_Return)
+            compare(constraint("axis2-axis3-difference").minDifference, 40)
+            compare(MovementPlan.revision, revision)
+
+            clickItem(item("constraintCheck", spread))
+            compare(constraint("axis2-axis3-difference").enabled, true)
+            compare([fields.enabled, fields.opacity], [true, 1])
+            enter(minField, "55")
+            compare(constraint("axis2-axis3-difference").minDifference, 55)
+            // The description is fixed text, and the pair is not kept in order.
+            compare(item("constraintDescription", spread).text, "40° ≤ |Axis-2 − Axis-3| ≤ 140°")
+            enter(item("maxDifferenceField", spread), "30")
+            compare(constraint("axis2-axis3-difference").maxDifference, 30)
+            enter(item("maxDifferenceField", spread), "400")
+            compare(constraint("axis2-axis3-difference").maxDifference, 180)
+        }
+
+        function test_orderingRuleHasNoFields() {
+            const order = constraintRow("axis2-not-above-axis3")
+            compare(order.height, 52)
+            compare(constraintRow("axis2-axis3-difference").height, 92)
+            compare(findChild(order, "minDifferenceField"), null)
+            compare(findChild(order, "maxDifferenceField"), null)
+            clickItem(item("constraintCheck", order))
+            compare(constraint("axis2-not-above-axis3").enabled, false)
+            compare(constraint("axis2-axis3-difference").enabled, true)
+        }
+
+        // Every value the dialog shows, keyed by where it is shown.
+        function shownValues() {
+            const values = {}
+            function walk(node, path) {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const child = node.children[i]
+                    const name = child.objectName
+                    const here = name ? path + "/" + name : path
+                    if (name.endsWith("Field") && child.displayText !== undefined)
+                        values[here] = item("field", child).text
+                    else if (name.endsWith("Check"))
+                        values[here] = child.checked
+                    else if (name.startsWith("profile_"))
+                        values[here] = child.active
+                    else if (name === "clashWarning" || name === "homingExplanation")
+                        values[here] = child.visible + ":" + child.text
+                    walk(child, here)
+                }
+            }
+            walk(dialog, "")
+            return values
+        }
+
+        function test_resetRestoresEveryShownValue() {
+            const factory = shownValues()
+            verify(Object.keys(factory).length > 40, "collected " + Object.keys(factory).length)
+
+            enter(item("i2cAddressField"), "41")
+            enter(item("pwmFrequencyField"), "60")
+            enter(item("oscillatorField"), "25000000")
+            enter(item("naturalSpeedField"), "0.3")
+            clickItem(item("homingCheck"))
+            enter(item("startDelayField"), "0")
+            enter(item("holdRefreshField"), "250")
+            clickItem(item("profile_linear"))
+            clickItem(item("releaseCheck"))
+            enter(item("channelField", jointRow("axis2")), "0")
+            enter(item("mechMinField", jointRow("axis1")), "100")
+            enter(item("mechMaxField", jointRow("axis3")), "150")
+            enter(item("homeAngleField", jointRow("axis3")), "140")
+            enter(item("minPulseField", jointRow("gripper")), "600")
+            enter(item("maxPulseField", jointRow("gripper")), "2400")
+            clickItem(item("mirroredCheck", jointRow("axis3")))
+            enter(item("minDifferenceField", constraintRow("axis2-axis3-difference")), "50")
+            enter(item("maxDifferenceField", constraintRow("axis2-axis3-difference")), "120")
+            clickItem(item("constraintCheck", constraintRow("axis2-axis3-difference")))
+            clickItem(item("constraintCheck", constraintRow("axis2-not-above-axis3")))
+
+            const edited = shownValues()
+            const changed = Object.keys(factory).filter(k => factory[k] !== edited[k])
+            verify(changed.length >= 20, "edits shown: " + changed.length)
+
+            const revision = MovementPlan.revision
+            clickItem(item("resetButton"))
+            verify(MovementPlan.revision > revision)
+            compare(shownValues(), factory)
+            compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
+            compare(dialog.opened, true)
+        }
+
+        function test_modelList() {
+            const entry = item("modelEntry_tolvek-arm-demo")
+            compare(item("modelName", entry).text, "Tolvek-Arm Demo")
+            compare(item("modelTagline", entry).text, "3-axis arm + servo gripper")
+            verify(entry.selected)
+            compare(String(entry.border.color), String(Theme.accent))
+            // Choosing the current model again keeps the edits and changes nothing.
+            enter(item("pwmFrequencyField"), "60")
+            const revision = MovementPlan.revision
+            mouseClick(entry)
+            compare(MovementPlan.revision, revision)
+            compare(RobotLibrary.currentModel.pwmFrequencyHz, 60)
+        }
+
+        function test_footerFollowsThePlan() {
+            const footer = item("footerText")
+            compare(footer.text, "Timeline is empty.")
+            MovementPlan.addBlock("axis1", 0)
+            compare(footer.text, "Changes revalidate the timeline immediately.")
+            MovementPlan.clear()
+            compare(footer.text, "Timeline is empty.")
+        }
+
+        function test_clicksInsideThePanelKeepItOpen_data() {
+            return [
+                { tag: "header", target: "dialogHeader", x: 300, y: 30 },
+                { tag: "footer", target: "dialogFooter", x: 400, y: 28 },
+                { tag: "model list below the entries", target: "modelList", x: 100, y: 400 },
+                { tag: "configuration padding", target: "configArea", x: 8, y: 200 },
+            ]
+        }
+
+        function test_clicksInsideThePanelKeepItOpen(data) {
+            mouseClick(item(data.target), data.x, data.y)
+            compare(dialog.opened, true)
+            compare(dialog.visible, true)
+        }
+
+        function test_keyboardIsTakenAndGivenBack() {
+            dialog.close()
+            underneath.forceActiveFocus()
+            dialog.open()
+            verify(!underneath.activeFocus)
+            keyClick(Qt.Key_A)
+            compare(underneath.text, "")
+            mouseClick(item("doneButton"))
+            verify(underneath.activeFocus)
+            keyClick(Qt.Key_A)
+            compare(underneath.text, "a")
+        }
+
+        function test_closing_data() {
+            return [
+                { tag: "scrim left of the panel", target: "scrim", x: 40, y: 350 },
+                { tag: "scrim above the panel", target: "scrim", x: 560, y: 12 },
+                { tag: "Close", target: "closeButton" },
+                { tag: "Done", target: "doneButton" },
+            ]
+        }
+
+        function test_closing(data) {
+            enter(item("pwmFrequencyField"), "60")
+            const target = item(data.target)
+            if (data.x === undefined)
+                mouseClick(target)
+            else
+                mouseClick(target, data.x, data.y)
+            compare(dialog.opened, false)
+            compare(dialog.enabled, false)  // no more input at once, while it fades out
+            tryCompare(dialog, "visible", false)
+            compare(dialog.opacity, 0)
+            compare(RobotLibrary.currentModel.pwmFrequencyHz, 60)  // closing keeps every commit
+
+            dialog.open()
+            compare([dialog.visible, dialog.enabled], [true, true])
+            tryCompare(dialog, "opacity", 1)
+        }
+    }
+}
