@@ -312,11 +312,13 @@ TestCase {
 
         // Scrolling with the wheel meets the wide line: the content widens, nothing is
         // tokenised again.
-        for (let i = 0; i < 400 && !list.atYEnd; ++i) {
-            mouseWheel(list, list.width / 2, list.height / 2, 0, -360)
-            wait(20)  // the wheel flicks with an animation
-        }
-        tryVerify(() => list.atYEnd)
+        // The wheel flicks with an animation: keep turning it until the end is reached, however
+        // slowly the machine runs.
+        tryVerify(() => {
+            if (!list.atYEnd)
+                mouseWheel(list, list.width / 2, list.height / 2, 0, -360)
+            return list.atYEnd
+        }, 30000)
         const wideRow = list.itemAtIndex(120)
         verify(wideRow)
         const wideText = findChild(wideRow, "lineText")
