@@ -1,7 +1,110 @@
 import QtQuick
 import TolvekArm
 
-// The visual programming module.
+// The visual programming workspace: the palette and the trash bin on top, the block list beside
+// the inspector and the validation panel in the middle, the timeline at the bottom. It holds the
+// keyboard focus while shown and owns the shortcuts that act on the selected block.
 Item {
-    id: blocks
+    id: module
+
+    readonly property int sideWidth: Math.max(330, Math.floor(width * 0.27 + 0.5))
+    readonly property int timelineHeight: Math.max(250, Math.floor(height * 0.38 + 0.5))
+    readonly property int topRowHeight: 106
+
+    function takeKeyboardFocus() {
+        if (visible)
+            forceActiveFocus()
+    }
+
+    // A text field that has the focus keeps every key to itself, including the ones it does not use.
+    function textEntryHasFocus() {
+        const item = Window.activeFocusItem
+        return item !== null && item !== module && typeof item.cursorPosition === "number"
+    }
+
+    onVisibleChanged: {
+        if (visible)
+            forceActiveFocus()
+        else
+            focus = false
+    }
+    Component.onCompleted: takeKeyboardFocus()
+
+    Keys.onPressed: (event) => {
+        event.accepted = false
+        if (AppState.selectedBlockId === -1 || textEntryHasFocus())
+            return
+        if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
+            MovementPlan.removeBlock(AppState.selectedBlockId)
+            event.accepted = true
+        } else if (event.key === Qt.Key_D && (event.modifiers & Qt.ControlModifier)) {
+            AppState.selectBlock(MovementPlan.duplicateBlock(AppState.selectedBlockId))
+            event.accepted = true
+        }
+    }
+
+    BlockPalette {
+        objectName: "blockPalette"
+        x: Theme.spacing
+        y: Theme.spacing
+        width: trashBin.x - Theme.spacing - x
+        height: module.topRowHeight
+        onInteracted: module.takeKeyboardFocus()
+    }
+
+    TrashBin {
+        id: trashBin
+        objectName: "trashBin"
+        x: module.width - Theme.spacing - width
+        y: Theme.spacing
+        width: 116
+        height: module.topRowHeight
+    }
+
+    Item {
+        id: middleRow
+        objectName: "middleRow"
+        x: Theme.spacing
+        y: Theme.spacing + module.topRowHeight + Theme.spacing
+        width: module.width - 2 * Theme.spacing
+        height: Math.max(0, timeline.y - Theme.spacing - y)
+
+        BlockWorkspace {
+            objectName: "blockWorkspace"
+            width: Math.max(0, sideColumn.x - Theme.spacing)
+            height: parent.height
+        }
+
+        Item {
+            id: sideColumn
+            objectName: "sideColumn"
+            x: parent.width - width
+            width: module.sideWidth
+            height: parent.height
+
+            BlockInspector {
+                objectName: "blockInspector"
+                width: parent.width
+                height: Math.max(0, validationPanel.y - Theme.spacing)
+            }
+
+            ValidationPanel {
+                id: validationPanel
+                objectName: "validationPanel"
+                y: parent.height - height
+                width: parent.width
+                height: Math.max(150, Math.floor(parent.height * 0.4 + 0.5))
+            }
+        }
+    }
+
+    TimelinePanel {
+        id: timeline
+        objectName: "timelinePanel"
+        x: Theme.spacing
+        y: module.height - Theme.spacing - height
+        width: module.width - 2 * Theme.spacing
+        height: module.timelineHeight
+        onInteracted: module.takeKeyboardFocus()
+    }
 }

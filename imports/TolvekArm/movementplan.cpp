@@ -19,17 +19,30 @@ constexpr double TIME_TOLERANCE = 0.000001;
 // How far a new axis block moves by default, degrees.
 constexpr double OPENING_STEP = 30.0;
 
+const Block &blockOf(const Block &block)
+{
+    return block;
+}
+
+const Block &blockOf(const BlockListModel::Row &row)
+{
+    return row.block;
+}
+
 // The commanded position of the block's joint when the block at `index` starts: the target of
 // its predecessor in block order (earlier start first, equal starts by creation), else the
-// joint's start angle. Agrees with the `from` of the block's segment in the timeline.
-double startAngleIn(const QList<Block> &plan, qsizetype index, const RobotModel *model)
+// joint's start angle. Agrees with the `from` of the block's segment in the timeline. Works on
+// the plan's rows in place or on a trial copy of them.
+template <typename Rows>
+double startAngleIn(const Rows &plan, qsizetype index, const RobotModel *model)
 {
-    const Block &block = plan.at(index);
+    const Block &block = blockOf(plan.at(index));
     const Joint *joint = RobotModels::findJoint(model, block.jointId);
     if (!joint)
         return 0.0;
     const Block *best = nullptr;
-    for (const Block &other : plan) {
+    for (const auto &entry : plan) {
+        const Block &other = blockOf(entry);
         if (other.jointId != block.jointId || other.blockId == block.blockId)
             continue;
         if (other.startTime - block.startTime > TIME_TOLERANCE)
@@ -45,9 +58,10 @@ double startAngleIn(const QList<Block> &plan, qsizetype index, const RobotModel 
     return best ? PlanMath::targetAngleOf(*best, joint) : joint->homeAngle;
 }
 
-double effectiveDurationIn(const QList<Block> &plan, qsizetype index, const RobotModel *model)
+template <typename Rows>
+double effectiveDurationIn(const Rows &plan, qsizetype index, const RobotModel *model)
 {
-    const Block &block = plan.at(index);
+    const Block &block = blockOf(plan.at(index));
     if (!block.naturalDuration || !model)
         return block.duration;
     const Joint *joint = RobotModels::findJoint(model, block.jointId);
@@ -137,7 +151,7 @@ double MovementPlan::startAngleOf(int blockId) const
     const int row = indexOf(blockId);
     if (row < 0)
         return 0.0;
-    return startAngleIn(snapshotBlocks(), row, model());
+    return startAngleIn(m_blocks.rows(), row, model());
 }
 
 double MovementPlan::effectiveDuration(int blockId) const
@@ -145,7 +159,7 @@ double MovementPlan::effectiveDuration(int blockId) const
     const int row = indexOf(blockId);
     if (row < 0)
         return 0.0;
-    return effectiveDurationIn(snapshotBlocks(), row, model());
+    return effectiveDurationIn(m_blocks.rows(), row, model());
 }
 
 QString MovementPlan::directionOf(int blockId) const

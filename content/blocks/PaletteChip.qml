@@ -1,0 +1,140 @@
+import QtQuick
+import TolvekArm
+
+// One joint of the current model as a source of new blocks: a click appends a block for the
+// joint, a press that moves 5 px or more becomes a palette drag.
+Rectangle {
+    id: chip
+
+    property var joint: undefined
+    readonly property string jointId: joint ? joint.id : ""
+    readonly property color accent: joint ? joint.accent : Theme.accent
+    // A palette drag of this chip's joint is running, wherever the pointer is.
+    readonly property bool dragging: AppState.dragKind === AppState.dragPalette
+                                     && AppState.dragJointId === jointId
+    readonly property bool hovered: mouseArea.containsMouse
+    readonly property bool lit: hovered || dragging
+
+    // Emitted when a press ends as a click.
+    signal quickAdd()
+    // Emitted at every press, before the gesture starts.
+    signal interacted()
+
+    implicitWidth: 148
+    implicitHeight: 58
+    width: 148
+    radius: Theme.radius
+    color: lit ? Theme.surfaceHover : Theme.surfaceAlt
+    border.width: 1
+    border.color: lit ? accent : Theme.border
+
+    Behavior on color {
+        ColorAnimation { duration: 90 }
+    }
+
+    Rectangle {
+        objectName: "accentStripe"
+        x: 1
+        y: 1
+        width: 4
+        height: parent.height - 2
+        radius: 2
+        color: chip.accent
+    }
+
+    Column {
+        objectName: "lines"
+        x: Theme.spacing
+        width: parent.width - Theme.spacing - Theme.spacingSmall
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Text {
+            objectName: "nameLine"
+            width: parent.width
+            text: chip.joint ? chip.joint.name : ""
+            color: Theme.textPrimary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+            font.bold: true
+            elide: Text.ElideRight
+        }
+
+        Text {
+            objectName: "subtitleLine"
+            width: parent.width
+            text: chip.joint ? chip.joint.subtitle : ""
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontTiny
+            elide: Text.ElideRight
+        }
+
+        Text {
+            objectName: "detailLine"
+            width: parent.width
+            text: {
+                const j = chip.joint
+                if (!j)
+                    return ""
+                if (j.role === "gripper")
+                    return "Grip / Release"
+                return "ch " + j.channel + " · " + j.mechMin + "–" + j.mechMax + "°"
+            }
+            color: Theme.fade(chip.accent, 0.85)
+            font.family: Theme.monoFamily
+            font.pixelSize: Theme.fontTiny
+            elide: Text.ElideRight
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        objectName: "chipMouseArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        preventStealing: true
+        cursorShape: chip.dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+
+        // Gesture state, alive during one press only.
+        property real pressX: 0
+        property real pressY: 0
+        property bool moved: false
+
+        onPressed: (mouse) => {
+            chip.interacted()
+            pressX = mouse.x
+            pressY = mouse.y
+            moved = false
+        }
+
+        onPositionChanged: (mouse) => {
+            if (!pressed)
+                return
+            if (!moved && Math.abs(mouse.x - pressX) < 5 && Math.abs(mouse.y - pressY) < 5)
+                return
+            const scene = mapToItem(null, mouse.x, mouse.y)
+            if (!moved) {
+                moved = true
+                AppState.beginPaletteDrag(chip.jointId, scene.x, scene.y)
+            }
+            AppState.updateDrag(scene.x, scene.y)
+        }
+
+        onReleased: {
+            const wasMoved = moved
+            moved = false
+            if (wasMoved)
+                AppState.finishDrag()
+            else
+                chip.quickAdd()
+        }
+
+        onCanceled: {
+            const wasMoved = moved
+            moved = false
+            if (wasMoved)
+                AppState.cancelDrag()
+        }
+    }
+}

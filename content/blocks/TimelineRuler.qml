@@ -1,0 +1,101 @@
+import QtQuick
+import TolvekArm
+
+// The seconds scale above the lanes: labelled major ticks, minor ticks at a fifth of the major
+// step, and a baseline. Drawn in tiles so that a long, strongly zoomed timeline never needs one
+// oversized texture; a tile is repainted only when its own size, the scale or the span change.
+Item {
+    id: ruler
+
+    property real pixelsPerSecond: 72
+    property real span: 20
+
+    // The interval between labelled ticks: the first candidate that spans at least 66 px.
+    readonly property real majorStep: {
+        const candidates = [0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30, 60, 120]
+        for (const step of candidates) {
+            if (step * pixelsPerSecond >= 66)
+                return step
+        }
+        return 120
+    }
+
+    readonly property int tileWidth: 1024
+
+    implicitWidth: span * pixelsPerSecond
+    implicitHeight: 28
+
+    Repeater {
+        model: Math.max(1, Math.ceil(ruler.width / ruler.tileWidth))
+
+        Canvas {
+            id: tile
+            required property int index
+            objectName: "rulerTile_" + index
+            x: index * ruler.tileWidth
+            width: Math.max(0, Math.min(ruler.tileWidth, ruler.width - x))
+            height: ruler.height
+
+            // What this tile's drawing depends on. The span enters through the ruler's width,
+            // which changes only the last tile's width; the other tiles keep their drawing.
+            readonly property var paintKey: [width, height, ruler.pixelsPerSecond, ruler.majorStep]
+            onPaintKeyChanged: requestPaint()
+
+            // Calls draw(x, t) for every tick of the series with step `step` that is drawn on
+            // the whole ruler and may touch this tile (labels reach `reach` px to the right).
+            function series(step, reach, draw) {
+                const pps = ruler.pixelsPerSecond
+                const limit = ruler.span + step
+                for (let t = 0; t <= limit; t += step) {
+                    const x = Math.floor(t * pps + 0.5) + 0.5
+                    if (x > ruler.width || x >= tile.x + tile.width)
+                        break
+                    if (x + reach >= tile.x)
+                        draw(x - tile.x, t)
+                }
+            }
+
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.fillStyle = Theme.surfaceAlt
+                ctx.fillRect(0, 0, width, height)
+                if (ruler.pixelsPerSecond <= 0)
+                    return
+                const major = ruler.majorStep
+                const h = height
+
+                ctx.lineWidth = 1
+                ctx.strokeStyle = Theme.border
+                ctx.beginPath()
+                series(major / 5, 1, function (x) {
+                    ctx.moveTo(x, h - 6)
+                    ctx.lineTo(x, h)
+                })
+                ctx.stroke()
+
+                ctx.strokeStyle = Theme.borderStrong
+                ctx.beginPath()
+                series(major, 1, function (x) {
+                    ctx.moveTo(x, h - 12)
+                    ctx.lineTo(x, h)
+                })
+                ctx.stroke()
+
+                ctx.fillStyle = Theme.textSecondary
+                ctx.font = "10px \"" + Theme.monoFamily + "\""
+                ctx.textBaseline = "alphabetic"
+                const decimals = major < 1 ? 2 : 0
+                series(major, 80, function (x, t) {
+                    ctx.fillText(t.toFixed(decimals) + "s", x + 4, 13)
+                })
+
+                ctx.strokeStyle = Theme.border
+                ctx.beginPath()
+                ctx.moveTo(0, h - 0.5)
+                ctx.lineTo(width, h - 0.5)
+                ctx.stroke()
+            }
+        }
+    }
+}

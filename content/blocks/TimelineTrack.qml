@@ -1,0 +1,165 @@
+import QtQuick
+import TolvekArm
+
+// One joint's lane: background, time grid, the drop target for palette drags of its own joint
+// with the landing preview, and the joint's blocks.
+Item {
+    id: lane
+
+    property var joint: undefined
+    property real pixelsPerSecond: 72
+    property real span: 20
+    property real majorStep: 1
+    property int rowIndex: 0
+
+    readonly property string jointId: joint ? joint.id : ""
+    readonly property color accent: joint ? joint.accent : Theme.accent
+    // A palette drag of this lane's joint is running, wherever the pointer is.
+    readonly property bool droppable: AppState.dragKind === AppState.dragPalette
+                                      && AppState.dragJointId === jointId
+    readonly property bool dragOver: droppable && dropArea.containsDrag
+    readonly property int tileWidth: 1024
+
+    // Emitted at every press on one of the lane's blocks, before its gesture starts.
+    signal blockPressed()
+
+    implicitWidth: span * pixelsPerSecond
+    implicitHeight: 48
+
+    Rectangle {
+        objectName: "laneBackground"
+        anchors.fill: parent
+        color: lane.rowIndex % 2 === 0 ? Theme.surface : Theme.surfaceAlt
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+    }
+
+    // The grid continues the ruler's ticks, drawn in tiles like the ruler.
+    Repeater {
+        model: Math.max(1, Math.ceil(lane.width / lane.tileWidth))
+
+        Canvas {
+            id: tile
+            required property int index
+            objectName: "gridTile_" + index
+            x: index * lane.tileWidth
+            width: Math.max(0, Math.min(lane.tileWidth, lane.width - x))
+            height: lane.height
+
+            readonly property var paintKey: [width, height, lane.pixelsPerSecond, lane.majorStep]
+            onPaintKeyChanged: requestPaint()
+
+            function lines(ctx, first, step) {
+                const pps = lane.pixelsPerSecond
+                ctx.beginPath()
+                for (let t = first; t <= lane.span; t += step) {
+                    const x = Math.floor(t * pps + 0.5) + 0.5
+                    if (x > lane.width || x >= tile.x + tile.width)
+                        break
+                    if (x >= tile.x) {
+                        ctx.moveTo(x - tile.x, 0)
+                        ctx.lineTo(x - tile.x, tile.height)
+                    }
+                }
+                ctx.stroke()
+            }
+
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.clearRect(0, 0, width, height)
+                if (lane.pixelsPerSecond <= 0 || lane.majorStep <= 0)
+                    return
+                ctx.lineWidth = 1
+                const minor = lane.majorStep / 5
+                ctx.strokeStyle = Theme.fade(Theme.border, 0.45)
+                lines(ctx, minor, minor)
+                ctx.strokeStyle = Theme.border
+                lines(ctx, 0, lane.majorStep)
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "dropHighlight"
+        anchors.fill: parent
+        visible: lane.droppable
+        color: Theme.blend(Theme.surface, lane.accent, lane.dragOver ? 0.2 : 0.08)
+        border.width: lane.dragOver ? 1 : 0
+        border.color: lane.accent
+    }
+
+    Rectangle {
+        objectName: "landingPreview"
+        visible: lane.dragOver
+        x: AppState.snap(Math.max(0, dropArea.drag.x) / lane.pixelsPerSecond) * lane.pixelsPerSecond
+        y: 5
+        width: 3
+        height: lane.height - 10
+        radius: 1.5
+        color: lane.accent
+    }
+
+    DropArea {
+        id: dropArea
+        objectName: "laneDropArea"
+        anchors.fill: parent
+        keys: ["tolvekarm.palette"]
+
+        onDropped: (drop) => {
+            if (AppState.dragJointId !== lane.jointId) {
+                drop.accepted = false
+                return
+            }
+            const seconds = AppState.snap(Math.max(0, drop.x) / lane.pixelsPerSecond)
+            const id = MovementPlan.addBlock(lane.jointId, seconds)
+            AppState.selectBlock(id)
+            drop.accept()
+        }
+    }
+
+    // The blocks follow the plan's list model row by row, so an edit of a block updates its
+    // item in place (a resize keeps its gesture); rows of other joints create nothing.
+    Repeater {
+        objectName: "blockRepeater"
+        model: MovementPlan.blocks
+
+        Loader {
+            id: slot
+            required property int blockId
+            required property string jointId
+            required property string role
+            required property real targetAngle
+            required property string commandId
+            required property real startTime
+            required property real duration
+            required property bool naturalDuration
+            required property bool invalid
+
+            active: jointId === lane.jointId
+            z: !item ? 0 : item.selected ? 2 : item.beingDragged ? 1 : 0
+
+            sourceComponent: TimelineBlock {
+                objectName: "timelineBlock_" + blockId
+                blockId: slot.blockId
+                jointId: slot.jointId
+                role: slot.role
+                targetAngle: slot.targetAngle
+                commandId: slot.commandId
+                startTime: slot.startTime
+                storedDuration: slot.duration
+                naturalDuration: slot.naturalDuration
+                invalid: slot.invalid
+                pixelsPerSecond: lane.pixelsPerSecond
+                y: 5
+                height: lane.height - 10
+                onPressedBlock: lane.blockPressed()
+            }
+        }
+    }
+}
