@@ -5,6 +5,8 @@
 #include "robotmodels.h"
 #include "validator.h"
 
+#include "planfixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -32,7 +34,7 @@ Colors viewColors()
 // Every colour named after its token class, so that expectations say what each span is.
 Colors namedColors()
 {
-    return Colors{"comment", "keyword", "type",     "number",      "string",
+    return Colors{"comment",      "keyword",  "type", "number",      "string",
                   "preprocessor", "constant", "func", "punctuation", "text"};
 }
 
@@ -62,27 +64,9 @@ QString plainText(QString html)
     return html.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
-PlanMath::Block axis(int id, const char *joint, double start, double target, double duration)
-{
-    PlanMath::Block block;
-    block.blockId = id;
-    block.jointId = QString::fromLatin1(joint);
-    block.role = QStringLiteral("axis");
-    block.targetAngle = target;
-    block.startTime = start;
-    block.duration = duration;
-    block.naturalDuration = false;
-    return block;
-}
-
 QString exampleSketch()
 {
-    PlanMath::Block grip = axis(5, "gripper", 10.5, 0, 0.3);
-    grip.role = QStringLiteral("gripper");
-    grip.commandId = QStringLiteral("grip");
-    const QList<PlanMath::Block> blocks = {axis(1, "axis1", 0, 60, 6), axis(2, "axis2", 0, 100, 10),
-                                           axis(3, "axis3", 0, 160, 10),
-                                           axis(4, "axis1", 7, 120, 3), grip};
+    const QList<PlanMath::Block> blocks = PlanFixtures::examplePlan();
     const RobotModels::RobotModel model = RobotModels::tolvekArmDemo();
     const Validator::ValidationResult result = Validator::validate(blocks, &model);
     EXPECT_TRUE(result.ok);
@@ -113,8 +97,7 @@ struct LineCase
 TEST(SyntaxHighlight, TokenisesLinesOutsideComments)
 {
     const std::vector<LineCase> cases = {
-        {"include path",
-         "#include <Wire.h>",
+        {"include path", "#include <Wire.h>",
          spans({sp("preprocessor", "#include"), sp("punctuation", "&nbsp;"),
                 sp("string", "&lt;Wire.h&gt;")})},
         {"include with trailing comment; the quoted name stays inside the comment",
@@ -122,8 +105,9 @@ TEST(SyntaxHighlight, TokenisesLinesOutsideComments)
          spans({sp("preprocessor", "#include"), sp("punctuation", "&nbsp;"),
                 sp("string", "&lt;Adafruit_PWMServoDriver.h&gt;"),
                 sp("punctuation", "&nbsp;&nbsp;&nbsp;"),
-                sp("comment", "//&nbsp;Library&nbsp;Manager:&nbsp;\"Adafruit&nbsp;PWM&nbsp;Servo&nbsp;"
-                              "Driver\"")})},
+                sp("comment",
+                   "//&nbsp;Library&nbsp;Manager:&nbsp;\"Adafruit&nbsp;PWM&nbsp;Servo&nbsp;"
+                   "Driver\"")})},
         {"servo configuration row",
          "  /* SERVO_AXIS1     */ {  0,  500, 2500,    0.0f,  180.0f,   90.0f, false },",
          spans({sp("punctuation", "&nbsp;&nbsp;"),
@@ -142,44 +126,36 @@ TEST(SyntaxHighlight, TokenisesLinesOutsideComments)
                 sp("punctuation", "&nbsp;"), sp("type", "uint32_t"), sp("punctuation", "&nbsp;"),
                 sp("constant", "PWM_DRIVER_OSCILLATOR_HZ"), sp("punctuation", "&nbsp;=&nbsp;"),
                 sp("number", "27000000UL"), sp("punctuation", ";")})},
-        {"directive after spaces and a tab",
-         "  \t#define LED 13",
+        {"directive after spaces and a tab", "  \t#define LED 13",
          spans({sp("punctuation", "&nbsp;&nbsp;\t"), sp("preprocessor", "#define"),
                 sp("punctuation", "&nbsp;"), sp("constant", "LED"), sp("punctuation", "&nbsp;"),
                 sp("number", "13")})},
-        {"a lone # names no directive; the word after it is not joined",
-         "# if",
+        {"a # with a space after it is a directive word alone", "# if",
          spans({sp("preprocessor", "#"), sp("punctuation", "&nbsp;"), sp("keyword", "if")})},
         {"# inside a word is punctuation", "a#b",
          spans({sp("text", "a"), sp("punctuation", "#"), sp("text", "b")})},
-        {"no include path without a directive",
-         "if (a<b) x = a > b;",
+        {"no include path without a directive", "if (a<b) x = a > b;",
          spans({sp("keyword", "if"), sp("punctuation", "&nbsp;("), sp("text", "a"),
                 sp("punctuation", "&lt;"), sp("text", "b"), sp("punctuation", ")&nbsp;"),
                 sp("text", "x"), sp("punctuation", "&nbsp;=&nbsp;"), sp("text", "a"),
                 sp("punctuation", "&nbsp;&gt;&nbsp;"), sp("text", "b"), sp("punctuation", ";")})},
-        {"on a directive line a < without a later > is one character",
-         "#if A < 2",
+        {"on a directive line a < without a later > is one character", "#if A < 2",
          spans({sp("preprocessor", "#if"), sp("punctuation", "&nbsp;"), sp("text", "A"),
                 sp("punctuation", "&nbsp;"), sp("punctuation", "&lt;"), sp("punctuation", "&nbsp;"),
                 sp("number", "2")})},
-        {"exponent splits a number; hexadecimal is one number",
-         "x=1e-5+0x40",
-         spans({sp("text", "x"), sp("punctuation", "="), sp("number", "1e"),
-                sp("punctuation", "-"), sp("number", "5"), sp("punctuation", "+"),
-                sp("number", "0x40")})},
+        {"exponent splits a number; hexadecimal is one number", "x=1e-5+0x40",
+         spans({sp("text", "x"), sp("punctuation", "="), sp("number", "1e"), sp("punctuation", "-"),
+                sp("number", "5"), sp("punctuation", "+"), sp("number", "0x40")})},
         {"a point before a digit starts a number", ".5f;",
          spans({sp("number", ".5f"), sp("punctuation", ";")})},
         {"a point inside a punctuation run stays in the run", "f(a, .5)",
          spans({sp("func", "f"), sp("punctuation", "("), sp("text", "a"),
                 sp("punctuation", ",&nbsp;."), sp("number", "5"), sp("punctuation", ")")})},
-        {"escaped quote stays inside the string",
-         R"(Serial.println("say \"hi\" now");)",
+        {"escaped quote stays inside the string", R"(Serial.println("say \"hi\" now");)",
          spans({sp("text", "Serial"), sp("punctuation", "."), sp("func", "println"),
                 sp("punctuation", "("), sp("string", R"("say&nbsp;\"hi\"&nbsp;now")"),
                 sp("punctuation", ");")})},
-        {"character literals, an escaped backslash closes normally",
-         R"(c = '\'' + '\\';)",
+        {"character literals, an escaped backslash closes normally", R"(c = '\'' + '\\';)",
          spans({sp("text", "c"), sp("punctuation", "&nbsp;=&nbsp;"), sp("string", R"('\'')"),
                 sp("punctuation", "&nbsp;+&nbsp;"), sp("string", R"('\\')"),
                 sp("punctuation", ";")})},
@@ -201,19 +177,14 @@ TEST(SyntaxHighlight, TokenisesLinesOutsideComments)
          spans({sp("text", "a"), sp("punctuation", "&nbsp;"), sp("comment", "/*&nbsp;b&nbsp;*/"),
                 sp("punctuation", "&nbsp;"), sp("text", "c")})},
         {"/*/ does not close itself", "x /*/ y",
-         spans({sp("text", "x"), sp("punctuation", "&nbsp;"), sp("comment", "/*/&nbsp;y")}),
-         true},
-        {"/**/ closes at once", "/**/x",
-         spans({sp("comment", "/**/"), sp("text", "x")})},
-        {"non-ASCII characters and & are punctuation",
-         "// 90° – a → b & c",
+         spans({sp("text", "x"), sp("punctuation", "&nbsp;"), sp("comment", "/*/&nbsp;y")}), true},
+        {"/**/ closes at once", "/**/x", spans({sp("comment", "/**/"), sp("text", "x")})},
+        {"non-ASCII characters and & are punctuation", "// 90° – a → b & c",
          sp("comment", "//&nbsp;90°&nbsp;–&nbsp;a&nbsp;→&nbsp;b&nbsp;&amp;&nbsp;c")},
-        {"non-ASCII outside a comment",
-         "x=°y&",
+        {"non-ASCII outside a comment", "x=°y&",
          spans({sp("text", "x"), sp("punctuation", "=°"), sp("text", "y"),
                 sp("punctuation", "&amp;")})},
-        {"identifiers carry digits; a number carries letters from its set",
-         "uint8_t v2 = 0xFFul;",
+        {"identifiers carry digits; a number carries letters from its set", "uint8_t v2 = 0xFFul;",
          spans({sp("type", "uint8_t"), sp("punctuation", "&nbsp;"), sp("text", "v2"),
                 sp("punctuation", "&nbsp;=&nbsp;"), sp("number", "0xFFul"),
                 sp("punctuation", ";")})},
@@ -232,9 +203,9 @@ TEST(SyntaxHighlight, CarriesTheBlockCommentAcrossLines)
 {
     const Colors colors = namedColors();
     // Still inside: the whole line, an empty line as an empty comment span.
-    EXPECT_EQ(highlightLine(u"  still // inside \"x\"", true, colors),
-              (LineResult{sp("comment", "&nbsp;&nbsp;still&nbsp;//&nbsp;inside&nbsp;\"x\""),
-                          true}));
+    EXPECT_EQ(
+        highlightLine(u"  still // inside \"x\"", true, colors),
+        (LineResult{sp("comment", "&nbsp;&nbsp;still&nbsp;//&nbsp;inside&nbsp;\"x\""), true}));
     EXPECT_EQ(highlightLine(u"", true, colors), (LineResult{sp("comment", ""), true}));
     EXPECT_EQ(highlightLine(u"", false, colors), (LineResult{QString(), false}));
     // Closing: up to the first "*/", then ordinary tokens; a "#" after it is no directive.
@@ -243,16 +214,16 @@ TEST(SyntaxHighlight, CarriesTheBlockCommentAcrossLines)
                                  sp("type", "int"), sp("punctuation", "&nbsp;"), sp("text", "x"),
                                  sp("punctuation", ";&nbsp;*/")}),
                           false}));
-    EXPECT_EQ(highlightLine(u"*/#define", true, colors),
-              (LineResult{spans({sp("comment", "*/"), sp("punctuation", "#"),
-                                 sp("text", "define")}),
-                          false}));
+    EXPECT_EQ(
+        highlightLine(u"*/#define", true, colors),
+        (LineResult{spans({sp("comment", "*/"), sp("punctuation", "#"), sp("text", "define")}),
+                    false}));
     // Closing and opening again on one line.
-    EXPECT_EQ(highlightLine(u"a */ b /* c", true, colors),
-              (LineResult{spans({sp("comment", "a&nbsp;*/"), sp("punctuation", "&nbsp;"),
-                                 sp("text", "b"), sp("punctuation", "&nbsp;"),
-                                 sp("comment", "/*&nbsp;c")}),
-                          true}));
+    EXPECT_EQ(
+        highlightLine(u"a */ b /* c", true, colors),
+        (LineResult{spans({sp("comment", "a&nbsp;*/"), sp("punctuation", "&nbsp;"), sp("text", "b"),
+                           sp("punctuation", "&nbsp;"), sp("comment", "/*&nbsp;c")}),
+                    true}));
 
     const QStringList lines =
         highlightDocument(QStringLiteral("/* one\n\n two */ x\n// y /*\nz"), colors);
@@ -289,8 +260,8 @@ TEST(SyntaxHighlight, SketchHeaderIsOneCommentAndEveryCharacterSurvives)
     const qsizetype close = source.indexOf(QStringLiteral(" */"));
     ASSERT_GT(close, 1);
     for (qsizetype i = 0; i <= close; ++i) {
-        const QString expected = QStringLiteral("<span style=\"color:comment\">%1</span>")
-                                     .arg(escapeHtml(source.at(i)));
+        const QString expected =
+            QStringLiteral("<span style=\"color:comment\">%1</span>").arg(escapeHtml(source.at(i)));
         EXPECT_EQ(lines.at(i), expected) << "line " << i + 1;
     }
     // The line after it starts outside the comment.
@@ -334,17 +305,17 @@ TEST(SyntaxHighlight, ClassifiesWords)
         {u"PWM_DRIVER_I2C_ADDRESS", u")", "constant"},
         {u"MG996R", u"", "constant"},
         {u"F_CPU", u"(", "constant"}, // a constant even before "("
-        {u"F", u"(", "func"},        // one letter is never a constant
+        {u"F", u"(", "func"},         // one letter is never a constant
         {u"A", u"", "text"},
-        {u"__", u"", "text"},         // no letter A-Z
+        {u"__", u"", "text"}, // no letter A-Z
         {u"_1", u"(", "func"},
         {u"setup", u"(", "func"},
         {u"applyPlanAt", u"(", "func"},
         {u"Serial", u".", "text"},
         {u"pwmDriver", u"", "text"},
         {u"ServoConfig", u" ", "text"},
-        {u"While", u"", "text"},      // keywords are case-sensitive
-        {u"string", u"", "text"},     // "String" is the type
+        {u"While", u"", "text"},  // keywords are case-sensitive
+        {u"string", u"", "text"}, // "String" is the type
         {u"uint8", u"", "text"},
     };
     for (const WordCase &c : cases) {
