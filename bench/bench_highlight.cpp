@@ -3,6 +3,7 @@
 // the timed loop.
 
 #include "arduinogenerator.h"
+#include "planfixtures.h"
 #include "planmath.h"
 #include "robotmodels.h"
 #include "syntaxhighlight.h"
@@ -11,47 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-PlanMath::Block block(int id, const char *joint, double start, double target, double duration)
-{
-    PlanMath::Block made;
-    made.blockId = id;
-    made.jointId = QString::fromLatin1(joint);
-    made.role = QStringLiteral("axis");
-    made.targetAngle = target;
-    made.startTime = start;
-    made.duration = duration;
-    made.naturalDuration = false;
-    return made;
-}
-
-PlanMath::Block grip(int id, double start, const char *command)
-{
-    PlanMath::Block made = block(id, "gripper", start, 0, 0.3);
-    made.role = QStringLiteral("gripper");
-    made.commandId = QString::fromLatin1(command);
-    return made;
-}
-
-// A pick-and-place loop: the base swings, shoulder and elbow rise and fall together, and the
-// gripper closes and opens; 255 blocks over about 51 s.
-QList<PlanMath::Block> longPlan()
-{
-    QList<PlanMath::Block> blocks;
-    int id = 1;
-    for (int cycle = 0; id <= 255; ++cycle) {
-        const double t = cycle * 0.8;
-        const bool up = cycle % 2;
-        blocks.append(block(id++, "axis1", t, up ? 150 : 30, 0.6));
-        if (id <= 255)
-            blocks.append(block(id++, "axis2", t, up ? 80 : 40, 0.6));
-        if (id <= 255)
-            blocks.append(block(id++, "axis3", t, up ? 140 : 100, 0.6));
-        if (id <= 255)
-            blocks.append(grip(id++, t + 0.4, up ? "release" : "grip"));
-    }
-    return blocks;
-}
 
 // The colours the code view hands in.
 SyntaxHighlight::Colors viewColors()
@@ -62,7 +22,7 @@ SyntaxHighlight::Colors viewColors()
 
 void BM_Highlight255MoveSketch(benchmark::State &state)
 {
-    const QList<PlanMath::Block> blocks = longPlan();
+    const QList<PlanMath::Block> blocks = PlanFixtures::pickAndPlacePlan();
     const RobotModels::RobotModel model = RobotModels::tolvekArmDemo();
     const Validator::ValidationResult result = Validator::validate(blocks, &model);
     bool isSketch = false;

@@ -1,6 +1,7 @@
 #include "scenarios.h"
 
 #include "arduinogenerator.h"
+#include "planfixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,49 +14,9 @@ namespace {
 
 using PlanMath::Block;
 using RobotModels::RobotModel;
-
-Block axisBlock(int id, const char *joint, double start, double target, double duration)
-{
-    Block block;
-    block.blockId = id;
-    block.jointId = QString::fromLatin1(joint);
-    block.role = QStringLiteral("axis");
-    block.targetAngle = target;
-    block.startTime = start;
-    block.duration = duration;
-    block.naturalDuration = false;
-    return block;
-}
-
-Block naturalBlock(int id, const char *joint, double start, double target)
-{
-    Block block = axisBlock(id, joint, start, target, 1.0);
-    block.naturalDuration = true;
-    return block;
-}
-
-Block gripperBlock(int id, double start, const char *command, double duration)
-{
-    Block block;
-    block.blockId = id;
-    block.jointId = QStringLiteral("gripper");
-    block.role = QStringLiteral("gripper");
-    block.commandId = QString::fromLatin1(command);
-    block.startTime = start;
-    block.duration = duration;
-    block.naturalDuration = false;
-    return block;
-}
-
-// The example sequence: simultaneous starts, overlapping movements and a gripper action.
-QList<Block> examplePlan()
-{
-    return {
-        axisBlock(1, "axis1", 0, 60, 6),   axisBlock(2, "axis2", 0, 100, 10),
-        axisBlock(3, "axis3", 0, 160, 10), axisBlock(4, "axis1", 7, 120, 3),
-        gripperBlock(5, 10.5, "grip", 1),
-    };
-}
+using PlanFixtures::axisBlock;
+using PlanFixtures::examplePlan;
+using PlanFixtures::gripperBlock;
 
 // Axis-1 swings back and forth, the way a long pick-and-place loop is built, and every
 // twentieth row the gripper closes or opens while the base moves on: `count` rows in all. The
@@ -72,7 +33,7 @@ QList<Block> swings(int count, bool natural)
         }
         const double target = swing++ % 2 ? 150.0 : 30.0;
         if (natural) {
-            blocks.append(naturalBlock(i + 1, "axis1", start, target));
+            blocks.append(axisBlock(i + 1, "axis1", start, target));
             start = PlanMath::roundTo(start + 0.6, 2); // 120° at top speed takes 0.51 s
         } else {
             blocks.append(axisBlock(i + 1, "axis1", start, target, 0.1));
@@ -131,7 +92,7 @@ QList<Scenario> all()
         s.model.joints[3].maxPulseUs = 700;
         s.model.joints[2].channel = 7;
         s.blocks = {
-            axisBlock(1, "axis1", 0, 20, 1.5),     naturalBlock(2, "axis1", 2, 160),
+            axisBlock(1, "axis1", 0, 20, 1.5),     axisBlock(2, "axis1", 2, 160),
             gripperBlock(3, 0.5, "grip", 0.8),     gripperBlock(4, 2, "release", 0.4),
             axisBlock(5, "axis3", 0.2, 150, 1.25),
         };
@@ -159,7 +120,7 @@ QList<Scenario> all()
         s.blocks = {
             axisBlock(1, "axis1", 2.01, 150, 0.05),
             gripperBlock(2, 4.06, "grip", 0.05),
-            naturalBlock(3, "axis1", 8.11, 40),
+            axisBlock(3, "axis1", 8.11, 40),
             gripperBlock(4, 8.03, "release", 0.29),
         };
         scenarios.append(s);
