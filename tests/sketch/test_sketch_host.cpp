@@ -193,11 +193,12 @@ TEST_P(HostSketch, RunsThePlanItWasValidatedWith)
 
     // As the Arduino IDE does, the sketch gets Arduino.h in front of it and is compiled as C++11.
     QString output;
-    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(HOST_CXX),
-                                     {"-std=gnu++11", "-O1", "-include", "Arduino.h", "-I",
-                                      QStringLiteral(HOST_STANDIN_DIR), "-I",
-                                      QStringLiteral(PWM_STANDIN_DIR), source,
-                                      QStringLiteral(HOST_BOARD_LIBRARY), "-o", binary},
+    QStringList arguments = QStringLiteral(HOST_CXX_FLAGS).split(u' ', Qt::SkipEmptyParts);
+    arguments << QStringList{"-std=gnu++11", "-O1", "-include", "Arduino.h", "-I",
+                             QStringLiteral(HOST_STANDIN_DIR), "-I",
+                             QStringLiteral(PWM_STANDIN_DIR), source,
+                             QStringLiteral(HOST_BOARD_LIBRARY), "-o", binary};
+    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(HOST_CXX), arguments,
                                      &output))
         << output.toStdString();
 
