@@ -393,57 +393,36 @@ QString padLeft(const QString &text, qsizetype width)
 QList<MoveRow> buildMoveTable(const QList<PlanMath::Block> &blocks, const RobotModel *model,
                               const PlanMath::Timeline &timeline)
 {
-    QHash<int, const PlanMath::Block *> blockById;
-    for (const PlanMath::Block &block : blocks) {
-        if (!blockById.contains(block.blockId))
-            blockById.insert(block.blockId, &block);
-    }
-
+    // The rows follow the plan's one block order. Restricted to a joint it is the joint's block
+    // order, so the k-th block of a joint met here owns the joint's k-th segment, and each
+    // servo's rows come in the order its timeline runs them: the sketch lets a later row of a
+    // servo overwrite an earlier one.
+    QHash<QString, qsizetype> nextSegment;
     QList<MoveRow> rows;
-    for (const PlanMath::JointSegments &entry : timeline.segments) {
-        const Joint *joint = RobotModels::findJoint(model, entry.jointId);
-        if (!joint)
-            continue; // no servo to name: a timeline of another model
-        const QString servo = enumName(*joint);
-        const bool gripper = joint->role == QLatin1String("gripper");
-        for (const PlanMath::Segment &segment : entry.segments) {
-            MoveRow row;
-            row.servo = servo;
-            row.jointName = joint->name;
-            row.start = segment.start;
-            row.end = segment.end;
-            row.duration = segment.duration;
-            row.from = segment.from;
-            row.to = segment.to;
-            const auto block = blockById.constFind(segment.blockId);
-            if (gripper && block != blockById.cend()) {
-                if (const GripperCommand *command =
-                        RobotModels::gripperCommand(joint, (*block)->commandId))
-                    row.label = command->name;
-            }
-            rows.append(row);
+    for (const qsizetype index : PlanMath::executionOrder(blocks, model)) {
+        const PlanMath::Block &block = blocks.at(index);
+        const QList<PlanMath::Segment> *segments = timeline.segmentsOf(block.jointId);
+        const Joint *joint = RobotModels::findJoint(model, block.jointId);
+        if (!segments || !joint)
+            continue; // no servo to name: a joint the model or the timeline lacks
+        qsizetype &next = nextSegment[block.jointId];
+        if (next >= segments->size())
+            continue; // a timeline of another plan
+        const PlanMath::Segment &segment = segments->at(next++);
+        MoveRow row;
+        row.servo = enumName(*joint);
+        row.jointName = joint->name;
+        row.start = segment.start;
+        row.end = segment.end;
+        row.duration = segment.duration;
+        row.from = segment.from;
+        row.to = segment.to;
+        if (joint->role == QLatin1String("gripper")) {
+            if (const GripperCommand *command =
+                    RobotModels::gripperCommand(joint, block.commandId))
+                row.label = command->name;
         }
-    }
-
-    // Exact order first, then rows whose starts lie within 1e-6 s of a group's first row are
-    // one group ordered by servo. Both passes are strict orderings, unlike a comparator with a
-    // tolerance, and a start that is not a number sorts last instead of corrupting the sort.
-    const auto startKey = [](double start) {
-        return std::isnan(start) ? std::numeric_limits<double>::infinity() : start;
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const MoveRow &a, const MoveRow &b) {
-        return startKey(a.start) < startKey(b.start);
-    });
-    for (auto group = rows.begin(); group != rows.end();) {
-        const double first = startKey(group->start);
-        auto next = std::find_if(group, rows.end(), [&](const MoveRow &row) {
-            return !(startKey(row.start) - first <= PlanMath::EPSILON);
-        });
-        if (next == group)
-            ++next;
-        std::stable_sort(group, next,
-                         [](const MoveRow &a, const MoveRow &b) { return a.servo < b.servo; });
-        group = next;
+        rows.append(row);
     }
     return rows;
 }

@@ -47,8 +47,9 @@ struct MoveRow
 [[nodiscard]] QString pad(const QString &text, qsizetype width);
 [[nodiscard]] QString padLeft(const QString &text, qsizetype width);
 
-// One row per segment of the timeline, sorted by start (starts within 1e-6 s count as equal),
-// then by enum name, ordinal. Segments of joints the model lacks are left out.
+// One row per segment of the timeline, in the plan's block order (PlanMath::executionOrder):
+// by start, starts within 1e-6 s in the model's joint order. Blocks of joints the model lacks
+// are left out. `timeline` is the one built from `blocks` and `model`.
 [[nodiscard]] QList<MoveRow> buildMoveTable(const QList<PlanMath::Block> &blocks,
                                             const RobotModels::RobotModel *model,
                                             const PlanMath::Timeline &timeline);

@@ -58,6 +58,52 @@ void sortIntoBlockOrder(std::vector<const Block *> &blocks)
     }
 }
 
+// The plan's blocks by joint, each group in block order. Group 0 holds the blocks of joints the
+// model lacks (its joint is nullptr); group j + 1 the blocks of the model's j-th distinct joint id
+// (a duplicated id shares the first joint's group, as findJoint does).
+struct JointGroups
+{
+    std::vector<const RobotModels::Joint *> joints;
+    std::vector<std::vector<const Block *>> members;
+};
+
+JointGroups groupByJoint(const QList<Block> &blocks, const RobotModels::RobotModel *model)
+{
+    JointGroups groups;
+    groups.joints.push_back(nullptr);
+    groups.members.emplace_back();
+    QHash<QString, size_t> groupOf;
+    if (model) {
+        for (const RobotModels::Joint &joint : model->joints) {
+            if (groupOf.contains(joint.id))
+                continue;
+            groupOf.insert(joint.id, groups.joints.size());
+            groups.joints.push_back(&joint);
+            groups.members.emplace_back();
+        }
+    }
+    for (const Block &block : blocks)
+        groups.members[groupOf.value(block.jointId, 0)].push_back(&block);
+    for (std::vector<const Block *> &members : groups.members)
+        sortIntoBlockOrder(members);
+    return groups;
+}
+
+// Start times for the merge: a start that is not a number comes after every other.
+bool earlierStart(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return !std::isnan(a) && std::isnan(b);
+    return a < b;
+}
+
+bool startsWithin(double start, double earliest)
+{
+    if (std::isnan(earliest))
+        return std::isnan(start);
+    return start == earliest || start - earliest <= EPSILON;
+}
+
 bool isEased(const QString &profile)
 {
     return profile == QLatin1String("easeInOut");
@@ -162,35 +208,53 @@ double effectiveDuration(const Block &block, const RobotModels::RobotModel &mode
     return largerOf(model.minDuration, block.duration);
 }
 
+QList<qsizetype> executionOrder(const QList<Block> &blocks, const RobotModels::RobotModel *model)
+{
+    const JointGroups groups = groupByJoint(blocks, model);
+    std::vector<size_t> next(groups.members.size(), 0);
+    QList<qsizetype> order;
+    order.reserve(blocks.size());
+    const Block *const first = blocks.constData();
+    for (qsizetype taken = 0; taken < blocks.size(); ++taken) {
+        // The earliest of the groups' next blocks, then the first group within EPSILON of it.
+        const Block *earliest = nullptr;
+        for (size_t g = 0; g < groups.members.size(); ++g) {
+            if (next[g] < groups.members[g].size()) {
+                const Block *head = groups.members[g][next[g]];
+                if (!earliest || earlierStart(head->startTime, earliest->startTime))
+                    earliest = head;
+            }
+        }
+        for (size_t g = 0; g < groups.members.size(); ++g) {
+            if (next[g] < groups.members[g].size()) {
+                const Block *head = groups.members[g][next[g]];
+                if (startsWithin(head->startTime, earliest->startTime)) {
+                    order.append(head - first);
+                    ++next[g];
+                    break;
+                }
+            }
+        }
+    }
+    return order;
+}
+
 Timeline build(const QList<Block> &blocks, const RobotModels::RobotModel &model)
 {
     Timeline timeline;
     timeline.motionProfile = model.motionProfile;
 
-    // One list per joint id; a duplicated id shares the first joint's list, as findJoint does.
-    std::vector<const RobotModels::Joint *> joints;
-    std::vector<std::vector<const Block *>> jointBlocks;
-    QHash<QString, qsizetype> indexOf;
-    for (const RobotModels::Joint &joint : model.joints) {
-        if (indexOf.contains(joint.id))
-            continue;
-        indexOf.insert(joint.id, qsizetype(joints.size()));
-        joints.push_back(&joint);
-        jointBlocks.emplace_back();
-        timeline.homeAngles.insert(joint.id, joint.homeAngle);
-    }
-    for (const Block &block : blocks) {
-        const auto found = indexOf.constFind(block.jointId);
-        if (found != indexOf.constEnd())
-            jointBlocks[size_t(*found)].push_back(&block);
+    const JointGroups groups = groupByJoint(blocks, &model);
+    for (const RobotModels::Joint *joint : groups.joints) {
+        if (joint)
+            timeline.homeAngles.insert(joint->id, joint->homeAngle);
     }
 
     double runningEnd = 0.0;
-    timeline.segments.reserve(qsizetype(joints.size()));
-    for (size_t j = 0; j < joints.size(); ++j) {
-        const RobotModels::Joint &joint = *joints[j];
-        std::vector<const Block *> &ordered = jointBlocks[j];
-        sortIntoBlockOrder(ordered);
+    timeline.segments.reserve(qsizetype(groups.joints.size()) - 1);
+    for (size_t j = 1; j < groups.joints.size(); ++j) {
+        const RobotModels::Joint &joint = *groups.joints[j];
+        const std::vector<const Block *> &ordered = groups.members[j];
 
         JointSegments entry;
         entry.jointId = joint.id;

@@ -105,9 +105,19 @@ struct Timeline
 [[nodiscard]] double effectiveDuration(const Block &block, const RobotModels::RobotModel &model,
                                        double fromAngle, double toAngle);
 
-// Per-joint segments in block order: the earlier start first, starts within EPSILON of the
-// first start of their run by blockId, starts that are not a number last (by blockId).
-// Blocks of joints the model lacks are left out.
+// The one order of the plan's blocks, used by the timeline, the block list and the sketch.
+// Each joint's blocks are in block order: the earlier start first, starts within EPSILON of the
+// first start of their run by blockId (creation), starts that are not a number last (by
+// blockId). The joints' sequences are merged by start: the next block is the earliest of the
+// joints' next blocks, and next blocks whose starts lie within EPSILON of that earliest one go
+// in the model's joint order. Blocks of joints the model lacks count as one joint placed before
+// the model's joints. Restricted to one joint, the order is that joint's block order, and it
+// never depends on the order of the input list. Returns indexes into `blocks`.
+[[nodiscard]] QList<qsizetype> executionOrder(const QList<Block> &blocks,
+                                              const RobotModels::RobotModel *model);
+
+// Per-joint segments in block order (see executionOrder). Blocks of joints the model lacks are
+// left out.
 [[nodiscard]] Timeline build(const QList<Block> &blocks, const RobotModels::RobotModel &model);
 
 // The commanded angle of a joint at time t: its home angle before its first movement, the

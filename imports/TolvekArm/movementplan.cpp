@@ -10,64 +10,14 @@
 #include <cmath>
 
 using PlanMath::Block;
+using PlanMath::Segment;
 using RobotModels::Joint;
 using RobotModels::RobotModel;
 
 namespace {
 
-constexpr double TIME_TOLERANCE = 0.000001;
 // How far a new axis block moves by default, degrees.
 constexpr double OPENING_STEP = 30.0;
-
-const Block &blockOf(const Block &block)
-{
-    return block;
-}
-
-const Block &blockOf(const BlockListModel::Row &row)
-{
-    return row.block;
-}
-
-// The commanded position of the block's joint when the block at `index` starts: the target of
-// its predecessor in block order (earlier start first, equal starts by creation), else the
-// joint's start angle. Agrees with the `from` of the block's segment in the timeline. Works on
-// the plan's rows in place or on a trial copy of them.
-template <typename Rows>
-double startAngleIn(const Rows &plan, qsizetype index, const RobotModel *model)
-{
-    const Block &block = blockOf(plan.at(index));
-    const Joint *joint = RobotModels::findJoint(model, block.jointId);
-    if (!joint)
-        return 0.0;
-    const Block *best = nullptr;
-    for (const auto &entry : plan) {
-        const Block &other = blockOf(entry);
-        if (other.jointId != block.jointId || other.blockId == block.blockId)
-            continue;
-        if (other.startTime - block.startTime > TIME_TOLERANCE)
-            continue;
-        if (std::abs(other.startTime - block.startTime) <= TIME_TOLERANCE &&
-            other.blockId > block.blockId)
-            continue;
-        if (!best || other.startTime > best->startTime ||
-            (std::abs(other.startTime - best->startTime) <= TIME_TOLERANCE &&
-             other.blockId > best->blockId))
-            best = &other;
-    }
-    return best ? PlanMath::targetAngleOf(*best, joint) : joint->homeAngle;
-}
-
-template <typename Rows>
-double effectiveDurationIn(const Rows &plan, qsizetype index, const RobotModel *model)
-{
-    const Block &block = blockOf(plan.at(index));
-    if (!block.naturalDuration || !model)
-        return block.duration;
-    const Joint *joint = RobotModels::findJoint(model, block.jointId);
-    return PlanMath::naturalDuration(*model, startAngleIn(plan, index, model),
-                                     PlanMath::targetAngleOf(block, joint));
-}
 
 // Clamps like JavaScript's Math.max/Math.min: a value that is not a number stays one.
 double clamp(double value, double low, double high)
@@ -146,20 +96,31 @@ double MovementPlan::resolvedTarget(int blockId) const
     return PlanMath::targetAngleOf(block, RobotModels::findJoint(model(), block.jointId));
 }
 
+const PlanMath::Segment *MovementPlan::segmentOf(int blockId) const
+{
+    const auto found = m_segmentOf.constFind(blockId);
+    if (found == m_segmentOf.cend() || !m_validation.timeline)
+        return nullptr;
+    return &m_validation.timeline->segments.at(found->first).segments.at(found->second);
+}
+
 double MovementPlan::startAngleOf(int blockId) const
 {
-    const int row = indexOf(blockId);
-    if (row < 0)
-        return 0.0;
-    return startAngleIn(m_blocks.rows(), row, model());
+    const Segment *segment = segmentOf(blockId);
+    return segment ? segment->from : 0.0;
 }
 
 double MovementPlan::effectiveDuration(int blockId) const
 {
+    if (const Segment *segment = segmentOf(blockId))
+        return segment->duration;
     const int row = indexOf(blockId);
     if (row < 0)
         return 0.0;
-    return effectiveDurationIn(m_blocks.rows(), row, model());
+    // A block outside the timeline (its joint is not the model's) moves nowhere.
+    const Block &block = m_blocks.rows().at(row).block;
+    const double target = resolvedTarget(blockId);
+    return model() ? PlanMath::effectiveDuration(block, *model(), target, target) : block.duration;
 }
 
 QString MovementPlan::directionOf(int blockId) const
@@ -184,49 +145,11 @@ QVariantList MovementPlan::issuesForBlock(int blockId) const
 
 QVariantList MovementPlan::executionOrder() const
 {
-    struct Entry
-    {
-        int blockId;
-        double start;
-        int joint;
-        qsizetype row;
-    };
     const QList<BlockListModel::Row> &rows = m_blocks.rows();
-    const RobotModel *current = model();
-    QList<Entry> entries;
-    entries.reserve(rows.size());
-    for (qsizetype row = 0; row < rows.size(); ++row) {
-        const Block &block = rows.at(row).block;
-        int joint = -1;
-        for (qsizetype i = 0; current && i < current->joints.size(); ++i) {
-            if (current->joints.at(i).id == block.jointId) {
-                joint = int(i);
-                break;
-            }
-        }
-        entries.append({block.blockId, block.startTime, joint, row});
-    }
-    // Sort by start first, then order each run of starts within the tolerance of the run's first
-    // start by joint: comparing with the tolerance inside one sort would not be a consistent
-    // order for chains of nearly equal start times. Start times that are not numbers go last.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        if (std::isnan(a.start) || std::isnan(b.start))
-            return !std::isnan(a.start) && std::isnan(b.start);
-        return a.start < b.start;
-    });
     QVariantList order;
-    order.reserve(entries.size());
-    qsizetype runStart = 0;
-    for (qsizetype i = 1; i <= entries.size(); ++i) {
-        if (i == entries.size() ||
-            !(entries.at(i).start - entries.at(runStart).start <= TIME_TOLERANCE)) {
-            std::stable_sort(entries.begin() + runStart, entries.begin() + i,
-                             [](const Entry &a, const Entry &b) { return a.joint < b.joint; });
-            for (qsizetype k = runStart; k < i; ++k)
-                order.append(entries.at(k).blockId);
-            runStart = i;
-        }
-    }
+    order.reserve(rows.size());
+    for (const qsizetype row : PlanMath::executionOrder(snapshotBlocks(), model()))
+        order.append(rows.at(row).block.blockId);
     return order;
 }
 
@@ -240,7 +163,15 @@ int MovementPlan::takeNextBlockId()
 double MovementPlan::chooseDefaultTarget(QList<Block> &plan, qsizetype index) const
 {
     const Joint *joint = RobotModels::findJoint(model(), plan.at(index).jointId);
-    const double from = startAngleIn(plan, index, model());
+    // The joint's commanded angle when the new block starts: its segment's `from`.
+    double from = joint->homeAngle;
+    const PlanMath::Timeline timeline = PlanMath::build(plan, *model());
+    if (const QList<Segment> *segments = timeline.segmentsOf(joint->id)) {
+        for (const Segment &segment : *segments) {
+            if (segment.blockId == plan.at(index).blockId)
+                from = segment.from;
+        }
+    }
     // A trial writes the rounded angle into the new block and counts the plan's errors.
     const auto trial = [&](double angle) {
         plan[index].targetAngle = PlanMath::roundTo(angle, 1);
@@ -439,6 +370,14 @@ void MovementPlan::loadExample()
 const Validator::ValidationResult &MovementPlan::revalidateNow()
 {
     m_validation = Validator::validate(snapshotBlocks(), model());
+    m_segmentOf.clear();
+    if (m_validation.timeline) {
+        const QList<PlanMath::JointSegments> &joints = m_validation.timeline->segments;
+        for (qsizetype j = 0; j < joints.size(); ++j) {
+            for (qsizetype k = 0; k < joints.at(j).segments.size(); ++k)
+                m_segmentOf.insert(joints.at(j).segments.at(k).blockId, {j, k});
+        }
+    }
     m_validationVariant.reset();
     m_issuesVariant.reset();
     const QList<BlockListModel::Row> &rows = m_blocks.rows();

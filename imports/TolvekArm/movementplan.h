@@ -52,6 +52,9 @@ public:
     [[nodiscard]] const Validator::ValidationResult &validationResult() const { return m_validation; }
 
     // Queries. An id that no row has gives 0, -1, undefined, "hold" or an empty list.
+    // startAngleOf, effectiveDuration and resolvedTarget are the `from`, `duration` and `to` of
+    // the block's segment in the validated timeline, so every view shows what the timeline and
+    // the sketch run.
     Q_INVOKABLE [[nodiscard]] int indexOf(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QVariant block(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QVariantList snapshot() const;
@@ -61,8 +64,8 @@ public:
     Q_INVOKABLE [[nodiscard]] double effectiveDuration(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QString directionOf(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QVariantList issuesForBlock(int blockId) const;
-    // Every block id in execution order: by start time; starts within 1e-6 s of each other
-    // count as simultaneous and go in the model's joint order (creation order after that).
+    // Every block id in the plan's one block order (PlanMath::executionOrder): by start time;
+    // starts within 1e-6 s of each other go in the model's joint order, then creation order.
     Q_INVOKABLE [[nodiscard]] QVariantList executionOrder() const;
 
     // Mutations.
@@ -100,12 +103,16 @@ private:
     [[nodiscard]] int takeNextBlockId();
     [[nodiscard]] double chooseDefaultTarget(QList<PlanMath::Block> &plan, qsizetype index) const;
     void writeBlock(int row, const PlanMath::Block &block);
+    // The block's segment in the last validated timeline; nullptr when it has none.
+    [[nodiscard]] const PlanMath::Segment *segmentOf(int blockId) const;
 
     QPointer<RobotLibrary> m_library;
     BlockListModel m_blocks;
     int m_nextBlockId = 1;
     int m_revision = 0;
     Validator::ValidationResult m_validation;
+    // Where each block's segment lies in the validated timeline: (joint entry, segment).
+    QHash<int, std::pair<qsizetype, qsizetype>> m_segmentOf;
     // The QML forms of the validation, made on first read after each validation.
     mutable std::optional<QVariantMap> m_validationVariant;
     mutable std::optional<QVariantList> m_issuesVariant;

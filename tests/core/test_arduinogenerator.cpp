@@ -9,8 +9,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <random>
 
 // Readable failure messages.
 void PrintTo(const QString &text, std::ostream *out)
@@ -524,28 +526,67 @@ TEST(Sketch, GripperCommandsBecomeValidIdentifiers)
 
 // ---- Move table -----------------------------------------------------------------------------
 
-TEST(MoveTable, StartsWithinAMicrosecondCountAsEqual)
+TEST(MoveTable, FollowsThePlansBlockOrder)
+{
+    RobotModel model = RobotModels::tolvekArmDemo();
+    const QList<Block> blocks = {
+        axisBlock(1, QStringLiteral("axis3"), 1.0, 90, 1),
+        axisBlock(2, QStringLiteral("axis2"), 1.0000005, 90, 1),
+        axisBlock(3, QStringLiteral("axis1"), 1.00001, 90, 1),
+        gripperBlock(4, 0.5, QStringLiteral("grip"), 0.2),
+    };
+    const auto servos = [&](const RobotModel &robot) {
+        QStringList order;
+        for (const MoveRow &row : buildMoveTable(blocks, &robot, PlanMath::build(blocks, robot)))
+            order << row.servo;
+        return order;
+    };
+    // Starts within a microsecond go in the model's joint order, not by the time difference.
+    EXPECT_EQ(servos(model), QStringList({"SERVO_GRIPPER", "SERVO_AXIS2", "SERVO_AXIS3", "SERVO_AXIS1"}));
+    // The joint order is the model's, not the alphabet's.
+    std::reverse(model.joints.begin(), model.joints.end());
+    EXPECT_EQ(servos(model), QStringList({"SERVO_GRIPPER", "SERVO_AXIS3", "SERVO_AXIS2", "SERVO_AXIS1"}));
+}
+
+// The sketch lets a later row of a servo overwrite an earlier one, so each servo's rows must
+// come in the order of its timeline segments, and the table in the plan's block order.
+TEST(MoveTable, RowsOfEachServoRunInTimelineOrderOnRandomPlans)
 {
     const RobotModel model = RobotModels::tolvekArmDemo();
-    PlanMath::Timeline timeline = PlanMath::build({}, model);
-    const auto segment = [](int id, const char *joint, double start) {
-        PlanMath::Segment made;
-        made.blockId = id;
-        made.jointId = QString::fromLatin1(joint);
-        made.start = start;
-        made.duration = 1;
-        made.end = start + 1;
-        return made;
-    };
-    timeline.segments[2].segments = {segment(1, "axis3", 1.0)};
-    timeline.segments[1].segments = {segment(2, "axis2", 1.0000005)};
-    timeline.segments[0].segments = {segment(3, "axis1", 1.00001)};
-    timeline.segments[3].segments = {segment(4, "gripper", 0.5)};
-
-    QStringList order;
-    for (const MoveRow &row : buildMoveTable({}, &model, timeline))
-        order << row.servo;
-    EXPECT_EQ(order, QStringList({"SERVO_GRIPPER", "SERVO_AXIS2", "SERVO_AXIS3", "SERVO_AXIS1"}));
+    std::mt19937 random(1215);
+    const double starts[] = {0, 0.5, 1, 1 + 0.3e-6, 1 + 0.6e-6, 1 + 0.9e-6, 1 + 1.2e-6, 2,
+                             2 + 0.99e-6, 2 - 0.99e-6, 0.0004995, 0.0005003};
+    const QStringList joints = {"axis1", "axis2", "axis3", "gripper"};
+    for (int round = 0; round < 500; ++round) {
+        QList<Block> blocks;
+        const int count = 1 + int(random() % 14);
+        for (int id = 1; id <= count; ++id) {
+            const QString joint = joints.at(int(random() % 4));
+            const double start = starts[random() % 12];
+            blocks.append(joint == QLatin1String("gripper")
+                              ? gripperBlock(id, start, QStringLiteral("grip"), 0.3)
+                              : axisBlock(id, joint, start, double(random() % 181), 0.3));
+        }
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        const PlanMath::Timeline timeline = PlanMath::build(blocks, model);
+        const QList<MoveRow> rows = buildMoveTable(blocks, &model, timeline);
+        const QList<qsizetype> order = PlanMath::executionOrder(blocks, &model);
+        ASSERT_EQ(rows.size(), order.size()) << "round " << round;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].servo, enumName(*RobotModels::findJoint(&model, blocks[order[i]].jointId)));
+        for (const PlanMath::JointSegments &entry : timeline.segments) {
+            const QString servo = enumName(*RobotModels::findJoint(&model, entry.jointId));
+            QList<std::pair<double, double>> fromRows;
+            for (const MoveRow &row : rows) {
+                if (row.servo == servo)
+                    fromRows.append({row.start, row.to});
+            }
+            QList<std::pair<double, double>> fromTimeline;
+            for (const PlanMath::Segment &segment : entry.segments)
+                fromTimeline.append({segment.start, segment.to});
+            ASSERT_EQ(fromRows, fromTimeline) << "round " << round << ", " << s(servo);
+        }
+    }
 }
 
 TEST(MoveTable, GripperRowsCarryTheirCommandName)
@@ -566,8 +607,6 @@ TEST(MoveTable, GripperRowsCarryTheirCommandName)
     EXPECT_EQ(rows[2].from, 90.0);
     EXPECT_EQ(rows[2].to, 0.0);
 
-    // A segment whose block the snapshot lacks has nothing to name.
-    EXPECT_EQ(s(buildMoveTable({}, &model, timeline)[1].label), "");
     EXPECT_TRUE(buildMoveTable(blocks, nullptr, timeline).isEmpty());
 }
 

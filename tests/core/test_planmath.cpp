@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <random>
 
@@ -226,6 +227,76 @@ TEST(Build, BlockOrderAndOverlaps)
         const Timeline fromReversed = build(reversed, demo);
         EXPECT_EQ(blockIdsOf(fromReversed, a1), c.order) << c.name;
         EXPECT_EQ(fromReversed.overlaps, c.overlaps) << c.name;
+    }
+}
+
+TEST(ExecutionOrder, MergesTheJointsByStartThenJointOrder)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Block> blocks;
+        QList<int> order; // block ids
+    };
+    const Case cases[] = {
+        {"by start, then the model's joint order, then creation",
+         {gripperBlock(1, 0, "grip"), axisBlock(2, "axis3", 0, 90), axisBlock(3, "axis1", 0.0000005, 90),
+          axisBlock(4, "axis1", 0.01, 90), axisBlock(5, "axis2", 0.005, 90), axisBlock(6, "axis1", 0, 90)},
+         {3, 6, 2, 1, 5, 4}},
+        {"a joint's chain stays in its block order although another joint runs between",
+         {axisBlock(1, "axis1", 0.0000014, 30), axisBlock(2, "axis1", 0.0000005, 60), axisBlock(3, "axis2", 0, 90)},
+         {3, 1, 2}},
+        {"unknown joints first within a start, starts that are not numbers last",
+         {axisBlock(1, "wrist", 1, 30), axisBlock(2, "axis1", NaN, 30), axisBlock(3, "axis1", 1, 30),
+          axisBlock(4, "axis2", Inf, 30), axisBlock(5, "wrist", NaN, 30)},
+         {1, 3, 4, 5, 2}},
+    };
+    for (const Case &c : cases) {
+        QList<Block> blocks = c.blocks;
+        for (int pass = 0; pass < 2; ++pass) {
+            QList<int> ids;
+            for (qsizetype index : executionOrder(blocks, &demo))
+                ids.append(blocks.at(index).blockId);
+            EXPECT_EQ(ids, c.order) << c.name << (pass ? " (input reversed)" : "");
+            std::reverse(blocks.begin(), blocks.end());
+        }
+    }
+    EXPECT_TRUE(executionOrder({}, &demo).isEmpty());
+    // Without a model every block is of an unknown joint: plain block order.
+    QList<int> ids;
+    const QList<Block> loose = {axisBlock(2, "axis1", 1, 30), axisBlock(1, "axis2", 1, 30)};
+    for (qsizetype index : executionOrder(loose, nullptr))
+        ids.append(loose.at(index).blockId);
+    EXPECT_EQ(ids, QList<int>({1, 2}));
+}
+
+// Restricted to one joint the execution order is the timeline's block order of that joint.
+TEST(ExecutionOrder, AgreesWithTheTimelineOnRandomPlans)
+{
+    std::mt19937 random(77);
+    const double starts[] = {0, 1, 1 + 0.4e-6, 1 + 0.8e-6, 1 + 1.2e-6, 1 + 1.6e-6, 2, NaN, 3};
+    const QStringList joints = {"axis1", "axis2", "axis3", "gripper", "wrist"};
+    for (int round = 0; round < 500; ++round) {
+        QList<Block> blocks;
+        const int count = int(random() % 16);
+        for (int id = 1; id <= count; ++id)
+            blocks.append(axisBlock(id, joints.at(int(random() % 5)), starts[random() % 9], 90));
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        const QList<qsizetype> order = executionOrder(blocks, &demo);
+        QList<qsizetype> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        QList<qsizetype> all(blocks.size());
+        std::iota(all.begin(), all.end(), 0);
+        ASSERT_EQ(sorted, all) << "every block exactly once, round " << round;
+        const Timeline timeline = build(blocks, demo);
+        for (const JointSegments &entry : timeline.segments) {
+            QList<int> listed;
+            for (qsizetype index : order) {
+                if (blocks.at(index).jointId == entry.jointId)
+                    listed.append(blocks.at(index).blockId);
+            }
+            ASSERT_EQ(listed, blockIdsOf(timeline, entry.jointId)) << "round " << round;
+        }
     }
 }
 
