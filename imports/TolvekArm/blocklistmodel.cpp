@@ -98,6 +98,19 @@ void BlockListModel::removeAll()
     emit countChanged();
 }
 
+void BlockListModel::reset(const QList<PlanMath::Block> &blocks)
+{
+    const int before = count();
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(blocks.size());
+    for (const PlanMath::Block &block : blocks)
+        m_rows.append({block, false});
+    endResetModel();
+    if (count() != before)
+        emit countChanged();
+}
+
 namespace {
 
 // Equal for the purpose of change reports: NaN equals NaN, so an unchanged NaN is not reported.

@@ -7,9 +7,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-// The plan's block list: one row per block, one role per field, in creation order. Rows are only
-// appended or removed, never reordered, and every change is reported precisely, so that a view's
-// delegate survives the edits of its own block.
+// The plan's block list: one row per block, one role per field, in creation order. Edits only
+// append or remove rows, never reorder them, and every change is reported precisely, so that a
+// view's delegate survives the edits of its own block; only a whole replacement of the plan
+// resets the model.
 class BlockListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ public:
     void append(const PlanMath::Block &block);
     void removeAt(int row);
     void removeAll();
+    // Replaces every row in one model reset; the rows are valid until the next validation.
+    void reset(const QList<PlanMath::Block> &blocks);
     // Replaces the block of `row`, reporting only the roles whose value changed.
     void setBlock(int row, const PlanMath::Block &block);
     void setInvalid(int row, bool invalid);

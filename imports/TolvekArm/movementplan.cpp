@@ -1,6 +1,7 @@
 #include "movementplan.h"
 
 #include "arduinogenerator.h"
+#include "projectdocument.h"
 #include "records.h"
 #include "robotlibrary.h"
 
@@ -40,8 +41,7 @@ MovementPlan::MovementPlan(RobotLibrary *library, QObject *parent)
 
 MovementPlan *MovementPlan::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
-    const int libraryType = qmlTypeId("TolvekArm", 1, 0, "RobotLibrary");
-    return new MovementPlan(qmlEngine->singletonInstance<RobotLibrary *>(libraryType));
+    return ProjectDocument::of(qmlEngine)->plan();
 }
 
 const RobotModel *MovementPlan::model() const
@@ -254,6 +254,15 @@ void MovementPlan::clear()
 {
     m_blocks.removeAll();
     touch();
+}
+
+void MovementPlan::replaceBlocks(const QList<Block> &blocks, int nextBlockId)
+{
+    m_blocks.reset(blocks);
+    if (nextBlockId != m_nextBlockId) {
+        m_nextBlockId = nextBlockId;
+        emit nextBlockIdChanged();
+    }
 }
 
 void MovementPlan::writeBlock(int row, const Block &block)

@@ -35,8 +35,8 @@ class MovementPlan : public QObject
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
+    // The engine's plan is a part of its ProjectDocument.
     static MovementPlan *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
-    // For the engine-less callers (tests, benchmarks): a plan over the given library.
     explicit MovementPlan(RobotLibrary *library, QObject *parent = nullptr);
 
     [[nodiscard]] BlockListModel *blocks() { return &m_blocks; }
@@ -97,6 +97,10 @@ signals:
     void revisionChanged();
 
 private:
+    friend class ProjectDocument;
+    // Replaces every row (a model reset, each block kept as it is) and the next block id, without
+    // re-validating or notifying: the document does both once.
+    void replaceBlocks(const QList<PlanMath::Block> &blocks, int nextBlockId);
     // The current robot model; nullptr only while the engine is being torn down.
     [[nodiscard]] const RobotModels::RobotModel *model() const;
     const Validator::ValidationResult &revalidateNow();

@@ -1,5 +1,6 @@
 #include "robotlibrary.h"
 
+#include "projectdocument.h"
 #include "records.h"
 
 #include <algorithm>
@@ -12,9 +13,9 @@ RobotLibrary::RobotLibrary(QObject *parent)
 {
 }
 
-RobotLibrary *RobotLibrary::create(QQmlEngine *, QJSEngine *)
+RobotLibrary *RobotLibrary::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
-    return new RobotLibrary;
+    return ProjectDocument::of(qmlEngine)->library();
 }
 
 QVariantList RobotLibrary::joints() const

@@ -9,7 +9,8 @@
 class QQmlEngine;
 class QJSEngine;
 
-// Owns the untouched catalogue and the current robot model, the working copy the user edits.
+// Owns the untouched catalogue and the current robot model, the working copy the user edits; it
+// is a part of the ProjectDocument, which hands it out as the engine's singleton.
 // The current model is a value: every edit copies it, changes the copy and replaces it, so every
 // change ends in the one notification currentModelChanged().
 class RobotLibrary : public QObject
@@ -63,7 +64,9 @@ signals:
     void currentModelChanged();
 
 private:
-    explicit RobotLibrary(QObject *parent = nullptr);
+    friend class ProjectDocument;
+    // Made only by the document that owns it.
+    explicit RobotLibrary(QObject *parent);
     void replaceModel(RobotModels::RobotModel model);
 
     QList<RobotModels::RobotModel> m_catalogue;
