@@ -1,6 +1,7 @@
 #include "appstate.h"
 
 #include "movementplan.h"
+#include "projectdocument.h"
 #include "robotlibrary.h"
 
 #include <QQmlEngine>
@@ -24,7 +25,14 @@ AppState *AppState::create(QQmlEngine *qmlEngine, QJSEngine *)
         qmlTypeId("TolvekArm", 1, 0, "MovementPlan"));
     auto *library = qmlEngine->singletonInstance<RobotLibrary *>(
         qmlTypeId("TolvekArm", 1, 0, "RobotLibrary"));
-    return new AppState(plan, library);
+    auto *state = new AppState(plan, library);
+    // After an undo or redo the selection moves to the block the step touched, if it is there.
+    connect(ProjectDocument::of(qmlEngine), &ProjectDocument::stepApplied, state,
+            [state, plan](int blockId) {
+                if (plan && plan->indexOf(blockId) >= 0)
+                    state->selectBlock(blockId);
+            });
+    return state;
 }
 
 bool AppState::blocksSectionActive() const

@@ -111,6 +111,29 @@ void BlockListModel::reset(const QList<PlanMath::Block> &blocks)
         emit countChanged();
 }
 
+void BlockListModel::replaceRange(int first, int count, const QList<PlanMath::Block> &blocks)
+{
+    if (count == blocks.size()) {
+        for (int i = 0; i < count; ++i)
+            setBlock(first + i, blocks.at(i));
+        return;
+    }
+    const int before = this->count();
+    if (count > 0) {
+        beginRemoveRows(QModelIndex(), first, first + count - 1);
+        m_rows.remove(first, count);
+        endRemoveRows();
+    }
+    if (!blocks.isEmpty()) {
+        beginInsertRows(QModelIndex(), first, first + int(blocks.size()) - 1);
+        for (qsizetype i = 0; i < blocks.size(); ++i)
+            m_rows.insert(first + i, {blocks.at(i), false});
+        endInsertRows();
+    }
+    if (this->count() != before)
+        emit countChanged();
+}
+
 namespace {
 
 // Equal for the purpose of change reports: NaN equals NaN, so an unchanged NaN is not reported.

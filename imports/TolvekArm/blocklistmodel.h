@@ -57,6 +57,9 @@ public:
     void removeAll();
     // Replaces every row in one model reset; the rows are valid until the next validation.
     void reset(const QList<PlanMath::Block> &blocks);
+    // Replaces the `count` rows from `first` with `blocks`: row by row (only changed roles
+    // reported) when the numbers match, else as a removal and an insertion.
+    void replaceRange(int first, int count, const QList<PlanMath::Block> &blocks);
     // Replaces the block of `row`, reporting only the roles whose value changed.
     void setBlock(int row, const PlanMath::Block &block);
     void setInvalid(int row, bool invalid);

@@ -44,6 +44,11 @@ MovementPlan *MovementPlan::create(QQmlEngine *qmlEngine, QJSEngine *)
     return ProjectDocument::of(qmlEngine)->plan();
 }
 
+ProjectDocument *MovementPlan::document() const
+{
+    return qobject_cast<ProjectDocument *>(parent());
+}
+
 const RobotModel *MovementPlan::model() const
 {
     return m_library ? &m_library->model() : nullptr;
@@ -233,6 +238,9 @@ int MovementPlan::duplicateBlock(int blockId)
     if (row < 0)
         return -1;
     Block copy = m_blocks.rows().at(row).block;
+    const ProjectDocument::StepScope step(
+        document(), QStringLiteral("duplicate %1 block")
+                        .arg(m_library ? m_library->jointName(copy.jointId) : copy.jointId));
     const double startTime = copy.startTime + effectiveDuration(blockId);
     copy.blockId = takeNextBlockId();
     copy.startTime = startTime;
@@ -252,6 +260,7 @@ void MovementPlan::removeBlock(int blockId)
 
 void MovementPlan::clear()
 {
+    const ProjectDocument::StepScope step(document(), QStringLiteral("clear plan"));
     m_blocks.removeAll();
     touch();
 }
@@ -259,6 +268,18 @@ void MovementPlan::clear()
 void MovementPlan::replaceBlocks(const QList<Block> &blocks, int nextBlockId)
 {
     m_blocks.reset(blocks);
+    setNextBlockId(nextBlockId);
+}
+
+void MovementPlan::replaceRows(int first, qsizetype count, const QList<Block> &blocks,
+                               int nextBlockId)
+{
+    m_blocks.replaceRange(first, int(count), blocks);
+    setNextBlockId(nextBlockId);
+}
+
+void MovementPlan::setNextBlockId(int nextBlockId)
+{
     if (nextBlockId != m_nextBlockId) {
         m_nextBlockId = nextBlockId;
         emit nextBlockIdChanged();
@@ -353,6 +374,7 @@ void MovementPlan::setStartTime(int blockId, double seconds)
 
 void MovementPlan::loadExample()
 {
+    const ProjectDocument::StepScope step(document(), QStringLiteral("load example"));
     m_blocks.removeAll();
     m_nextBlockId = 1;
     emit nextBlockIdChanged();

@@ -12,6 +12,7 @@
 class QQmlEngine;
 class QJSEngine;
 class RobotLibrary;
+class ProjectDocument;
 
 // The plan: the list of movement blocks on the timeline, the single source of truth for
 // execution timing. Every mutation re-validates the whole plan and then notifies
@@ -101,6 +102,13 @@ private:
     // Replaces every row (a model reset, each block kept as it is) and the next block id, without
     // re-validating or notifying: the document does both once.
     void replaceBlocks(const QList<PlanMath::Block> &blocks, int nextBlockId);
+    // Replaces `count` rows from `first` with `blocks`, reported precisely, and the next block
+    // id, without re-validating or notifying.
+    void replaceRows(int first, qsizetype count, const QList<PlanMath::Block> &blocks,
+                     int nextBlockId);
+    void setNextBlockId(int nextBlockId);
+    // The document this plan is a part of; nullptr for a plan of its own.
+    [[nodiscard]] ProjectDocument *document() const;
     // The current robot model; nullptr only while the engine is being torn down.
     [[nodiscard]] const RobotModels::RobotModel *model() const;
     const Validator::ValidationResult &revalidateNow();

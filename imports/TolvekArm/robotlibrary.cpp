@@ -75,6 +75,8 @@ void RobotLibrary::selectModel(const QString &modelId)
 
 void RobotLibrary::resetHardwareToDefaults()
 {
+    const ProjectDocument::StepScope step(qobject_cast<ProjectDocument *>(parent()),
+                                          QStringLiteral("reset hardware"));
     replaceModel(clone(modelById(m_current.id)));
 }
 

@@ -198,6 +198,123 @@ private slots:
             }
         }
     }
+
+    // Hundreds of real operations, hardware edits included; undo all the way gives the first
+    // state back exactly, redo all the way the last, and every state in between on the way.
+    void randomUndoRedoAgainstSnapshots()
+    {
+        ProjectDocument document(nullptr);
+        RobotLibrary &library = *document.library();
+        MovementPlan &plan = *document.plan();
+        QRandomGenerator random(1215);
+        QList<ProjectSnapshot> states{document.snapshot()};
+        for (int step = 0; step < 450; ++step) {
+            const qsizetype before = document.history().count();
+            randomEdit(library, plan, random);
+            const ProjectSnapshot now = document.snapshot();
+            // One step per edit that changed something, none for an edit that changed nothing.
+            QCOMPARE(document.history().count(), before + (now == states.constLast() ? 0 : 1));
+            if (now != states.constLast())
+                states.append(now);
+        }
+        QVERIFY(states.size() > 300);
+        QSignalSpy planChanged(&plan, &MovementPlan::planChanged);
+        for (qsizetype i = states.size() - 2; i >= 0; --i) {
+            planChanged.clear();
+            document.undo();
+            QVERIFY2(document.snapshot() == states.at(i), qPrintable(QString::number(i)));
+            QCOMPARE(planChanged.size(), 1);
+        }
+        QVERIFY(!document.canUndo());
+        for (qsizetype i = 1; i < states.size(); ++i) {
+            document.redo();
+            QVERIFY2(document.snapshot() == states.at(i), qPrintable(QString::number(i)));
+        }
+        QVERIFY(!document.canRedo());
+        const Validator::ValidationResult fresh =
+            Validator::validate(states.constLast().blocks, &states.constLast().model);
+        QCOMPARE(plan.validationResult().issues, fresh.issues);
+
+        // Mixed: undo a few, edit, and the redo branch is gone; undo then walks the new line.
+        for (int i = 0; i < 5; ++i)
+            document.undo();
+        const ProjectSnapshot branchPoint = document.snapshot();
+        QCOMPARE(branchPoint, states.at(states.size() - 6));
+        plan.addBlock(QStringLiteral("axis2"), 50);
+        QVERIFY(!document.canRedo());
+        QCOMPARE(document.undoText(), QStringLiteral("Undo: add Axis-2 block"));
+        document.undo();
+        QCOMPARE(document.snapshot(), branchPoint);
+        document.undo();
+        QCOMPARE(document.snapshot(), states.at(states.size() - 7));
+    }
+
+    void stepsAreLabelledAndGrouped()
+    {
+        ProjectDocument document(nullptr);
+        RobotLibrary &library = *document.library();
+        MovementPlan &plan = *document.plan();
+        plan.loadExample();
+        QCOMPARE(document.history().count(), 1);
+        QCOMPARE(document.undoText(), QStringLiteral("Undo: load example"));
+
+        // A drag: many start times, one step, labelled by what changed.
+        document.beginStep();
+        for (int i = 1; i <= 20; ++i)
+            plan.setStartTime(2, 0.1 * i);
+        document.undo(); // ignored while the gesture is open
+        document.endStep();
+        QCOMPARE(document.history().count(), 2);
+        QCOMPARE(document.undoText(), QStringLiteral("Undo: move Axis-2 block"));
+
+        library.setJointProperty(QStringLiteral("gripper"), QStringLiteral("maxPulseUs"), 2400);
+        QCOMPARE(document.undoText(), QStringLiteral("Undo: change Gripper pulse max"));
+        library.setJointProperty(QStringLiteral("gripper"), QStringLiteral("maxPulseUs"), 2400);
+        QCOMPARE(document.history().count(), 3); // the same value again adds no step
+
+        document.undo();
+        QCOMPARE(document.redoText(), QStringLiteral("Redo: change Gripper pulse max"));
+        QCOMPARE(document.undoText(), QStringLiteral("Undo: move Axis-2 block"));
+        QVERIFY(document.canRedo());
+
+        // Undoing a removal brings the same block back, with its id, in its row.
+        QSignalSpy applied(&document, &ProjectDocument::stepApplied);
+        plan.removeBlock(3);
+        QCOMPARE(document.undoText(), QStringLiteral("Undo: remove Axis-3 block"));
+        document.undo();
+        QCOMPARE(plan.indexOf(3), 2);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.at(0).at(0).toInt(), 3);
+    }
+
+    void cleanPointFollowsUndo()
+    {
+        ProjectDocument document(nullptr);
+        MovementPlan &plan = *document.plan();
+        QSignalSpy historyChanged(&document, &ProjectDocument::historyChanged);
+        QVERIFY(!document.modified());
+        const int id = plan.addBlock(QStringLiteral("axis1"), 0);
+        QVERIFY(document.modified());
+        document.markClean();
+        QVERIFY(!document.modified());
+        plan.setTargetAngle(id, 20);
+        QVERIFY(document.modified());
+        document.undo();
+        QVERIFY(!document.modified());
+        document.undo();
+        QVERIFY(document.modified());
+        document.redo();
+        QVERIFY(!document.modified());
+        // The saved state in a dropped redo branch is gone for good.
+        document.undo();
+        plan.addBlock(QStringLiteral("axis2"), 0);
+        document.undo();
+        QVERIFY(document.modified());
+        QVERIFY(historyChanged.size() > 0);
+
+        document.restore(document.snapshot());
+        QVERIFY(!document.canUndo() && !document.modified());
+    }
 };
 
 QTEST_MAIN(TestProjectDocument)
