@@ -58,7 +58,7 @@ void randomEdit(RobotLibrary &library, MovementPlan &plan, QRandomGenerator &ran
                                                    : QStringLiteral("easeInOut"));
         break;
     default:
-        library.setConstraintProperty(QStringLiteral("spread"), QStringLiteral("minDifference"),
+        library.setConstraintProperty(QStringLiteral("axis2-axis3-difference"), QStringLiteral("minDifference"),
                                       30 + random.bounded(30));
         break;
     }
@@ -118,7 +118,7 @@ private slots:
         plan.setStartTime(4, 1.5);
         library.setModelProperty(QStringLiteral("motionProfile"), QStringLiteral("linear"));
         library.setJointProperty(QStringLiteral("axis3"), QStringLiteral("mechMax"), 180);
-        library.setConstraintProperty(QStringLiteral("spread"), QStringLiteral("enabled"), false);
+        library.setConstraintProperty(QStringLiteral("axis2-axis3-difference"), QStringLiteral("enabled"), false);
         QVERIFY(document.snapshot() != saved);
 
         QSignalSpy planChanged(&plan, &MovementPlan::planChanged);

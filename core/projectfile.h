@@ -1,0 +1,85 @@
+#pragma once
+
+#include "planmath.h"
+#include "projectsnapshot.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <variant>
+
+// The project file (".orvane"): UTF-8 JSON with two-space indentation and a fixed key order, so
+// that files diff well. It holds what a user made: the robot model as edited (the catalogue
+// model's id and every field the robot model dialog edits), the plan, the welcome note and the
+// timeline's zoom and snap. Derived data (validation, generated code) is not stored.
+//
+// Reading is in two stages. parse() checks the text's shape and the kind of every value and
+// returns the hardware fields as edits, in file order with their line numbers, so that the
+// caller applies them through the same setters as the robot model dialog (no path around their
+// checks); the blocks come back as records for the plan's own checks.
+namespace ProjectFile {
+
+inline constexpr char FORMAT[] = "orvane-project";
+// The version this build writes; it reads every version up to it.
+inline constexpr int VERSION = 1;
+// Larger files are refused before they are read: a 255-block project takes about 60 KB.
+inline constexpr qint64 MAX_FILE_BYTES = 8 * 1024 * 1024;
+
+// What the file holds besides the model and the plan.
+struct Extras
+{
+    QString note;
+    double pixelsPerSecond = 72.0;
+    bool snapEnabled = true;
+
+    friend bool operator==(const Extras &, const Extras &) = default;
+};
+
+// One hardware field as the file gives it. `owner` is "" for a model field, else the id of the
+// joint or rule; `key` is the field's name as the setters take it.
+struct FieldEdit
+{
+    QString owner;
+    QString key;
+    QVariant value;
+    int line = 0;
+};
+
+struct Contents
+{
+    int version = VERSION;
+    QString modelId;
+    QList<FieldEdit> modelFields;
+    QList<FieldEdit> jointFields;
+    QList<FieldEdit> ruleFields;
+    QList<PlanMath::Block> blocks;
+    QList<int> blockLines; // the line of each block's record
+    int nextBlockId = 1;
+    int nextBlockIdLine = 0;
+    Extras extras;
+};
+
+// A problem with the file: "line 3: expected a number for startTime"; line 0 when the problem
+// is not at a line (an empty file, a newer version).
+struct Problem
+{
+    int line = 0;
+    QString text;
+
+    [[nodiscard]] QString message() const;
+};
+
+// The project as file text, ending with a line feed. The same project always gives the same text.
+[[nodiscard]] QByteArray write(const ProjectSnapshot &project, const Extras &extras);
+
+[[nodiscard]] std::variant<Contents, Problem> parse(const QByteArray &text);
+
+// The model-level, joint and rule fields the file holds, in the order it writes them.
+[[nodiscard]] const QStringList &modelFieldKeys();
+[[nodiscard]] const QStringList &jointFieldKeys();
+[[nodiscard]] const QStringList &ruleFieldKeys();
+
+} // namespace ProjectFile
