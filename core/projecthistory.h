@@ -78,6 +78,8 @@ public:
 
     // The clean point: the position at which the project was last saved (or opened).
     void setClean() { m_clean = m_index; }
+    // No reachable state is the saved one (restored unsaved work).
+    void markUnsaved() { m_clean = -1; }
     [[nodiscard]] bool isClean() const { return m_clean == m_index; }
 
     [[nodiscard]] qsizetype memoryBytes() const;

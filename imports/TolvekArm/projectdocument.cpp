@@ -1,9 +1,38 @@
 #include "projectdocument.h"
 
 #include "movementplan.h"
+#include "projectloader.h"
 #include "robotlibrary.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
+#include <QSaveFile>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+// How long after a change the recovery copy is written, milliseconds.
+constexpr int RECOVERY_DELAY_MS = 3000;
+constexpr qsizetype RECENT_LIMIT = 10;
+const QString RECENT_KEY = QStringLiteral("recentProjects");
+
+// A path as QML hands it over: a file URL or a plain path.
+QString localPath(const QString &path)
+{
+    if (path.startsWith(QLatin1String("file:")))
+        return QUrl(path).toLocalFile();
+    return path;
+}
+
+QString quotedName(const QString &path)
+{
+    return QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
+}
+
+} // namespace
 
 ProjectDocument::ProjectDocument(QObject *parent)
     : QObject(parent), m_library(new RobotLibrary(this)), m_plan(new MovementPlan(m_library, this))
@@ -13,10 +42,17 @@ ProjectDocument::ProjectDocument(QObject *parent)
     QQmlEngine::setObjectOwnership(m_plan, QQmlEngine::CppOwnership);
     m_recorded = snapshot();
     connect(m_plan, &MovementPlan::planChanged, this, &ProjectDocument::onPlanChanged);
+    connect(this, &ProjectDocument::historyChanged, this, &ProjectDocument::updateModified);
+    m_recoveryTimer.setSingleShot(true);
+    m_recoveryTimer.setInterval(RECOVERY_DELAY_MS);
+    connect(&m_recoveryTimer, &QTimer::timeout, this, &ProjectDocument::writeRecovery);
 }
 
 ProjectDocument::~ProjectDocument()
 {
+    // A clean exit leaves no recovery copy behind.
+    if (!m_recoveryFolder.isEmpty())
+        discardRecovery();
     // The plan listens to the library: it goes first.
     delete m_plan;
     delete m_library;
@@ -88,7 +124,18 @@ QString ProjectDocument::redoText() const
 
 bool ProjectDocument::modified() const
 {
-    return !m_history.isClean();
+    return m_modified;
+}
+
+void ProjectDocument::updateModified()
+{
+    const bool modified = !m_history.isClean() || m_noteEdited;
+    if (!m_recoveryFolder.isEmpty() && modified)
+        m_recoveryTimer.start();
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged();
 }
 
 void ProjectDocument::undo()
@@ -122,6 +169,7 @@ void ProjectDocument::endStep()
 void ProjectDocument::markClean()
 {
     m_history.setClean();
+    m_noteEdited = false;
     emit historyChanged();
 }
 
@@ -163,6 +211,245 @@ void ProjectDocument::apply(const ProjectHistory::Step &step, bool forward)
     m_recorded = snapshot();
     emit historyChanged();
     emit stepApplied(step.touchedBlockId);
+}
+
+QString ProjectDocument::defaultNote()
+{
+    return QStringLiteral(
+        "Build a movement sequence for the Tolvek-Arm Demo.\n"
+        "\n"
+        "1.  Open Blocks and drag Axis-1, Axis-2, Axis-3 or Gripper onto the timeline.\n"
+        "2.  Select a block to set its absolute target angle and duration.\n"
+        "3.  Open Code to generate and copy the Arduino sketch.\n"
+        "\n"
+        "Every edit is checked against the arm's limits and joint rules as you go.\n"
+        "Hardware settings live under Robot in the rail; this note is yours to rewrite.");
+}
+
+QString ProjectDocument::fileName() const
+{
+    return m_filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_filePath).fileName();
+}
+
+void ProjectDocument::setNote(const QString &note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    m_noteEdited = true;
+    emit noteChanged();
+    updateModified();
+}
+
+void ProjectDocument::setLastError(const QString &message)
+{
+    m_lastError = message;
+    emit lastErrorChanged();
+}
+
+void ProjectDocument::setFilePath(const QString &path)
+{
+    if (path == m_filePath)
+        return;
+    m_filePath = path;
+    emit fileChanged();
+}
+
+void ProjectDocument::setViewStateProvider(std::function<ViewState()> provider)
+{
+    m_viewState = std::move(provider);
+}
+
+ProjectFile::Extras ProjectDocument::extras() const
+{
+    ProjectFile::Extras extras;
+    extras.note = m_note;
+    if (m_viewState)
+        std::tie(extras.pixelsPerSecond, extras.snapEnabled) = m_viewState();
+    return extras;
+}
+
+QByteArray ProjectDocument::fileText() const
+{
+    return ProjectFile::write(snapshot(), extras());
+}
+
+void ProjectDocument::adopt(const ProjectSnapshot &project, const ProjectFile::Extras &extras)
+{
+    restore(project);
+    m_note = extras.note;
+    emit noteChanged();
+    m_noteEdited = false;
+    emit viewStateLoaded(extras.pixelsPerSecond, extras.snapEnabled);
+    markClean();
+}
+
+void ProjectDocument::newProject()
+{
+    adopt({RobotModels::tolvekArmDemo(), {}, 1}, {defaultNote(), 72.0, true});
+    setFilePath(QString());
+}
+
+bool ProjectDocument::open(const QString &path)
+{
+    const QString file = localPath(path);
+    QFile input(file);
+    if (QFileInfo(file).size() > ProjectFile::MAX_FILE_BYTES) {
+        setLastError(QStringLiteral("%1 could not be opened: the file is too large for a project.")
+                         .arg(quotedName(file)));
+        return false;
+    }
+    if (!input.open(QIODevice::ReadOnly)) {
+        setLastError(QStringLiteral("%1 could not be opened: %2.")
+                         .arg(quotedName(file), input.errorString()));
+        return false;
+    }
+    const auto loaded = ProjectLoader::load(input.read(ProjectFile::MAX_FILE_BYTES + 1));
+    if (const ProjectFile::Problem *problem = std::get_if<ProjectFile::Problem>(&loaded)) {
+        setLastError(QStringLiteral("%1 could not be opened: %2.")
+                         .arg(quotedName(file), problem->message()));
+        return false;
+    }
+    const ProjectLoader::Loaded &project = std::get<ProjectLoader::Loaded>(loaded);
+    adopt(project.project, project.extras);
+    setFilePath(QFileInfo(file).absoluteFilePath());
+    addRecent(m_filePath);
+    setLastError(QString());
+    return true;
+}
+
+bool ProjectDocument::writeFile(const QString &path, const QByteArray &text, QString *error) const
+{
+    QSaveFile output(path);
+    if (!output.open(QIODevice::WriteOnly) || output.write(text) != text.size() || !output.commit()) {
+        *error = output.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ProjectDocument::save()
+{
+    if (m_filePath.isEmpty())
+        return false;
+    return saveAs(m_filePath);
+}
+
+bool ProjectDocument::saveAs(const QString &path)
+{
+    const QString file = QFileInfo(localPath(path)).absoluteFilePath();
+    QString error;
+    if (!writeFile(file, fileText(), &error)) {
+        setLastError(QStringLiteral("%1 could not be saved: %2. Any earlier file of that name is "
+                                    "unchanged; the project is still unsaved.")
+                         .arg(quotedName(file), error));
+        return false;
+    }
+    setFilePath(file);
+    markClean();
+    addRecent(file);
+    setLastError(QString());
+    if (!m_recoveryFolder.isEmpty())
+        discardRecovery();
+    return true;
+}
+
+QVariantList ProjectDocument::recentProjects() const
+{
+    QVariantList list;
+    for (const QString &path : QSettings().value(RECENT_KEY).toStringList()) {
+        list.append(QVariantMap{{QStringLiteral("path"), path},
+                                {QStringLiteral("name"), QFileInfo(path).fileName()},
+                                {QStringLiteral("missing"), !QFileInfo::exists(path)}});
+    }
+    return list;
+}
+
+void ProjectDocument::addRecent(const QString &path)
+{
+    QSettings settings;
+    QStringList paths = settings.value(RECENT_KEY).toStringList();
+    paths.removeAll(path);
+    paths.prepend(path);
+    while (paths.size() > RECENT_LIMIT)
+        paths.removeLast();
+    settings.setValue(RECENT_KEY, paths);
+    emit recentProjectsChanged();
+}
+
+void ProjectDocument::removeRecent(const QString &path)
+{
+    QSettings settings;
+    QStringList paths = settings.value(RECENT_KEY).toStringList();
+    if (paths.removeAll(localPath(path)) == 0)
+        return;
+    settings.setValue(RECENT_KEY, paths);
+    emit recentProjectsChanged();
+}
+
+QString ProjectDocument::recoveryPath() const
+{
+    return m_recoveryFolder.isEmpty() ? QString()
+                                      : m_recoveryFolder + QStringLiteral("/recovery.orvane");
+}
+
+void ProjectDocument::startRecovery(const QString &folder)
+{
+    m_recoveryFolder = folder;
+    QDir().mkpath(folder);
+    m_recoveryAvailable = QFileInfo::exists(recoveryPath());
+    emit recoveryAvailableChanged();
+}
+
+void ProjectDocument::writeRecovery()
+{
+    if (m_recoveryFolder.isEmpty() || m_recoveryAvailable)
+        return; // an older copy waits for the user's answer: it is not overwritten
+    if (!m_modified) {
+        QFile::remove(recoveryPath());
+        return;
+    }
+    QString error;
+    writeFile(recoveryPath(), fileText(), &error);
+    // The path the work belongs to, so that a restored copy saves where the user expects.
+    writeFile(recoveryPath() + QStringLiteral(".path"), m_filePath.toUtf8(), &error);
+}
+
+bool ProjectDocument::restoreRecovery()
+{
+    QFile input(recoveryPath());
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    const auto loaded = ProjectLoader::load(input.read(ProjectFile::MAX_FILE_BYTES + 1));
+    if (const ProjectFile::Problem *problem = std::get_if<ProjectFile::Problem>(&loaded)) {
+        setLastError(QStringLiteral("The recovered work could not be opened: %1.")
+                         .arg(problem->message()));
+        discardRecovery();
+        return false;
+    }
+    QFile pathFile(recoveryPath() + QStringLiteral(".path"));
+    const QString original =
+        pathFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(pathFile.readAll()) : QString();
+    const ProjectLoader::Loaded &project = std::get<ProjectLoader::Loaded>(loaded);
+    adopt(project.project, project.extras);
+    setFilePath(original);
+    // The restored work has not been saved.
+    m_history.markUnsaved();
+    discardRecovery();
+    emit historyChanged();
+    return true;
+}
+
+void ProjectDocument::discardRecovery()
+{
+    if (m_recoveryFolder.isEmpty())
+        return;
+    QFile::remove(recoveryPath());
+    QFile::remove(recoveryPath() + QStringLiteral(".path"));
+    if (m_recoveryAvailable) {
+        m_recoveryAvailable = false;
+        emit recoveryAvailableChanged();
+    }
 }
 
 ProjectDocument::StepScope::StepScope(ProjectDocument *document, const QString &label)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "projectfile.h"
 #include "projecthistory.h"
 #include "projectsnapshot.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -32,8 +37,21 @@ class ProjectDocument : public QObject
     // "Undo: move Axis-2 block", "Redo: change Gripper pulse max"; "" when there is none.
     Q_PROPERTY(QString undoText READ undoText NOTIFY historyChanged)
     Q_PROPERTY(QString redoText READ redoText NOTIFY historyChanged)
-    // Whether the state differs from the last clean point (the saved or opened project).
-    Q_PROPERTY(bool modified READ modified NOTIFY historyChanged)
+    // Whether the state differs from the last clean point (the saved or opened project), or the
+    // note was edited since.
+    Q_PROPERTY(bool modified READ modified NOTIFY modifiedChanged)
+
+    // The project's file: its path ("" before the first save) and the name to show.
+    Q_PROPERTY(QString filePath READ filePath NOTIFY fileChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY fileChanged)
+    // The welcome note on the Home page, part of the project.
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
+    // The message of the last failed open or save: names the file and the first problem.
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    // Recent projects, newest first: {path, name, missing}.
+    Q_PROPERTY(QVariantList recentProjects READ recentProjects NOTIFY recentProjectsChanged)
+    // A recovery copy from a session that did not end cleanly is waiting to be restored.
+    Q_PROPERTY(bool recoveryAvailable READ recoveryAvailable NOTIFY recoveryAvailableChanged)
 
 public:
     static ProjectDocument *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -73,6 +91,42 @@ public:
     Q_INVOKABLE void markClean();
     Q_INVOKABLE void clearHistory();
 
+    // Project files. Each returns whether it succeeded; on failure lastError says why and the
+    // open project stays exactly as it was. Paths may be given as file URLs.
+    [[nodiscard]] QString filePath() const { return m_filePath; }
+    [[nodiscard]] QString fileName() const;
+    [[nodiscard]] QString note() const { return m_note; }
+    void setNote(const QString &note);
+    [[nodiscard]] QString lastError() const { return m_lastError; }
+    [[nodiscard]] QVariantList recentProjects() const;
+    [[nodiscard]] bool recoveryAvailable() const { return m_recoveryAvailable; }
+
+    // An empty plan on the demo arm, the default note, no file, a new history.
+    Q_INVOKABLE void newProject();
+    Q_INVOKABLE bool open(const QString &path);
+    // Save to the project's file; false (nothing written) when it has none yet.
+    Q_INVOKABLE bool save();
+    Q_INVOKABLE bool saveAs(const QString &path);
+    Q_INVOKABLE void removeRecent(const QString &path);
+    // The project as file text, as save() writes it.
+    [[nodiscard]] QByteArray fileText() const;
+
+    // The recovery copy, written a few seconds after each change into `folder`; started by the
+    // application at start-up (tests and tools leave it off). A clean exit removes it.
+    void startRecovery(const QString &folder);
+    Q_INVOKABLE bool restoreRecovery();
+    Q_INVOKABLE void discardRecovery();
+    // Writes the recovery copy now, if there are unsaved changes (the timer's job).
+    void writeRecovery();
+    [[nodiscard]] QString recoveryPath() const;
+
+    // The timeline's zoom and snap live in the view state; the document asks for them when it
+    // saves and hands them back when it opens.
+    using ViewState = std::pair<double, bool>;
+    void setViewStateProvider(std::function<ViewState()> provider);
+
+    [[nodiscard]] static QString defaultNote();
+
     // Opens a step for its lifetime; does nothing without a document.
     class StepScope
     {
@@ -88,11 +142,27 @@ public:
 
 signals:
     void historyChanged();
+    void modifiedChanged();
+    void fileChanged();
+    void noteChanged();
+    void lastErrorChanged();
+    void recentProjectsChanged();
+    void recoveryAvailableChanged();
+    // A project was opened: the view takes its zoom and snap.
+    void viewStateLoaded(double pixelsPerSecond, bool snapEnabled);
     // After an undo or redo: the block the step was about (-1 for none), whether or not it exists.
     void stepApplied(int blockId);
 
 private:
     void onPlanChanged();
+    void setLastError(const QString &message);
+    void setFilePath(const QString &path);
+    void addRecent(const QString &path);
+    void updateModified();
+    // Replaces the project with a loaded one and starts a clean history.
+    void adopt(const ProjectSnapshot &project, const ProjectFile::Extras &extras);
+    [[nodiscard]] ProjectFile::Extras extras() const;
+    bool writeFile(const QString &path, const QByteArray &text, QString *error) const;
     void record(const QString &label);
     void apply(const ProjectHistory::Step &step, bool forward);
 
@@ -103,4 +173,14 @@ private:
     int m_openSteps = 0;
     QString m_openLabel;
     bool m_applying = false;
+
+    QString m_filePath;
+    QString m_note = defaultNote();
+    bool m_noteEdited = false; // since the last clean point
+    bool m_modified = false;
+    QString m_lastError;
+    bool m_recoveryAvailable = false;
+    QString m_recoveryFolder;
+    QTimer m_recoveryTimer;
+    std::function<ViewState()> m_viewState;
 };
