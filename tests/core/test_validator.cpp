@@ -281,7 +281,10 @@ TEST_F(ValidatorTest, PerBlockFindings)
                      "Target 180.0° exceeds the mechanical limits of Axis-1 (0.0°–170.0°).",
                      mechHint, 1)}},
         {"gripper command outside the limits",
-         [](RobotModel &m) { jointOf(m, "gripper").mechMax = 45; },
+         [](RobotModel &m) {
+             jointOf(m, "gripper").mechMax = 45;
+             jointOf(m, "gripper").homeAngle = 45;
+         },
          gripperBlock(5, 0, "release"),
          {blockIssue("error", "angle-out-of-mech-range", "Gripper: outside mechanical limits",
                      "Target 90.0° exceeds the mechanical limits of Gripper (0.0°–45.0°).",
@@ -361,10 +364,13 @@ TEST_F(ValidatorTest, BrokenInputNeverStopsTheValidation)
         double endTime;
     };
     const Case cases[] = {
-        {"infinite start", {axisBlock(1, "axis2", Inf, 100, 1.0)}, {}, Inf},
-        {"start not a number", {axisBlock(1, "axis2", NaN, 100, 1.0)}, {}, 0.0},
-        {"start far away", {axisBlock(1, "axis1", 1e12, 100, 1.0)}, {}, 1e12 + 1},
-        {"infinite duration", {axisBlock(1, "axis1", 0, 100, Inf)}, {"long-duration"}, Inf},
+        {"infinite start", {axisBlock(1, "axis2", Inf, 100, 1.0)}, {"beyond-board-clock"}, Inf},
+        {"start not a number", {axisBlock(1, "axis2", NaN, 100, 1.0)}, {"bad-start"}, 0.0},
+        {"start far away", {axisBlock(1, "axis1", 1e12, 100, 1.0)}, {"beyond-board-clock"}, 1e12 + 1},
+        {"infinite duration",
+         {axisBlock(1, "axis1", 0, 100, Inf)},
+         {"long-duration", "beyond-board-clock"},
+         Inf},
         {"infinite target",
          {axisBlock(1, "axis3", 1, Inf, 1.0)},
          {"angle-out-of-servo-range", "constraint-axis2-axis3-difference"},
