@@ -649,14 +649,12 @@ TEST(Generate, SequenceRunsToTheEndOfItsLastRow)
     EXPECT_TRUE(lines.contains(" * Sequence   : 2.000 s, after a 1000 ms start delay"));
 }
 
-// The validator lets these through (a start that is not a number never runs in the checked
-// timeline; a huge start is only late), but the board could not run them as checked.
+// The validator reports these ("bad-start", "beyond-board-clock"); handed a result without
+// errors all the same, the generator still withholds them: the board could not run them.
 TEST(Generate, PlansTheBoardCannotRunAreWithheld)
 {
     RobotModel model = RobotModels::tolvekArmDemo();
     const QList<Block> unstarted = {axisBlock(1, QStringLiteral("axis1"), NaN, 80, 1)};
-    ASSERT_TRUE(Validator::validate(unstarted, &model).ok);
-    // Sampling weeks of plan would take the validator minutes; the generator trusts its result.
     const Validator::ValidationResult trusted;
     const QList<QList<Block>> plans = {
         unstarted, {axisBlock(1, QStringLiteral("axis1"), 5.0e6, 80, 1)}, // about 58 days
