@@ -377,18 +377,24 @@ qsizetype rowCount(const PlanMath::Timeline &timeline)
 // The sketch starts and times each row in whole milliseconds of a 32-bit clock that starts at
 // power-up, so the hold-off and every row must end before it wraps. A start that is not a
 // number is reported with its block.
-void checkClock(const PlanMath::Timeline &timeline, const RobotModel &model, QList<Issue> &issues)
+// The blocks to blame are named in the order of the plan.
+void checkClock(const QList<PlanMath::Block> &blocks, const PlanMath::Timeline &timeline,
+                const RobotModel &model, QList<Issue> &issues)
 {
     const double delayMs = std::max(model.startDelayMs, 0);
     const auto ms = [](double seconds) { return std::floor(seconds * 1000.0 + 0.5); };
-    QList<int> late;
+    QSet<int> lateIds;
     for (const PlanMath::JointSegments &entry : timeline.segments) {
         for (const PlanMath::Segment &segment : entry.segments) {
             const double endMs = delayMs + ms(segment.start) + ms(segment.duration);
-            if (!std::isnan(segment.start) && !std::isnan(endMs) &&
-                !(endMs <= BOARD_CLOCK_LIMIT_MS) && !late.contains(segment.blockId))
-                late.append(segment.blockId);
+            if (!std::isnan(segment.start) && !std::isnan(endMs) && !(endMs <= BOARD_CLOCK_LIMIT_MS))
+                lateIds.insert(segment.blockId);
         }
+    }
+    QList<int> late;
+    for (const PlanMath::Block &block : blocks) {
+        if (lateIds.contains(block.blockId) && !late.contains(block.blockId))
+            late.append(block.blockId);
     }
     const bool endsLate =
         !std::isnan(timeline.endTime) && delayMs + ms(timeline.endTime) > BOARD_CLOCK_LIMIT_MS;
@@ -630,7 +636,7 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
             issues.append(reportWindow(timeline, rule, *jointA, *jointB, window));
     }
 
-    checkClock(timeline, *model, issues);
+    checkClock(blocks, timeline, *model, issues);
     checkFlash(timeline, *model, issues);
 
     for (const Issue &issue : issues) {
