@@ -4,6 +4,7 @@
 #include "arduinogenerator.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -277,6 +278,50 @@ const QString EASE_IN_OUT = QStringLiteral("easeInOut");
     return QStringLiteral("gripper") + identifierPart(name);
 }
 
+// The gripper's identifiers in the sketch, one pair per command in list order: each constant
+// GRIPPER_<ID>_ANGLE_DEG and each function gripper<Name> is defined once. A name that an earlier
+// command already took gets the first free suffix "_2", "_3" … (for functions "2", "3" …) that
+// no other command's own name has; commands with distinct names keep them unchanged.
+struct CommandIdentifiers
+{
+    QString constantId;
+    QString functionName;
+};
+
+[[nodiscard]] QStringList uniqueNames(const QStringList &names, const QString &separator)
+{
+    const QSet<QString> own(names.cbegin(), names.cend());
+    QSet<QString> taken;
+    QStringList result;
+    for (const QString &name : names) {
+        QString unique = name;
+        for (int n = 2; taken.contains(unique); ++n) {
+            unique = name + separator + QString::number(n);
+            if (own.contains(unique))
+                unique = name; // keep looking: another command's own name
+        }
+        taken.insert(unique);
+        result.append(unique);
+    }
+    return result;
+}
+
+[[nodiscard]] QList<CommandIdentifiers> commandIdentifiers(const QList<GripperCommand> &commands)
+{
+    QStringList constants;
+    QStringList functions;
+    for (const GripperCommand &command : commands) {
+        constants.append(commandConstantId(command));
+        functions.append(commandFunctionName(command));
+    }
+    constants = uniqueNames(constants, QStringLiteral("_"));
+    functions = uniqueNames(functions, QString());
+    QList<CommandIdentifiers> result;
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        result.append({constants.at(i), functions.at(i)});
+    return result;
+}
+
 // The last joint in joint order whose role is "gripper".
 [[nodiscard]] const Joint *gripperJoint(const RobotModel &model)
 {
@@ -316,11 +361,14 @@ const QString EASE_IN_OUT = QStringLiteral("easeInOut");
 }
 
 // The sketch counts milliseconds in 32 bits from power-up: the hold-off and the whole sequence
-// must end before that clock wraps, and every number must be one the sketch can write.
+// must end before that clock wraps, every number must be one the sketch can write, and the
+// program must fit the board's flash. The validator reports each of these; this is the
+// generator's own guard for a result that did not come from it.
+static_assert(Validator::BOARD_CLOCK_LIMIT_MS == 4294967295.0 - UPDATE_INTERVAL_MS);
 [[nodiscard]] bool fitsTheBoard(const RobotModel &model, const PlanMath::Timeline &timeline,
                                 const QList<MoveRow> &moves)
 {
-    constexpr double clockLimitMs = 4294967295.0 - UPDATE_INTERVAL_MS;
+    constexpr double clockLimitMs = Validator::BOARD_CLOCK_LIMIT_MS;
     for (const MoveRow &row : moves) {
         const double startMs = std::floor(row.start * 1000.0 + 0.5);
         const double durationMs = std::floor(row.duration * 1000.0 + 0.5);
@@ -330,25 +378,35 @@ const QString EASE_IN_OUT = QStringLiteral("easeInOut");
     }
     const double endMs = std::floor(timeline.endTime * 1000.0 + 0.5);
     return endMs >= 0.0 && endMs + std::max(model.startDelayMs, 0) <= clockLimitMs &&
-           double(sequenceMs(timeline, moves)) + std::max(model.startDelayMs, 0) <= clockLimitMs;
-}
-
-// The finding that stands in for the sketch when the plan passed validation but cannot be run
-// by the board as it was checked.
-[[nodiscard]] Validator::Issue unwritablePlanIssue()
-{
-    Validator::Issue issue;
-    issue.severity = QStringLiteral("error");
-    issue.code = QStringLiteral("sketch-limits");
-    issue.title = QStringLiteral("Plan exceeds what the sketch can run");
-    issue.message = QStringLiteral(
-        "A start time, duration or angle is not a number the sketch can write, or the sequence "
-        "runs past the board's millisecond clock (about 49 days).");
-    issue.hint = QStringLiteral("Check the start times and durations of the blocks.");
-    return issue;
+           double(sequenceMs(timeline, moves)) + std::max(model.startDelayMs, 0) <= clockLimitMs &&
+           Validator::estimatedFlashBytes(model, moves.size()) <= Validator::BOARD_FLASH_BYTES;
 }
 
 } // namespace
+
+QString commentText(const QString &text)
+{
+    // A line break (any of them) would end a line comment and start code, a backslash at a line's
+    // end would splice the next line into the comment, and other control characters have no
+    // place in source text: a break or control character becomes a space, a backslash a slash.
+    const auto safe = [](QChar c) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7F || code == 0x85 || code == 0x2028 || code == 0x2029)
+            return QChar(u' ');
+        return code == u'\\' ? QChar(u'/') : c;
+    };
+    QString out;
+    out.reserve(text.size() + 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = safe(text.at(i));
+        const QChar next = i + 1 < text.size() ? safe(text.at(i + 1)) : QChar();
+        out += c;
+        // "*/" would close a block comment, "/*" open one (or draw a warning inside one).
+        if ((c == u'*' && next == u'/') || (c == u'/' && next == u'*'))
+            out += u' ';
+    }
+    return out;
+}
 
 QString enumName(const Joint &joint)
 {
@@ -434,13 +492,13 @@ QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
         return {};
     QStringList lines;
     lines << QStringLiteral("/*")
-          << QStringLiteral(" * %1 – generated movement sequence").arg(model->name)
+          << QStringLiteral(" * %1 – generated movement sequence").arg(commentText(model->name))
           << QStringLiteral(" * Produced by Orvane Robot Programmer. Edits are overwritten on "
                             "regenerate.")
-          << QStringLiteral(" *") << QStringLiteral(" * Controller : ") + model->controller
-          << QStringLiteral(" * Driver     : ") + model->driver + QStringLiteral(" @ ") +
+          << QStringLiteral(" *") << QStringLiteral(" * Controller : ") + commentText(model->controller)
+          << QStringLiteral(" * Driver     : ") + commentText(model->driver) + QStringLiteral(" @ ") +
                  hex8(model->i2cAddress)
-          << QStringLiteral(" * Servos     : ") + model->servoType + QStringLiteral(" (") +
+          << QStringLiteral(" * Servos     : ") + commentText(model->servoType) + QStringLiteral(" (") +
                  QString::number(model->joints.size()) + QStringLiteral(" channels)")
           << QStringLiteral(" * Sequence   : ") + f(timeline.endTime, 3) +
                  QStringLiteral(" s, after a ") + integerText(model->startDelayMs) +
@@ -469,11 +527,12 @@ QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
                      QStringLiteral("duration");
         for (const MoveRow &row : moves) {
             QString line = QStringLiteral(" * ") + pad(f(row.start, 2) + QStringLiteral(" s"), 9) +
-                           pad(f(row.end, 2) + QStringLiteral(" s"), 9) + pad(row.jointName, 10) +
+                           pad(f(row.end, 2) + QStringLiteral(" s"), 9) +
+                           pad(commentText(row.jointName), 10) +
                            pad(f(row.from, 1) + u'°', 9) + pad(f(row.to, 1) + u'°', 9) +
                            f(row.duration, 2) + QStringLiteral(" s");
             if (!row.label.isEmpty())
-                line += QStringLiteral("   (") + row.label + u')';
+                line += QStringLiteral("   (") + commentText(row.label) + u')';
             lines << line;
         }
         lines << QStringLiteral(" *")
@@ -483,8 +542,8 @@ QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
 
     lines << QStringLiteral(" *");
     for (const RobotModels::Constraint &rule : model->constraints) {
-        lines << QStringLiteral(" * Constraint: ") + rule.title + QStringLiteral(" – ") +
-                     rule.description +
+        lines << QStringLiteral(" * Constraint: ") + commentText(rule.title) +
+                     QStringLiteral(" – ") + commentText(rule.description) +
                      (rule.enabled ? QStringLiteral(" (checked)") : QStringLiteral(" (disabled)"));
     }
     lines << QStringLiteral(" */");
@@ -496,7 +555,7 @@ QString generateRejection(const RobotModel *model, const Validator::ValidationRe
     QStringList lines;
     lines << QStringLiteral("/*") << QStringLiteral(" * NO CODE GENERATED") << QStringLiteral(" *")
           << QStringLiteral(" * The movement plan for %1 is not executable yet.")
-                 .arg(model ? model->name : QStringLiteral("the selected robot"))
+                 .arg(model ? commentText(model->name) : QStringLiteral("the selected robot"))
           << QStringLiteral(" * Fix the problems below in the Blocks module, then convert again.")
           << QStringLiteral(" *");
     int number = 0;
@@ -504,10 +563,10 @@ QString generateRejection(const RobotModel *model, const Validator::ValidationRe
         if (issue.severity != QLatin1String("error"))
             continue;
         lines << QStringLiteral(" * ") + QString::number(++number) + QStringLiteral(". ") +
-                     issue.title
-              << QStringLiteral(" *    ") + issue.message;
+                     commentText(issue.title)
+              << QStringLiteral(" *    ") + commentText(issue.message);
         if (!issue.hint.isEmpty())
-            lines << QStringLiteral(" *    → ") + issue.hint;
+            lines << QStringLiteral(" *    → ") + commentText(issue.hint);
         lines << QStringLiteral(" *");
     }
     lines << QStringLiteral(" * Generating a sketch from an invalid plan could drive the arm into "
@@ -547,11 +606,11 @@ Adafruit_PWMServoDriver pwmDriver = Adafruit_PWMServoDriver(PWM_DRIVER_I2C_ADDRE
 // so re-wiring the expander never changes the movement table below.
 enum ServoId : uint8_t {)sketch")
                .arg(hex8(model->i2cAddress), QString::number(model->pwmFrequencyHz),
-                    QString::number(model->oscillatorHz), model->servoType,
+                    QString::number(model->oscillatorHz), commentText(model->servoType),
                     f(RobotModels::NOMINAL_MIN, 1), f(RobotModels::NOMINAL_MAX, 1));
     for (const Joint &joint : model->joints) {
         lines << QStringLiteral("  ") + pad(enumName(joint) + u',', 18) + QStringLiteral("// ") +
-                     joint.name + QStringLiteral(" – ") + joint.subtitle;
+                     commentText(joint.name) + QStringLiteral(" – ") + commentText(joint.subtitle);
     }
     lines << QStringLiteral(R"sketch(  SERVO_COUNT
 };
@@ -586,9 +645,10 @@ static const ServoConfig SERVO_CONFIG[SERVO_COUNT] = {)sketch");
     lines << QStringLiteral("};");
     if (const QList<GripperCommand> *commands = gripperCommands(*model)) {
         lines << QString() << QStringLiteral("// Named gripper positions (absolute servo angles).");
-        for (const GripperCommand &command : *commands) {
-            lines << QStringLiteral("static const float GRIPPER_") + commandConstantId(command) +
-                         QStringLiteral("_ANGLE_DEG = ") + f(command.angle, 1) +
+        const QList<CommandIdentifiers> names = commandIdentifiers(*commands);
+        for (qsizetype i = 0; i < commands->size(); ++i) {
+            lines << QStringLiteral("static const float GRIPPER_") + names.at(i).constantId +
+                         QStringLiteral("_ANGLE_DEG = ") + f(commands->at(i).angle, 1) +
                          QStringLiteral("f;");
         }
     }
@@ -627,11 +687,12 @@ struct ServoMove {
         for (qsizetype i = 0; i < moves.size(); ++i) {
             const MoveRow &row = moves.at(i);
             QString comment = QStringLiteral("  // t = ") + f(row.start, 3) +
-                              QStringLiteral(" s – ") + row.jointName + u' ' + f(row.from, 1) +
+                              QStringLiteral(" s – ") + commentText(row.jointName) + u' ' +
+                              f(row.from, 1) +
                               QStringLiteral("° → ") + f(row.to, 1) + QStringLiteral("° over ") +
                               f(row.duration, 3) + QStringLiteral(" s");
             if (!row.label.isEmpty())
-                comment += QStringLiteral("  (") + row.label + u')';
+                comment += QStringLiteral("  (") + commentText(row.label) + u')';
             lines << comment
                   << QStringLiteral("  { ") + pad(row.servo + u',', 18) +
                          padLeft(QString::number(startMsOf(row)), 7) + QStringLiteral(", ") +
@@ -704,13 +765,31 @@ QString buildGripperSection(const RobotModel *model)
           << QStringLiteral("// these helpers are here for manual control from your own code.")
           << QStringLiteral(
                  "// ---------------------------------------------------------------------------");
-    for (const GripperCommand &command : *commands) {
-        lines << QStringLiteral("void ") + commandFunctionName(command) +
+    const QList<CommandIdentifiers> names = commandIdentifiers(*commands);
+    for (qsizetype i = 0; i < commands->size(); ++i) {
+        lines << QStringLiteral("void ") + names.at(i).functionName +
                      QStringLiteral("() { writeServoAngle(") + servo +
-                     QStringLiteral(", GRIPPER_") + commandConstantId(command) +
-                     QStringLiteral("_ANGLE_DEG, true); }  // ") + f(command.angle, 1) + u'°';
+                     QStringLiteral(", GRIPPER_") + names.at(i).constantId +
+                     QStringLiteral("_ANGLE_DEG, true); }  // ") + f(commands->at(i).angle, 1) +
+                     u'°';
     }
     return lines.join(u'\n');
+}
+
+// The finding that stands in for the sketch when the plan passed validation but cannot be run
+// by the board as it was checked.
+Validator::Issue unwritablePlanIssue()
+{
+    Validator::Issue issue;
+    issue.severity = QStringLiteral("error");
+    issue.code = QStringLiteral("sketch-limits");
+    issue.title = QStringLiteral("Plan exceeds what the sketch can run");
+    issue.message = QStringLiteral(
+        "A start time, duration or angle is not a number the sketch can write, the sequence "
+        "runs past the board's millisecond clock (about 49 days), or the sketch would not fit the "
+        "board's flash.");
+    issue.hint = QStringLiteral("Check the start times and durations of the blocks, and their number.");
+    return issue;
 }
 
 QString buildMainSection()

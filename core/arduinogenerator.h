@@ -36,6 +36,12 @@ struct MoveRow
 // "SERVO_" + the upper-cased joint id, each run of characters other than A-Z and 0-9 as one "_".
 [[nodiscard]] QString enumName(const RobotModels::Joint &joint);
 
+// A model text made safe to stand inside a comment of the sketch: "*/" and "/*" get a space
+// between their characters ("* /", "/ *"), a line break or other control character becomes a
+// space and a backslash a slash, so no text can end its comment, splice a line or start code.
+// Texts without these characters are returned unchanged.
+[[nodiscard]] QString commentText(const QString &text);
+
 // "0x" + the value rounded half up, in upper-case hexadecimal with at least two digits.
 [[nodiscard]] QString hex8(double value);
 
@@ -82,11 +88,16 @@ struct MoveRow
 // 4. Arduino entry points: fixed text, starting with an empty line.
 [[nodiscard]] QString buildMainSection();
 
+// The error that stands in for the sketch when `generate` withholds a plan whose result had no
+// errors: a number the sketch cannot write, a sequence past the board's clock or a sketch too
+// large for its flash.
+[[nodiscard]] Validator::Issue unwritablePlanIssue();
+
 // The complete sketch, ending in one line feed. Builds the timeline itself when the result has
 // none. A result with errors, or no model, gets the rejection notice instead: an invalid plan
 // never becomes code. So does a plan the board cannot run as it was checked (a time or angle
-// that is not a finite number, or a sequence past the 32-bit millisecond clock), with one more
-// error that says so.
+// that is not a finite number, a sequence past the 32-bit millisecond clock or a sketch larger
+// than the board's flash), with one more error that says so: unwritablePlanIssue().
 // `isSketch`, when given, tells whether the text is a sketch (true) or the rejection notice.
 [[nodiscard]] QString generate(const QList<PlanMath::Block> &blocks,
                                const RobotModels::RobotModel *model,

@@ -1,5 +1,8 @@
 #include "robotmodels.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace RobotModels {
 
 namespace {
@@ -147,6 +150,64 @@ const GripperCommand *gripperCommand(const Joint *joint, const QString &commandI
             return &command;
     }
     return &joint->commands->first();
+}
+
+std::optional<FieldRange> modelFieldRange(const QString &key)
+{
+    static const QList<std::pair<QString, FieldRange>> ranges = {
+        {QStringLiteral("i2cAddress"), I2C_ADDRESS_RANGE},
+        {QStringLiteral("pwmFrequencyHz"), PWM_FREQUENCY_RANGE},
+        {QStringLiteral("oscillatorHz"), OSCILLATOR_RANGE},
+        {QStringLiteral("naturalSecondsPer60Deg"), NATURAL_SPEED_RANGE},
+        {QStringLiteral("startDelayMs"), START_DELAY_RANGE},
+        {QStringLiteral("holdRefreshMs"), HOLD_REFRESH_RANGE},
+    };
+    for (const auto &[name, range] : ranges) {
+        if (name == key)
+            return range;
+    }
+    return std::nullopt;
+}
+
+FieldRange commandRange(const Joint &joint)
+{
+    return {std::max(joint.nominalMin, NOMINAL_MIN), std::min(joint.nominalMax, NOMINAL_MAX), false};
+}
+
+std::optional<FieldRange> jointFieldRange(const Joint &joint, const QString &key)
+{
+    if (key == QLatin1String("channel"))
+        return CHANNEL_RANGE;
+    if (key == QLatin1String("minPulseUs") || key == QLatin1String("maxPulseUs"))
+        return PULSE_RANGE;
+    if (key == QLatin1String("mechMin") || key == QLatin1String("mechMax"))
+        return commandRange(joint);
+    if (key == QLatin1String("homeAngle"))
+        return FieldRange{joint.mechMin, joint.mechMax, false};
+    return std::nullopt;
+}
+
+std::optional<FieldRange> constraintFieldRange(const Constraint &rule, const QString &key)
+{
+    if (rule.type == QLatin1String("angleDifference") &&
+        (key == QLatin1String("minDifference") || key == QLatin1String("maxDifference")))
+        return DIFFERENCE_RANGE;
+    return std::nullopt;
+}
+
+std::optional<double> fitToRange(double value, const FieldRange &range)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (range.whole)
+        value = std::floor(value + 0.5);
+    // The upper bound wins over the lower one, as with the dialog's fields.
+    return std::min(range.to, std::max(range.from, value));
+}
+
+bool inRange(double value, const FieldRange &range)
+{
+    return std::isfinite(value) && value >= range.from && value <= range.to;
 }
 
 } // namespace RobotModels

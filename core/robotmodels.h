@@ -86,6 +86,47 @@ struct RobotModel
     friend bool operator==(const RobotModel &, const RobotModel &) = default;
 };
 
+// The range an edit of a numeric field may store. The robot model dialog's fields take their
+// bounds from here, the library's setters clamp to them and the validator reports a model outside
+// them, so the numbers exist once. `whole` fields are rounded half up to an integer first.
+struct FieldRange
+{
+    double from = 0.0;
+    double to = 0.0;
+    bool whole = false;
+};
+
+// Bus, start-up and motion settings (the PCA9685 and the sketch's timing).
+inline constexpr FieldRange I2C_ADDRESS_RANGE{0x40, 0x7F, true};
+inline constexpr FieldRange PWM_FREQUENCY_RANGE{24, 400, true};
+inline constexpr FieldRange OSCILLATOR_RANGE{23000000, 31000000, true};
+inline constexpr FieldRange NATURAL_SPEED_RANGE{0.01, 5, false};
+inline constexpr FieldRange START_DELAY_RANGE{0, 60000, true};
+inline constexpr FieldRange HOLD_REFRESH_RANGE{0, 10000, true};
+// Per servo: the PCA9685's 16 outputs and the pulse widths its timing can carry.
+inline constexpr FieldRange CHANNEL_RANGE{0, 15, true};
+inline constexpr FieldRange PULSE_RANGE{100, 3000, true};
+// The bounds of a spread rule, degrees.
+inline constexpr FieldRange DIFFERENCE_RANGE{0, 180, false};
+
+// The range of a model-level field the user edits; nullopt for any other key.
+[[nodiscard]] std::optional<FieldRange> modelFieldRange(const QString &key);
+// The range of a joint field the user edits, for this joint: the limits lie within its command
+// range (and the sketch's NOMINAL_MIN–NOMINAL_MAX), the start angle within its limits.
+[[nodiscard]] std::optional<FieldRange> jointFieldRange(const Joint &joint, const QString &key);
+// The range of a rule field the user edits: the two bounds of an "angleDifference" rule.
+[[nodiscard]] std::optional<FieldRange> constraintFieldRange(const Constraint &rule,
+                                                             const QString &key);
+// The joint's command range as the sketch maps it: its nominal range within
+// NOMINAL_MIN–NOMINAL_MAX.
+[[nodiscard]] FieldRange commandRange(const Joint &joint);
+
+// The value an edit stores: rounded half up for a whole field, then clamped into the range;
+// nullopt for a value that is not finite, which no edit stores.
+[[nodiscard]] std::optional<double> fitToRange(double value, const FieldRange &range);
+// Whether a stored value lies in the range (whole fields hold integers by type).
+[[nodiscard]] bool inRange(double value, const FieldRange &range);
+
 // A fresh record of the demo arm: three axes and a servo gripper on a PCA9685.
 [[nodiscard]] RobotModel tolvekArmDemo();
 

@@ -1,11 +1,16 @@
 #include "validator.h"
 
+#include "arduinogenerator.h"
+
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 using PlanMath::formatFixed;
 using RobotModels::Constraint;
+using RobotModels::FieldRange;
 using RobotModels::Joint;
 using RobotModels::RobotModel;
 
@@ -129,7 +134,12 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
             ids));
     }
 
-    if (block.startTime < -PlanMath::EPSILON) {
+    if (std::isnan(block.startTime)) {
+        issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("bad-start"),
+                                name + QStringLiteral(": missing start time"),
+                                QStringLiteral("The start time is not a number."),
+                                QStringLiteral("Enter a start time of 0 s or later."), ids));
+    } else if (block.startTime < -PlanMath::EPSILON) {
         issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("negative-start"),
                                 name + QStringLiteral(": negative start time"),
                                 QStringLiteral("A block cannot start before 0 s."),
@@ -155,6 +165,267 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
         }
     }
 }
+
+// ---- The hardware description ----------------------------------------------------------------
+
+QString wholeText(double value, bool hex)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("not a number");
+    const qint64 whole = qint64(std::floor(value + 0.5));
+    if (!hex)
+        return QString::number(whole);
+    QString digits = QString::number(whole < 0 ? -whole : whole, 16).toUpper();
+    if (digits.size() < 2)
+        digits.prepend(u'0');
+    return (whole < 0 ? QStringLiteral("-0x") : QStringLiteral("0x")) + digits;
+}
+
+// One bus, start-up or motion setting: "PWM frequency is 0 Hz, outside the range 24–400 Hz."
+void checkSetting(const QString &label, const QString &section, double value,
+                  const FieldRange &range, const QString &unit, bool hex, QList<Issue> &issues)
+{
+    if (RobotModels::inRange(value, range))
+        return;
+    const auto text = [&](double v) {
+        return range.whole ? wholeText(v, hex) : (std::isfinite(v) ? formatFixed(v, 2)
+                                                                   : QStringLiteral("not a number"));
+    };
+    const QString valueText =
+        std::isfinite(value) ? text(value) + unit : QStringLiteral("not a number");
+    issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("setting-out-of-range"),
+                            label + QStringLiteral(" out of range"),
+                            label + QStringLiteral(" is ") + valueText +
+                                QStringLiteral(", outside the range ") + text(range.from) +
+                                QStringLiteral("–") + text(range.to) + unit + u'.',
+                            QStringLiteral("Enter a value within the range in Robot Model → ") +
+                                section + u'.'));
+}
+
+const QString SERVO_SECTION_HINT = QStringLiteral("Robot Model → Servo channels");
+
+void checkJoint(const RobotModel &model, qsizetype index, QList<Issue> &issues)
+{
+    const Joint &joint = model.joints.at(index);
+    const QString &name = joint.name;
+
+    if (!RobotModels::inRange(joint.channel, RobotModels::CHANNEL_RANGE)) {
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("channel-out-of-range"),
+            name + QStringLiteral(": no such channel"),
+            QStringLiteral("Channel ") + QString::number(joint.channel) +
+                QStringLiteral(" does not exist on the PCA9685, whose channels are 0–15."),
+            QStringLiteral("Pick a channel from 0 to 15 in ") + SERVO_SECTION_HINT + u'.'));
+    } else {
+        for (qsizetype i = 0; i < index; ++i) {
+            const Joint &other = model.joints.at(i);
+            if (other.channel != joint.channel)
+                continue;
+            issues.append(makeIssue(
+                SEVERITY_ERROR, QStringLiteral("channel-clash"),
+                name + QStringLiteral(": channel already in use"),
+                name + QStringLiteral(" and ") + other.name + QStringLiteral(" both use channel ") +
+                    QString::number(joint.channel) +
+                    QStringLiteral(", so both servos would follow the same pulses."),
+                QStringLiteral("Give each servo a channel of its own in ") + SERVO_SECTION_HINT +
+                    u'.'));
+            break;
+        }
+    }
+
+    // The sketch maps NOMINAL_MIN–NOMINAL_MAX onto the pulse range; limits outside that range,
+    // or in the wrong order, would command pulses the servo was never calibrated for.
+    const FieldRange servoRange = RobotModels::commandRange(joint);
+    const bool nominalOk = std::isfinite(joint.nominalMin) && std::isfinite(joint.nominalMax) &&
+                           servoRange.from <= servoRange.to;
+    const bool limitsOk = nominalOk && std::isfinite(joint.mechMin) &&
+                          std::isfinite(joint.mechMax) &&
+                          joint.mechMin >= servoRange.from - ANGLE_TOLERANCE &&
+                          joint.mechMax <= servoRange.to + ANGLE_TOLERANCE &&
+                          joint.mechMin <= joint.mechMax + ANGLE_TOLERANCE;
+    if (!limitsOk) {
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("limits-out-of-range"),
+            name + QStringLiteral(": limits outside the servo range"),
+            QStringLiteral("The limits ") + angleText(joint.mechMin) + QStringLiteral("°–") +
+                angleText(joint.mechMax) +
+                QStringLiteral("° must lie within the command range ") +
+                angleText(servoRange.from) + QStringLiteral("°–") + angleText(servoRange.to) +
+                QStringLiteral("°, the lower one first."),
+            QStringLiteral("Set the limits in ") + SERVO_SECTION_HINT + u'.'));
+    } else if (!std::isfinite(joint.homeAngle) ||
+               joint.homeAngle < joint.mechMin - ANGLE_TOLERANCE ||
+               joint.homeAngle > joint.mechMax + ANGLE_TOLERANCE) {
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("start-angle-out-of-limits"),
+            name + QStringLiteral(": start angle outside the limits"),
+            QStringLiteral("Start angle ") + angleText(joint.homeAngle) +
+                QStringLiteral("° lies outside the limits ") + angleText(joint.mechMin) +
+                QStringLiteral("°–") + angleText(joint.mechMax) + QStringLiteral("°."),
+            QStringLiteral("Set the start angle in ") + SERVO_SECTION_HINT + u'.'));
+    }
+
+    if (!RobotModels::inRange(joint.minPulseUs, RobotModels::PULSE_RANGE) ||
+        !RobotModels::inRange(joint.maxPulseUs, RobotModels::PULSE_RANGE)) {
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("pulse-out-of-range"),
+            name + QStringLiteral(": pulse width out of range"),
+            QStringLiteral("The pulse widths ") + QString::number(joint.minPulseUs) +
+                QStringLiteral("–") + QString::number(joint.maxPulseUs) +
+                QStringLiteral(" µs must each lie within 100–3000 µs."),
+            QStringLiteral("Set the pulse widths in ") + SERVO_SECTION_HINT + u'.'));
+    }
+
+    // Every servo is an enumerator of the sketch; two with one name, or one named like the
+    // count that follows them, would not compile.
+    const QString servo = ArduinoGenerator::enumName(joint);
+    QString clash;
+    if (servo == QLatin1String("SERVO_COUNT"))
+        clash = QStringLiteral("the sketch itself");
+    for (qsizetype i = 0; clash.isEmpty() && i < index; ++i) {
+        if (ArduinoGenerator::enumName(model.joints.at(i)) == servo)
+            clash = model.joints.at(i).name;
+    }
+    if (!clash.isEmpty()) {
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("servo-name-clash"),
+            name + QStringLiteral(": name clash in the sketch"),
+            QStringLiteral("The id \"") + joint.id + QStringLiteral("\" becomes ") + servo +
+                QStringLiteral(" in the sketch, a name that ") + clash + QStringLiteral(" uses."),
+            QStringLiteral("Give each servo an id of its own.")));
+    }
+
+    // The sketch writes every command's angle as a constant, used or not.
+    if (joint.commands) {
+        for (const RobotModels::GripperCommand &command : *joint.commands) {
+            if (std::isfinite(command.angle) && command.angle >= RobotModels::NOMINAL_MIN - ANGLE_TOLERANCE &&
+                command.angle <= RobotModels::NOMINAL_MAX + ANGLE_TOLERANCE)
+                continue;
+            issues.append(makeIssue(
+                SEVERITY_ERROR, QStringLiteral("command-out-of-range"),
+                name + QStringLiteral(": command outside the servo range"),
+                QStringLiteral("The command \"") + command.name + QStringLiteral("\" goes to ") +
+                    angleText(command.angle) + QStringLiteral("°, outside the command range ") +
+                    angleText(RobotModels::NOMINAL_MIN) + QStringLiteral("°–") +
+                    angleText(RobotModels::NOMINAL_MAX) + QStringLiteral("°."),
+                QStringLiteral("Correct the command's angle in the robot model.")));
+        }
+    }
+}
+
+// The bounds of a spread rule must be numbers within 0–180°: a bound that is not a number would
+// make every pose pass the rule.
+void checkRule(const Constraint &rule, QList<Issue> &issues)
+{
+    if (rule.type != QLatin1String("angleDifference") || !rule.minDifference ||
+        !rule.maxDifference)
+        return;
+    if (RobotModels::inRange(*rule.minDifference, RobotModels::DIFFERENCE_RANGE) &&
+        RobotModels::inRange(*rule.maxDifference, RobotModels::DIFFERENCE_RANGE))
+        return;
+    issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("rule-out-of-range"),
+                            rule.title + QStringLiteral(": band out of range"),
+                            QStringLiteral("The allowed difference ") +
+                                angleText(*rule.minDifference) + QStringLiteral("°–") +
+                                angleText(*rule.maxDifference) +
+                                QStringLiteral("° must lie within 0.0°–180.0°."),
+                            QStringLiteral("Set the band in Robot Model → Mechanical constraints.")));
+}
+
+void checkModel(const RobotModel &model, QList<Issue> &issues)
+{
+    const QString driver = QStringLiteral("PWM driver");
+    const QString startup = QStringLiteral("Startup and motion");
+    checkSetting(QStringLiteral("I2C address"), driver, model.i2cAddress,
+                 RobotModels::I2C_ADDRESS_RANGE, QString(), true, issues);
+    checkSetting(QStringLiteral("PWM frequency"), driver, model.pwmFrequencyHz,
+                 RobotModels::PWM_FREQUENCY_RANGE, QStringLiteral(" Hz"), false, issues);
+    checkSetting(QStringLiteral("Oscillator"), driver, model.oscillatorHz,
+                 RobotModels::OSCILLATOR_RANGE, QStringLiteral(" Hz"), false, issues);
+    checkSetting(QStringLiteral("Natural speed"), driver, model.naturalSecondsPer60Deg,
+                 RobotModels::NATURAL_SPEED_RANGE, QStringLiteral(" s/60°"), false, issues);
+    checkSetting(QStringLiteral("Start delay"), startup, model.startDelayMs,
+                 RobotModels::START_DELAY_RANGE, QStringLiteral(" ms"), false, issues);
+    checkSetting(QStringLiteral("Hold refresh"), startup, model.holdRefreshMs,
+                 RobotModels::HOLD_REFRESH_RANGE, QStringLiteral(" ms"), false, issues);
+    if (!(model.minDuration > 0.0 && model.minDuration <= model.maxDuration &&
+          std::isfinite(model.maxDuration))) {
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("setting-out-of-range"),
+            QStringLiteral("Movement durations out of range"),
+            QStringLiteral("The shortest movement (") + formatFixed(model.minDuration, 2) +
+                QStringLiteral(" s) must be longer than 0 s and no longer than the longest (") +
+                formatFixed(model.maxDuration, 2) + QStringLiteral(" s)."),
+            QStringLiteral("Reset the hardware to the model's defaults.")));
+    }
+    for (qsizetype i = 0; i < model.joints.size(); ++i)
+        checkJoint(model, i, issues);
+    for (const Constraint &rule : model.constraints)
+        checkRule(rule, issues);
+}
+
+// ---- What the board can count and hold ---------------------------------------------------------
+
+qsizetype rowCount(const PlanMath::Timeline &timeline)
+{
+    qsizetype rows = 0;
+    for (const PlanMath::JointSegments &entry : timeline.segments)
+        rows += entry.segments.size();
+    return rows;
+}
+
+// The sketch starts and times each row in whole milliseconds of a 32-bit clock that starts at
+// power-up, so the hold-off and every row must end before it wraps. A start that is not a
+// number is reported with its block.
+// The blocks to blame are named in the order of the plan.
+void checkClock(const QList<PlanMath::Block> &blocks, const PlanMath::Timeline &timeline,
+                const RobotModel &model, QList<Issue> &issues)
+{
+    const double delayMs = std::max(model.startDelayMs, 0);
+    const auto ms = [](double seconds) { return std::floor(seconds * 1000.0 + 0.5); };
+    QSet<int> lateIds;
+    for (const PlanMath::JointSegments &entry : timeline.segments) {
+        for (const PlanMath::Segment &segment : entry.segments) {
+            const double endMs = delayMs + ms(segment.start) + ms(segment.duration);
+            if (!std::isnan(segment.start) && !std::isnan(endMs) && !(endMs <= BOARD_CLOCK_LIMIT_MS))
+                lateIds.insert(segment.blockId);
+        }
+    }
+    QList<int> late;
+    for (const PlanMath::Block &block : blocks) {
+        if (lateIds.contains(block.blockId) && !late.contains(block.blockId))
+            late.append(block.blockId);
+    }
+    const bool endsLate =
+        !std::isnan(timeline.endTime) && delayMs + ms(timeline.endTime) > BOARD_CLOCK_LIMIT_MS;
+    if (late.isEmpty() && !endsLate)
+        return;
+    issues.append(makeIssue(
+        SEVERITY_ERROR, QStringLiteral("beyond-board-clock"),
+        QStringLiteral("Sequence too long for the board's clock"),
+        QStringLiteral("The sequence would end later than the ") + model.controller +
+            QStringLiteral("'s 32-bit millisecond clock can count: about 49.7 days after "
+                           "power-up, start delay included."),
+        QStringLiteral("Start the marked blocks earlier or shorten them."), late));
+}
+
+void checkFlash(const PlanMath::Timeline &timeline, const RobotModel &model, QList<Issue> &issues)
+{
+    const qsizetype rows = rowCount(timeline);
+    const qint64 bytes = estimatedFlashBytes(model, rows);
+    if (bytes <= BOARD_FLASH_BYTES)
+        return;
+    issues.append(makeIssue(
+        SEVERITY_ERROR, QStringLiteral("sketch-too-large"),
+        QStringLiteral("Too many movements for the board's memory"),
+        QString::number(rows) + QStringLiteral(" movements need an estimated ") +
+            QString::number(bytes) + QStringLiteral(" bytes of flash, more than the ") +
+            QString::number(BOARD_FLASH_BYTES) + QStringLiteral(" bytes the ") + model.controller +
+            QStringLiteral(" holds. The estimate errs on the safe side."),
+        QStringLiteral("Remove movements: about ") + QString::number(maxRowsInFlash(model)) +
+            QStringLiteral(" fit on this board.")));
+}
+
 
 Issue overlapIssue(const PlanMath::Overlap &overlap, const RobotModel &model)
 {
@@ -294,6 +565,37 @@ QString allowedRangeText(const Constraint &rule, double angleA, const Joint &joi
     return bands.join(QStringLiteral(" or "));
 }
 
+// Measured with avr-g++ -Os against Debian's Arduino core: the demo's sketch takes about 8.6 KB
+// besides its rows with our stand-in of the PWM driver library, which is smaller than the real
+// one; each row adds 17 bytes of program memory, each servo and gripper command a few dozen.
+// The fixed part allows 2 KB more for the real library, and every figure is rounded up.
+namespace {
+constexpr qint64 FLASH_FIXED_BYTES = 10800;
+constexpr qint64 FLASH_PER_SERVO_BYTES = 64;
+constexpr qint64 FLASH_PER_COMMAND_BYTES = 48;
+constexpr qint64 FLASH_PER_ROW_BYTES = 17;
+
+qint64 fixedFlashBytes(const RobotModel &model)
+{
+    qint64 commands = 0;
+    for (const Joint &joint : model.joints)
+        commands += joint.commands ? joint.commands->size() : 0;
+    return FLASH_FIXED_BYTES + FLASH_PER_SERVO_BYTES * model.joints.size() +
+           FLASH_PER_COMMAND_BYTES * commands;
+}
+} // namespace
+
+qint64 estimatedFlashBytes(const RobotModel &model, qsizetype rows)
+{
+    return fixedFlashBytes(model) + FLASH_PER_ROW_BYTES * qint64(rows);
+}
+
+qsizetype maxRowsInFlash(const RobotModel &model)
+{
+    return qsizetype(std::max<qint64>(0, (BOARD_FLASH_BYTES - fixedFlashBytes(model)) /
+                                             FLASH_PER_ROW_BYTES));
+}
+
 ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel *model)
 {
     ValidationResult result;
@@ -307,6 +609,7 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
     }
 
     QList<Issue> &issues = result.issues;
+    checkModel(*model, issues);
     for (const PlanMath::Block &block : blocks)
         checkBlock(block, *model, issues);
 
@@ -332,6 +635,9 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
         for (const ViolationWindow &window : windows)
             issues.append(reportWindow(timeline, rule, *jointA, *jointB, window));
     }
+
+    checkClock(blocks, timeline, *model, issues);
+    checkFlash(timeline, *model, issues);
 
     for (const Issue &issue : issues) {
         if (issue.severity == SEVERITY_ERROR) {

@@ -52,8 +52,23 @@ struct ViolationWindow
     double worstB = 0.0;
 };
 
+// What the board (an Arduino Uno) can hold and count.
+// Flash for the program: 32 KB less the 512-byte boot loader.
+inline constexpr int BOARD_FLASH_BYTES = 32256;
+// The last millisecond the sketch's 32-bit clock reaches before it wraps, less one servo update
+// interval (20 ms): the hold-off and every movement must end by then.
+inline constexpr double BOARD_CLOCK_LIMIT_MS = 4294967295.0 - 20.0;
+
+// A safe (high) estimate of the flash a sketch takes: the fixed program with the Arduino core,
+// Wire and the PWM driver library, plus each servo, each gripper command and each row of the
+// move table. The generator's texts are fixed, so the estimate only grows with these counts.
+[[nodiscard]] qint64 estimatedFlashBytes(const RobotModels::RobotModel &model, qsizetype rows);
+// The most rows whose estimate still fits BOARD_FLASH_BYTES on this model (0 when none do).
+[[nodiscard]] qsizetype maxRowsInFlash(const RobotModels::RobotModel &model);
+
 // Validates `blocks` against `model` (nullptr: no model). Never changes its arguments.
-// Issues come in the order of the checks: per block, overlaps, then each enabled rule's windows.
+// Issues come in the order of the checks: the model's hardware settings, per block, overlaps, each
+// enabled rule's windows, then what the board can count and hold (its clock, its flash).
 [[nodiscard]] ValidationResult validate(const QList<PlanMath::Block> &blocks,
                                         const RobotModels::RobotModel *model);
 

@@ -95,8 +95,8 @@ Rectangle {
                 objectName: "channelField"
                 label: "PCA9685 ch."
                 fieldWidth: 62
-                from: 0
-                to: 15
+                from: RobotLibrary.ranges.channel.from
+                to: RobotLibrary.ranges.channel.to
                 value: row.joint.channel ?? 0
                 warn: row.channelClash !== ""
                 onCommitted: v => row.store("channel", row.whole(v))
@@ -140,8 +140,8 @@ Rectangle {
                 label: "Pulse min"
                 fieldWidth: 68
                 suffix: " µs"
-                from: 100
-                to: 3000
+                from: RobotLibrary.ranges.minPulseUs.from
+                to: RobotLibrary.ranges.minPulseUs.to
                 value: row.joint.minPulseUs ?? 0
                 onCommitted: v => row.store("minPulseUs", row.whole(v))
             }
@@ -151,8 +151,8 @@ Rectangle {
                 label: "Pulse max"
                 fieldWidth: 68
                 suffix: " µs"
-                from: 100
-                to: 3000
+                from: RobotLibrary.ranges.maxPulseUs.from
+                to: RobotLibrary.ranges.maxPulseUs.to
                 value: row.joint.maxPulseUs ?? 0
                 onCommitted: v => row.store("maxPulseUs", row.whole(v))
             }

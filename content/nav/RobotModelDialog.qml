@@ -375,8 +375,8 @@ Item {
                         label: "I2C address"
                         fieldWidth: 80
                         hex: true
-                        from: 0x40
-                        to: 0x7F
+                        from: RobotLibrary.ranges.i2cAddress.from
+                        to: RobotLibrary.ranges.i2cAddress.to
                         value: dialog.robot.i2cAddress ?? 0x40
                         onCommitted: v => RobotLibrary.setModelProperty("i2cAddress", dialog.whole(v))
                     }
@@ -386,8 +386,8 @@ Item {
                         label: "PWM frequency"
                         fieldWidth: 80
                         suffix: " Hz"
-                        from: 24
-                        to: 400
+                        from: RobotLibrary.ranges.pwmFrequencyHz.from
+                        to: RobotLibrary.ranges.pwmFrequencyHz.to
                         value: dialog.robot.pwmFrequencyHz ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("pwmFrequencyHz", dialog.whole(v))
                     }
@@ -397,8 +397,8 @@ Item {
                         label: "Oscillator"
                         fieldWidth: 98
                         suffix: " Hz"
-                        from: 23000000
-                        to: 31000000
+                        from: RobotLibrary.ranges.oscillatorHz.from
+                        to: RobotLibrary.ranges.oscillatorHz.to
                         value: dialog.robot.oscillatorHz ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("oscillatorHz", dialog.whole(v))
                     }
@@ -409,8 +409,8 @@ Item {
                         fieldWidth: 92
                         decimals: 2
                         suffix: " s/60°"
-                        from: 0.01
-                        to: 5
+                        from: RobotLibrary.ranges.naturalSecondsPer60Deg.from
+                        to: RobotLibrary.ranges.naturalSecondsPer60Deg.to
                         value: dialog.robot.naturalSecondsPer60Deg ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", v)
                     }
@@ -454,8 +454,8 @@ Item {
                             label: "Start delay"
                             fieldWidth: 80
                             suffix: " ms"
-                            from: 0
-                            to: 60000
+                            from: RobotLibrary.ranges.startDelayMs.from
+                            to: RobotLibrary.ranges.startDelayMs.to
                             value: dialog.robot.startDelayMs ?? 0
                             onCommitted: v => RobotLibrary.setModelProperty("startDelayMs", dialog.whole(v))
                         }
@@ -465,8 +465,8 @@ Item {
                             label: "Hold refresh"
                             fieldWidth: 80
                             suffix: " ms"
-                            from: 0
-                            to: 10000
+                            from: RobotLibrary.ranges.holdRefreshMs.from
+                            to: RobotLibrary.ranges.holdRefreshMs.to
                             value: dialog.robot.holdRefreshMs ?? 0
                             onCommitted: v => RobotLibrary.setModelProperty("holdRefreshMs", dialog.whole(v))
                         }
@@ -645,8 +645,8 @@ Item {
                                         label: "Minimum difference"
                                         fieldWidth: 72
                                         suffix: "°"
-                                        from: 0
-                                        to: 180
+                                        from: RobotLibrary.ranges.minDifference.from
+                                        to: RobotLibrary.ranges.minDifference.to
                                         value: constraintRow.constraint.minDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "minDifference", v)
@@ -658,8 +658,8 @@ Item {
                                         label: "Maximum difference"
                                         fieldWidth: 72
                                         suffix: "°"
-                                        from: 0
-                                        to: 180
+                                        from: RobotLibrary.ranges.maxDifference.from
+                                        to: RobotLibrary.ranges.maxDifference.to
                                         value: constraintRow.constraint.maxDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "maxDifference", v)

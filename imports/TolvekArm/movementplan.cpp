@@ -215,8 +215,8 @@ int MovementPlan::addBlock(const QString &jointId, double startTime)
         block.targetAngle = joint->homeAngle;
         block.commandId = QString();
     }
-    // A start time that is not a number counts as 0.
-    block.startTime = std::isnan(startTime) ? 0.0 : std::max(0.0, startTime);
+    // A start time that is not a finite number counts as 0: no block holds one.
+    block.startTime = std::isfinite(startTime) ? std::max(0.0, startTime) : 0.0;
     block.duration = 1.0;
     block.naturalDuration = true;
 
@@ -242,6 +242,8 @@ int MovementPlan::duplicateBlock(int blockId)
         document(), QStringLiteral("duplicate %1 block")
                         .arg(m_library ? m_library->jointName(copy.jointId) : copy.jointId));
     const double startTime = copy.startTime + effectiveDuration(blockId);
+    if (!std::isfinite(startTime))
+        return -1; // no block holds a start that is not a finite number
     copy.blockId = takeNextBlockId();
     copy.startTime = startTime;
     m_blocks.append(copy);
@@ -297,18 +299,29 @@ void MovementPlan::setProperty(int blockId, const QString &key, const QVariant &
     if (row < 0)
         return;
     const Block &current = m_blocks.rows().at(row).block;
-    if (BlockListModel::roleOf(key) != 0 && key != QLatin1String("invalid")) {
-        QVariantMap fields = Records::toVariant(current);
-        fields.insert(key, value);
-        writeBlock(row, Records::blockFromVariant(fields));
-    }
+    // A block's id is its identity, and `invalid` is the validator's; neither is written. A
+    // number field takes only a finite number and a text field only text: anything else changes
+    // nothing and notifies nothing.
+    if (key == QLatin1String("blockId") || key == QLatin1String("invalid") ||
+        BlockListModel::roleOf(key) == 0)
+        return;
+    QVariantMap fields = Records::toVariant(current);
+    const int type = fields.value(key).typeId();
+    const bool accepted = type == QMetaType::Double    ? bool(Records::finiteNumber(value))
+                          : type == QMetaType::Bool    ? bool(Records::flagValue(value))
+                          : type == QMetaType::QString ? bool(Records::textValue(value))
+                                                       : false;
+    if (!accepted)
+        return;
+    fields.insert(key, value);
+    writeBlock(row, Records::blockFromVariant(fields));
     touch();
 }
 
 void MovementPlan::setTargetAngle(int blockId, double angle)
 {
     const int row = indexOf(blockId);
-    if (row < 0)
+    if (row < 0 || !std::isfinite(angle))
         return;
     const Joint *joint = RobotModels::findJoint(model(), m_blocks.rows().at(row).block.jointId);
     if (!joint)
@@ -341,7 +354,7 @@ void MovementPlan::setDuration(int blockId, double seconds)
     const double clamped =
         current ? clamp(seconds, current->minDuration, current->maxDuration) : seconds;
     const int row = indexOf(blockId);
-    if (row < 0)
+    if (row < 0 || !std::isfinite(seconds) || !std::isfinite(clamped))
         return;
     Block block = m_blocks.rows().at(row).block;
     block.duration = PlanMath::roundTo(clamped, 2);
@@ -358,7 +371,9 @@ void MovementPlan::setNaturalDuration(int blockId, bool natural)
     Block block = m_blocks.rows().at(row).block;
     if (!natural) {
         // Freeze the current length, so the block does not jump.
-        block.duration = PlanMath::roundTo(effectiveDuration(blockId), 2);
+        const double frozen = PlanMath::roundTo(effectiveDuration(blockId), 2);
+        if (std::isfinite(frozen))
+            block.duration = frozen;
     }
     block.naturalDuration = natural;
     writeBlock(row, block);
@@ -367,9 +382,11 @@ void MovementPlan::setNaturalDuration(int blockId, bool natural)
 
 void MovementPlan::setStartTime(int blockId, double seconds)
 {
-    // A start time that is not a number counts as 0.
-    const double start = std::isnan(seconds) ? 0.0 : std::max(0.0, seconds);
-    setProperty(blockId, QStringLiteral("startTime"), PlanMath::roundTo(start, 2));
+    // A start time that is not a finite number changes nothing.
+    if (!std::isfinite(seconds))
+        return;
+    setProperty(blockId, QStringLiteral("startTime"),
+                PlanMath::roundTo(std::max(0.0, seconds), 2));
 }
 
 void MovementPlan::loadExample()
@@ -441,7 +458,12 @@ QVariantMap MovementPlan::generateCode()
     const QString code =
         result.ok ? ArduinoGenerator::generate(snapshotBlocks(), model(), result, &isSketch)
                   : ArduinoGenerator::generateRejection(model(), result);
+    QVariantList listed = issues();
+    // The validator reports what the board cannot run, so this is a guard: a withheld sketch
+    // always comes with the error that the notice lists.
+    if (!isSketch && result.ok)
+        listed.append(Records::toVariant(ArduinoGenerator::unwritablePlanIssue()));
     return {{QStringLiteral("ok"), isSketch},
             {QStringLiteral("code"), code},
-            {QStringLiteral("issues"), issues()}};
+            {QStringLiteral("issues"), listed}};
 }

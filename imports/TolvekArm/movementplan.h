@@ -69,7 +69,10 @@ public:
     // starts within 1e-6 s of each other go in the model's joint order, then creation order.
     Q_INVOKABLE [[nodiscard]] QVariantList executionOrder() const;
 
-    // Mutations.
+    // Mutations. No block ever holds a number that is not finite: a target, duration or start
+    // time that is not one changes nothing (addBlock counts such a start as 0). setProperty
+    // writes only a finite number, a flag or a text into a field of that kind, and never the
+    // block's id or its `invalid` flag; what it refuses changes and emits nothing.
     Q_INVOKABLE int addBlock(const QString &jointId, double startTime);
     Q_INVOKABLE int duplicateBlock(int blockId);
     Q_INVOKABLE void removeBlock(int blockId);

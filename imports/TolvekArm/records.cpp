@@ -2,6 +2,8 @@
 
 #include <QJSValue>
 
+#include <cmath>
+
 namespace Records {
 
 using namespace RobotModels;
@@ -336,6 +338,43 @@ QVariantList toVariant(const QList<int> &ids)
     for (int id : ids)
         list.append(id);
     return list;
+}
+
+std::optional<double> finiteNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number))
+            return number;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> flagValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return std::nullopt;
+}
+
+std::optional<QString> textValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return std::nullopt;
 }
 
 void setField(RobotModel &model, const QString &key, const QVariant &value)

@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
+
 // The one place that turns the domain's records into QML values (maps with the records' field
 // names, lists, `undefined` for "nothing") and back.
 namespace Records {
@@ -35,6 +37,12 @@ namespace Records {
 [[nodiscard]] QVariantMap toVariant(const Validator::ValidationResult &result);
 
 [[nodiscard]] QVariantList toVariant(const QList<int> &ids);
+
+// What a value from QML holds, for the setters that check their input: a number that is finite
+// (integers and doubles; not text, flags or nothing), a flag (a boolean), a text (a string).
+[[nodiscard]] std::optional<double> finiteNumber(const QVariant &value);
+[[nodiscard]] std::optional<bool> flagValue(const QVariant &value);
+[[nodiscard]] std::optional<QString> textValue(const QVariant &value);
 
 // Writes `value` into field `key` of the record by way of its map form, so that every field the
 // record has can be set by name. Keys the record does not have are ignored.

@@ -3,7 +3,11 @@
 #include "projectdocument.h"
 #include "records.h"
 
+#include <QJSValue>
+
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 
 using namespace RobotModels;
 
@@ -80,10 +84,102 @@ void RobotLibrary::resetHardwareToDefaults()
     replaceModel(clone(modelById(m_current.id)));
 }
 
+namespace {
+
+// A number for a field with a range: fitted into it (rounded first for a whole field), or
+// nothing for a value that is not a finite number, which the setter refuses.
+std::optional<double> fitted(const QVariant &value, const FieldRange &range)
+{
+    const std::optional<double> number = Records::finiteNumber(value);
+    return number ? fitToRange(*number, range) : std::nullopt;
+}
+
+bool isOneOf(const QString &key, std::initializer_list<const char *> keys)
+{
+    return std::any_of(keys.begin(), keys.end(),
+                       [&key](const char *candidate) { return key == QLatin1String(candidate); });
+}
+
+// A gripper's command list: at least one command, each with a text id (unique in the list), a
+// text name and a finite angle, which is clamped into the servo's command range.
+std::optional<QList<GripperCommand>> commandList(const QVariant &value, const Joint &joint)
+{
+    QVariantList entries = value.toList();
+    if (value.canConvert<QJSValue>())
+        entries = value.value<QJSValue>().toVariant().toList();
+    if (entries.isEmpty())
+        return std::nullopt;
+    const FieldRange range = commandRange(joint);
+    QList<GripperCommand> commands;
+    for (const QVariant &entry : entries) {
+        const QVariantMap map = entry.toMap();
+        const std::optional<QString> id = Records::textValue(map.value(QStringLiteral("id")));
+        const std::optional<QString> name = Records::textValue(map.value(QStringLiteral("name")));
+        const std::optional<double> angle = fitted(map.value(QStringLiteral("angle")), range);
+        if (!id || !name || !angle)
+            return std::nullopt;
+        for (const GripperCommand &command : commands) {
+            if (command.id == *id)
+                return std::nullopt;
+        }
+        commands.append(GripperCommand{*id, *name, *angle});
+    }
+    return commands;
+}
+
+} // namespace
+
+QVariantMap RobotLibrary::ranges() const
+{
+    const auto entry = [](const FieldRange &range) {
+        return QVariantMap{{QStringLiteral("from"), range.from}, {QStringLiteral("to"), range.to}};
+    };
+    QVariantMap map;
+    for (const char *key : {"i2cAddress", "pwmFrequencyHz", "oscillatorHz",
+                            "naturalSecondsPer60Deg", "startDelayMs", "holdRefreshMs"})
+        map.insert(QLatin1String(key), entry(*modelFieldRange(QLatin1String(key))));
+    map.insert(QStringLiteral("channel"), entry(CHANNEL_RANGE));
+    map.insert(QStringLiteral("minPulseUs"), entry(PULSE_RANGE));
+    map.insert(QStringLiteral("maxPulseUs"), entry(PULSE_RANGE));
+    map.insert(QStringLiteral("minDifference"), entry(DIFFERENCE_RANGE));
+    map.insert(QStringLiteral("maxDifference"), entry(DIFFERENCE_RANGE));
+    return map;
+}
+
 void RobotLibrary::setModelProperty(const QString &key, const QVariant &value)
 {
     RobotModel copy = clone(m_current);
-    Records::setField(copy, key, value);
+    if (const std::optional<FieldRange> range = modelFieldRange(key)) {
+        const std::optional<double> number = fitted(value, *range);
+        if (!number)
+            return;
+        Records::setField(copy, key, *number);
+    } else if (key == QLatin1String("motionProfile")) {
+        const std::optional<QString> profile = Records::textValue(value);
+        if (profile != QLatin1String("easeInOut") && profile != QLatin1String("linear"))
+            return;
+        copy.motionProfile = *profile;
+    } else if (isOneOf(key, {"startupHoming", "releaseAfterSequence"})) {
+        if (!Records::flagValue(value))
+            return;
+        Records::setField(copy, key, value);
+    } else if (isOneOf(key, {"minDuration", "maxDuration"})) {
+        // Not edited in the dialog: any positive number that keeps the shortest movement at or
+        // below the longest.
+        const std::optional<double> seconds = Records::finiteNumber(value);
+        if (!seconds || *seconds <= 0.0)
+            return;
+        Records::setField(copy, key, *seconds);
+        if (copy.minDuration > copy.maxDuration)
+            return;
+    } else if (isOneOf(key, {"id", "name", "tagline", "description", "controller", "driver",
+                             "servoType", "bus", "image"})) {
+        if (!Records::textValue(value))
+            return;
+        Records::setField(copy, key, value);
+    } else {
+        return; // the joints and the rules are edited one by one
+    }
     replaceModel(std::move(copy));
 }
 
@@ -94,7 +190,27 @@ void RobotLibrary::setJointProperty(const QString &jointId, const QString &key,
     Joint *joint = findJoint(&copy, jointId);
     if (!joint)
         return;
-    Records::setField(*joint, key, value);
+    if (const std::optional<FieldRange> range = jointFieldRange(*joint, key)) {
+        const std::optional<double> number = fitted(value, *range);
+        if (!number)
+            return;
+        Records::setField(*joint, key, *number);
+    } else if (key == QLatin1String("inverted")) {
+        if (!Records::flagValue(value))
+            return;
+        joint->inverted = value.toBool();
+    } else if (isOneOf(key, {"name", "subtitle", "accent"})) {
+        if (!Records::textValue(value))
+            return;
+        Records::setField(*joint, key, value);
+    } else if (key == QLatin1String("commands") && joint->role == QLatin1String("gripper")) {
+        const std::optional<QList<GripperCommand>> commands = commandList(value, *joint);
+        if (!commands)
+            return;
+        joint->commands = *commands;
+    } else {
+        return; // the id, the role and the command range are not edited here
+    }
     // Keep the limits and the start angle consistent, so no impossible combination is shown.
     if (key == QLatin1String("mechMin") && joint->mechMax < joint->mechMin)
         joint->mechMax = joint->mechMin;
@@ -108,13 +224,26 @@ void RobotLibrary::setConstraintProperty(const QString &constraintId, const QStr
                                          const QVariant &value)
 {
     RobotModel copy = clone(m_current);
-    for (Constraint &constraint : copy.constraints) {
-        if (constraint.id == constraintId) {
-            Records::setField(constraint, key, value);
-            break;
-        }
+    const auto rule = std::find_if(copy.constraints.begin(), copy.constraints.end(),
+                                   [&](const Constraint &c) { return c.id == constraintId; });
+    if (rule == copy.constraints.end())
+        return;
+    if (const std::optional<FieldRange> range = constraintFieldRange(*rule, key)) {
+        const std::optional<double> number = fitted(value, *range);
+        if (!number)
+            return;
+        Records::setField(*rule, key, *number);
+    } else if (key == QLatin1String("enabled")) {
+        if (!Records::flagValue(value))
+            return;
+        rule->enabled = value.toBool();
+    } else if (isOneOf(key, {"title", "description"})) {
+        if (!Records::textValue(value))
+            return;
+        Records::setField(*rule, key, value);
+    } else {
+        return; // the id, the type and the joints are not edited here
     }
-    // Notifies also when no rule has that id: the notification then carries an unchanged model.
     replaceModel(std::move(copy));
 }
 

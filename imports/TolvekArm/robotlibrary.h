@@ -24,6 +24,9 @@ class RobotLibrary : public QObject
     Q_PROPERTY(QString currentModelId READ currentModelId NOTIFY currentModelChanged)
     Q_PROPERTY(QString currentModelName READ currentModelName NOTIFY currentModelChanged)
     Q_PROPERTY(QVariantList joints READ joints NOTIFY currentModelChanged)
+    // The hardware ranges of the fields the robot model dialog edits, {key: {from, to}}: the same
+    // numbers the setters clamp to and the validator checks.
+    Q_PROPERTY(QVariantMap ranges READ ranges CONSTANT)
 
 public:
     static RobotLibrary *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -33,6 +36,7 @@ public:
     [[nodiscard]] QString currentModelId() const { return m_current.id; }
     [[nodiscard]] QString currentModelName() const { return m_current.name; }
     [[nodiscard]] QVariantList joints() const;
+    [[nodiscard]] QVariantMap ranges() const;
 
     // The current model as a record, for the other singletons.
     [[nodiscard]] const RobotModels::RobotModel &model() const { return m_current; }
@@ -52,8 +56,14 @@ public:
     // A fresh factory copy of the current model: every hardware edit is dropped.
     Q_INVOKABLE void resetHardwareToDefaults();
 
-    // Hardware edits. None checks ranges; each replaces the model and notifies, also when the
-    // value does not change. setJointProperty with an unknown joint changes and emits nothing.
+    // Hardware edits. Each enforces what the robot model dialog enforces: a number is clamped
+    // into its field's range (whole fields rounded half up first), a flag must be a boolean, a
+    // text a string, the motion profile "easeInOut" or "linear", a gripper's command list
+    // non-empty with distinct ids, the duration bounds positive with the shortest at or below
+    // the longest. An accepted edit replaces the model and notifies once, also when the value
+    // does not change. A refused one changes nothing and emits nothing: a value that is not a
+    // finite number or not of the field's kind, a key the setter does not edit (joint and rule
+    // ids, roles, rule types and joints, the lists of joints and rules), an unknown joint or rule.
     Q_INVOKABLE void setModelProperty(const QString &key, const QVariant &value);
     Q_INVOKABLE void setJointProperty(const QString &jointId, const QString &key,
                                       const QVariant &value);

@@ -4,6 +4,7 @@
 #include "validator.h"
 
 #include "planfixtures.h"
+#include "sketchtext.h"
 
 #include <gtest/gtest.h>
 
@@ -524,6 +525,95 @@ TEST(Sketch, GripperCommandsBecomeValidIdentifiers)
     EXPECT_TRUE(sketch.contains(QStringLiteral("s  (Grip (soft))\n")));
 }
 
+// Two commands whose constant or function names coincide would define one name twice; the later
+// one gets the first numbered name that no other command's own name has.
+TEST(Sketch, GripperIdentifiersAreUnique)
+{
+    RobotModel model = RobotModels::tolvekArmDemo();
+    model.joints[3].commands = QList<RobotModels::GripperCommand>{
+        {QStringLiteral("grip"), QStringLiteral("Grip"), 0.0},
+        {QStringLiteral("Grip"), QStringLiteral("Grip"), 90.0},
+        {QStringLiteral("grip_2"), QStringLiteral("Grip2"), 45.0},
+        {QStringLiteral("grip"), QStringLiteral("grip"), 10.0},
+    };
+    const QStringList config = linesOf(buildConfigSection(&model));
+    const QStringList constants = config.mid(config.indexOf(
+        QStringLiteral("// Named gripper positions (absolute servo angles).")) + 1);
+    EXPECT_EQ(constants, (QStringList{"static const float GRIPPER_GRIP_ANGLE_DEG = 0.0f;",
+                                      "static const float GRIPPER_GRIP_3_ANGLE_DEG = 90.0f;",
+                                      "static const float GRIPPER_GRIP_2_ANGLE_DEG = 45.0f;",
+                                      "static const float GRIPPER_GRIP_4_ANGLE_DEG = 10.0f;"}));
+    const QStringList helpers = linesOf(buildGripperSection(&model)).mid(5);
+    const QString line =
+        QStringLiteral("void %1() { writeServoAngle(SERVO_GRIPPER, GRIPPER_%2_ANGLE_DEG, true); }  // %3°");
+    EXPECT_EQ(helpers, (QStringList{line.arg("gripperGrip", "GRIP", "0.0"),
+                                    line.arg("gripperGrip3", "GRIP_3", "90.0"),
+                                    line.arg("gripperGrip2", "GRIP_2", "45.0"),
+                                    line.arg("gripperGrip4", "GRIP_4", "10.0")}));
+}
+
+TEST(TextHelpers, CommentTextCannotEndOrLeaveItsComment)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Axis-2 / Axis-3 spread", "Axis-2 / Axis-3 spread"},
+        {"40° ≤ |Axis-2 − Axis-3| ≤ 140°", "40° ≤ |Axis-2 − Axis-3| ≤ 140°"},
+        {"a */ b", "a * / b"},
+        {"/* a", "/ * a"},
+        {"*/*", "* / *"},
+        {"**//", "** //"},
+        {"two\nlines", "two lines"},
+        {"cr\rlf\r\n", "cr lf  "},
+        {QStringLiteral("sep\u2028par\u2029"), "sep par "},
+        {"tab\tnul", "tab nul"},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("del") + QChar(0x7F), "nul del "},
+        {"ends in a backslash\\", "ends in a backslash/"},
+        {"*\\", "* /"},
+        {"\\*", "/ *"},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(commentText(text), expected) << s(text);
+}
+
+// Every model text the sketch writes stands in a comment; whatever it holds, the code that the
+// compiler sees is the code of the unedited model.
+TEST(Sketch, ModelTextsCannotLeaveTheirComments)
+{
+    const RobotModel plain = RobotModels::tolvekArmDemo();
+    RobotModel hostile = plain;
+    hostile.name = QStringLiteral("Arm */ int broken; /*");
+    hostile.controller = QStringLiteral("Uno\\");
+    hostile.driver = QStringLiteral("PCA*/9685");
+    hostile.servoType = QStringLiteral("MG996R\n#error injected");
+    hostile.joints[0].name = QStringLiteral("Base */ int x;");
+    hostile.joints[0].subtitle = QStringLiteral("turns\\");
+    hostile.joints[1].name = QStringLiteral("Shoulder\r\nint y;");
+    hostile.joints[2].subtitle = QStringLiteral("Elbow \\ ");
+    hostile.joints[3].name = QStringLiteral("Gripper /*");
+    hostile.joints[3].subtitle = QStringLiteral("end */");
+    (*hostile.joints[3].commands)[0].name = QStringLiteral("Grip */\nvoid f();");
+    hostile.constraints[0].title = QStringLiteral("Spread */ #error");
+    hostile.constraints[0].description = QStringLiteral("a\\");
+    hostile.constraints[1].description = QStringLiteral("b */");
+
+    const QString plainCode = SketchText::codeWithoutComments(exampleSketch(plain));
+    const QString hostileSketch = exampleSketch(hostile);
+    const QString hostileCode = SketchText::codeWithoutComments(hostileSketch);
+    // The command's name only shapes its helper's identifier.
+    EXPECT_EQ(s(QString(hostileCode).replace(QStringLiteral("gripperGrip____void_f___"),
+                                              QStringLiteral("gripperGrip"))),
+              s(plainCode));
+    EXPECT_TRUE(hostileSketch.contains(QStringLiteral(" * Arm * / int broken; / * – generated")));
+    EXPECT_TRUE(hostileSketch.contains(QStringLiteral("  SERVO_AXIS1,      // Base * / int x; – turns/\n")));
+    EXPECT_TRUE(hostileSketch.contains(QStringLiteral(" * Constraint: Spread * / #error – a/ (checked)")));
+
+    // The rejection notice stays one comment as well.
+    const Validator::ValidationResult broken =
+        Validator::validate({axisBlock(1, QStringLiteral("axis1"), 0, 200)}, &hostile);
+    ASSERT_FALSE(broken.ok);
+    EXPECT_EQ(SketchText::codeWithoutComments(generateRejection(&hostile, broken)).trimmed(),
+              QString());
+}
+
 // ---- Move table -----------------------------------------------------------------------------
 
 TEST(MoveTable, FollowsThePlansBlockOrder)
@@ -688,14 +778,12 @@ TEST(Generate, SequenceRunsToTheEndOfItsLastRow)
     EXPECT_TRUE(lines.contains(" * Sequence   : 2.000 s, after a 1000 ms start delay"));
 }
 
-// The validator lets these through (a start that is not a number never runs in the checked
-// timeline; a huge start is only late), but the board could not run them as checked.
+// The validator reports these ("bad-start", "beyond-board-clock"); handed a result without
+// errors all the same, the generator still withholds them: the board could not run them.
 TEST(Generate, PlansTheBoardCannotRunAreWithheld)
 {
     RobotModel model = RobotModels::tolvekArmDemo();
     const QList<Block> unstarted = {axisBlock(1, QStringLiteral("axis1"), NaN, 80, 1)};
-    ASSERT_TRUE(Validator::validate(unstarted, &model).ok);
-    // Sampling weeks of plan would take the validator minutes; the generator trusts its result.
     const Validator::ValidationResult trusted;
     const QList<QList<Block>> plans = {
         unstarted, {axisBlock(1, QStringLiteral("axis1"), 5.0e6, 80, 1)}, // about 58 days

@@ -17,6 +17,8 @@ using RobotModels::RobotModel;
 using Validator::Issue;
 using Validator::validate;
 using Validator::ValidationResult;
+using Validator::BOARD_CLOCK_LIMIT_MS;
+using Validator::BOARD_FLASH_BYTES;
 
 namespace {
 
@@ -281,7 +283,10 @@ TEST_F(ValidatorTest, PerBlockFindings)
                      "Target 180.0° exceeds the mechanical limits of Axis-1 (0.0°–170.0°).",
                      mechHint, 1)}},
         {"gripper command outside the limits",
-         [](RobotModel &m) { jointOf(m, "gripper").mechMax = 45; },
+         [](RobotModel &m) {
+             jointOf(m, "gripper").mechMax = 45;
+             jointOf(m, "gripper").homeAngle = 45;
+         },
          gripperBlock(5, 0, "release"),
          {blockIssue("error", "angle-out-of-mech-range", "Gripper: outside mechanical limits",
                      "Target 90.0° exceeds the mechanical limits of Gripper (0.0°–45.0°).",
@@ -361,10 +366,13 @@ TEST_F(ValidatorTest, BrokenInputNeverStopsTheValidation)
         double endTime;
     };
     const Case cases[] = {
-        {"infinite start", {axisBlock(1, "axis2", Inf, 100, 1.0)}, {}, Inf},
-        {"start not a number", {axisBlock(1, "axis2", NaN, 100, 1.0)}, {}, 0.0},
-        {"start far away", {axisBlock(1, "axis1", 1e12, 100, 1.0)}, {}, 1e12 + 1},
-        {"infinite duration", {axisBlock(1, "axis1", 0, 100, Inf)}, {"long-duration"}, Inf},
+        {"infinite start", {axisBlock(1, "axis2", Inf, 100, 1.0)}, {"beyond-board-clock"}, Inf},
+        {"start not a number", {axisBlock(1, "axis2", NaN, 100, 1.0)}, {"bad-start"}, 0.0},
+        {"start far away", {axisBlock(1, "axis1", 1e12, 100, 1.0)}, {"beyond-board-clock"}, 1e12 + 1},
+        {"infinite duration",
+         {axisBlock(1, "axis1", 0, 100, Inf)},
+         {"long-duration", "beyond-board-clock"},
+         Inf},
         {"infinite target",
          {axisBlock(1, "axis3", 1, Inf, 1.0)},
          {"angle-out-of-servo-range", "constraint-axis2-axis3-difference"},
@@ -380,6 +388,240 @@ TEST_F(ValidatorTest, BrokenInputNeverStopsTheValidation)
         EXPECT_EQ(codesOf(result), c.codes) << c.name;
         EXPECT_EQ(result.endTime, c.endTime) << c.name;
     }
+}
+
+// ---- The hardware description ----------------------------------------------------------------
+
+// Every way a model can break the sketch or drive the hardware wrongly is one error, found on an
+// empty plan, whatever way the model came in (the setters clamp; a model built otherwise may not).
+TEST_F(ValidatorTest, HardwareOutsideWhatTheDriverTakes)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(RobotModel &)> edit;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"I2C address 0", [](RobotModel &m) { m.i2cAddress = 0; }, {"setting-out-of-range"}},
+        {"I2C address 0x80", [](RobotModel &m) { m.i2cAddress = 0x80; }, {"setting-out-of-range"}},
+        {"PWM frequency 0", [](RobotModel &m) { m.pwmFrequencyHz = 0; }, {"setting-out-of-range"}},
+        {"PWM frequency 100000", [](RobotModel &m) { m.pwmFrequencyHz = 100000; },
+         {"setting-out-of-range"}},
+        {"oscillator 0", [](RobotModel &m) { m.oscillatorHz = 0; }, {"setting-out-of-range"}},
+        {"start delay -1", [](RobotModel &m) { m.startDelayMs = -1; }, {"setting-out-of-range"}},
+        {"hold refresh above range", [](RobotModel &m) { m.holdRefreshMs = 10001; },
+         {"setting-out-of-range"}},
+        {"natural speed NaN", [](RobotModel &m) { m.naturalSecondsPer60Deg = NaN; },
+         {"setting-out-of-range"}},
+        {"natural speed 0", [](RobotModel &m) { m.naturalSecondsPer60Deg = 0; },
+         {"setting-out-of-range"}},
+        {"shortest movement 0", [](RobotModel &m) { m.minDuration = 0; },
+         {"setting-out-of-range"}},
+        {"longest below shortest", [](RobotModel &m) { m.maxDuration = 0.01; },
+         {"setting-out-of-range"}},
+        {"channel 16", [](RobotModel &m) { jointOf(m, "axis3").channel = 16; },
+         {"channel-out-of-range"}},
+        {"channel -1", [](RobotModel &m) { jointOf(m, "axis3").channel = -1; },
+         {"channel-out-of-range"}},
+        {"two servos on one channel", [](RobotModel &m) { jointOf(m, "gripper").channel = 1; },
+         {"channel-clash"}},
+        {"limit below the command range", [](RobotModel &m) { jointOf(m, "axis1").mechMin = -5; },
+         {"limits-out-of-range"}},
+        {"limit NaN", [](RobotModel &m) { jointOf(m, "axis1").mechMax = NaN; },
+         {"limits-out-of-range"}},
+        {"limits reversed",
+         [](RobotModel &m) {
+             jointOf(m, "axis1").mechMin = 100;
+             jointOf(m, "axis1").mechMax = 80;
+         },
+         {"limits-out-of-range"}},
+        {"command range wider than the sketch maps",
+         [](RobotModel &m) { jointOf(m, "axis1").nominalMax = 270; }, {}},
+        {"limit inside a wider command range, outside the sketch's",
+         [](RobotModel &m) {
+             jointOf(m, "axis1").nominalMax = 270;
+             jointOf(m, "axis1").mechMax = 200;
+         },
+         {"limits-out-of-range"}},
+        {"start angle outside the limits", [](RobotModel &m) { jointOf(m, "gripper").homeAngle = 120; },
+         {"start-angle-out-of-limits"}},
+        {"start angle infinite", [](RobotModel &m) { jointOf(m, "axis1").homeAngle = Inf; },
+         {"start-angle-out-of-limits"}},
+        {"pulse 100000 us", [](RobotModel &m) { jointOf(m, "axis1").maxPulseUs = 100000; },
+         {"pulse-out-of-range"}},
+        {"pulse 99 us", [](RobotModel &m) { jointOf(m, "axis1").minPulseUs = 99; },
+         {"pulse-out-of-range"}},
+        {"pulse range reversed is calibration",
+         [](RobotModel &m) {
+             jointOf(m, "axis1").minPulseUs = 2500;
+             jointOf(m, "axis1").maxPulseUs = 500;
+         },
+         {}},
+        {"two ids, one sketch name", [](RobotModel &m) { jointOf(m, "axis3").id = "Axis1"; },
+         {"servo-name-clash"}},
+        {"an id named like the count", [](RobotModel &m) { jointOf(m, "axis3").id = "count"; },
+         {"servo-name-clash"}},
+        {"command angle NaN", [](RobotModel &m) { (*jointOf(m, "gripper").commands)[1].angle = NaN; },
+         {"command-out-of-range"}},
+        {"spread band NaN", [](RobotModel &m) { ruleOf(m, SPREAD).minDifference = NaN; },
+         {"rule-out-of-range"}},
+        {"spread band above 180", [](RobotModel &m) { ruleOf(m, SPREAD).maxDifference = 181; },
+         {"rule-out-of-range"}},
+        {"spread band reversed is allowed",
+         [](RobotModel &m) {
+             ruleOf(m, SPREAD).minDifference = 150;
+             ruleOf(m, SPREAD).maxDifference = 10;
+             ruleOf(m, SPREAD).enabled = false;
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        RobotModel edited = model;
+        c.edit(edited);
+        const ValidationResult result = validate({}, &edited);
+        EXPECT_EQ(codesOf(result), c.codes) << c.name;
+        EXPECT_EQ(result.ok, c.codes.isEmpty()) << c.name;
+        for (const Issue &issue : result.issues)
+            EXPECT_EQ(issue.severity, QStringLiteral("error")) << c.name;
+    }
+}
+
+TEST_F(ValidatorTest, HardwareFindingsNameTheValuesAndComeFirst)
+{
+    model.pwmFrequencyHz = 0;
+    model.i2cAddress = 0x20;
+    jointOf(model, "gripper").channel = 0;
+    jointOf(model, "axis2").maxPulseUs = 5000;
+    const ValidationResult result = validate({axisBlock(1, "wrist", 0, 10)}, &model);
+    const QList<Issue> expected = {
+        {"error", "setting-out-of-range", "I2C address out of range",
+         "I2C address is 0x20, outside the range 0x40–0x7F.",
+         "Enter a value within the range in Robot Model → PWM driver.", {}, -1},
+        {"error", "setting-out-of-range", "PWM frequency out of range",
+         "PWM frequency is 0 Hz, outside the range 24–400 Hz.",
+         "Enter a value within the range in Robot Model → PWM driver.", {}, -1},
+        {"error", "pulse-out-of-range", "Axis-2: pulse width out of range",
+         "The pulse widths 500–5000 µs must each lie within 100–3000 µs.",
+         "Set the pulse widths in Robot Model → Servo channels.", {}, -1},
+        {"error", "channel-clash", "Gripper: channel already in use",
+         "Gripper and Axis-1 both use channel 0, so both servos would follow the same pulses.",
+         "Give each servo a channel of its own in Robot Model → Servo channels.", {}, -1},
+        {"error", "unknown-joint", "Unknown axis",
+         "This block targets \"wrist\", which does not exist on Tolvek-Arm Demo.",
+         "Delete the block or switch back to a robot model that has this axis.", {1}, -1},
+    };
+    EXPECT_EQ(result.issues, expected);
+}
+
+// ---- What the board can count and hold -----------------------------------------------------------
+
+TEST_F(ValidatorTest, StartTimeThatIsNotANumber)
+{
+    const ValidationResult result = validate({axisBlock(3, "axis1", NaN, 100, 1.0)}, &model);
+    const QList<Issue> expected = {blockIssue("error", "bad-start", "Axis-1: missing start time",
+                                              "The start time is not a number.",
+                                              "Enter a start time of 0 s or later.", 3)};
+    EXPECT_EQ(result.issues, expected);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorBlockIds, QList<int>{3});
+}
+
+// The sketch counts 32-bit milliseconds from power-up and paces in 20 ms steps: the start delay
+// plus the end of every row must stay at or below 2^32 - 1 - 20 ms.
+TEST_F(ValidatorTest, SequencePastTheBoardsClock)
+{
+    const double lastMs = BOARD_CLOCK_LIMIT_MS; // 4294967275
+    model.startDelayMs = 1000;
+    struct Case
+    {
+        const char *name;
+        QList<Block> blocks;
+        QList<int> late; // empty: fits
+    };
+    // A 1 s gripper move that ends exactly at the limit, and one a millisecond later.
+    const double fitsStart = (lastMs - 1000 - 1000) / 1000.0;
+    const Case cases[] = {
+        {"ends on the last millisecond", {gripperBlock(1, fitsStart, "grip", 1.0)}, {}},
+        {"ends a millisecond later", {gripperBlock(1, fitsStart + 0.001, "grip", 1.0)}, {1}},
+        {"only the late block is marked",
+         {axisBlock(4, "axis1", 0, 100, 1.0), gripperBlock(2, 5.0e6, "grip", 1.0),
+          axisBlock(7, "axis1", Inf, 120, 1.0)},
+         {2, 7}},
+        {"an endless movement", {axisBlock(5, "axis1", 0, 100, Inf)}, {5}},
+    };
+    for (const Case &c : cases) {
+        const ValidationResult result = validate(c.blocks, &model);
+        QList<Issue> clock;
+        for (const Issue &issue : result.issues) {
+            if (issue.code == QLatin1String("beyond-board-clock"))
+                clock.append(issue);
+        }
+        if (c.late.isEmpty()) {
+            EXPECT_TRUE(clock.isEmpty()) << c.name;
+            EXPECT_TRUE(result.ok) << c.name;
+            continue;
+        }
+        ASSERT_EQ(clock.size(), 1) << c.name;
+        EXPECT_EQ(clock[0], (Issue{"error", "beyond-board-clock",
+                                   "Sequence too long for the board's clock",
+                                   "The sequence would end later than the Arduino Uno's 32-bit "
+                                   "millisecond clock can count: about 49.7 days after power-up, "
+                                   "start delay included.",
+                                   "Start the marked blocks earlier or shorten them.", c.late, -1}))
+            << c.name;
+        EXPECT_FALSE(result.ok) << c.name;
+    }
+}
+
+// The start delay counts against the same clock.
+TEST_F(ValidatorTest, StartDelayCountsAgainstTheClock)
+{
+    const QList<Block> blocks = {gripperBlock(1, (BOARD_CLOCK_LIMIT_MS - 1000) / 1000.0, "grip", 1.0)};
+    model.startDelayMs = 0;
+    EXPECT_TRUE(validate(blocks, &model).ok);
+    model.startDelayMs = 1;
+    EXPECT_EQ(codesOf(validate(blocks, &model)), QStringList{"beyond-board-clock"});
+}
+
+// Gripper moves on a rule-free servo, 0.5 s apart: `rows` rows, all valid otherwise.
+QList<Block> gripperRows(qsizetype rows)
+{
+    QList<Block> blocks;
+    for (qsizetype i = 0; i < rows; ++i)
+        blocks.append(gripperBlock(int(i + 1), 0.5 * double(i), i % 2 ? "release" : "grip", 0.4));
+    return blocks;
+}
+
+TEST_F(ValidatorTest, MoveTableLargerThanTheFlash)
+{
+    const qsizetype most = Validator::maxRowsInFlash(model);
+    // The board holds about 1 300 rows of 17 bytes beside the rest of the sketch; the estimate
+    // stays on the safe side of that.
+    EXPECT_GT(most, 1000);
+    EXPECT_LT(most, 1300);
+    EXPECT_LE(Validator::estimatedFlashBytes(model, most), BOARD_FLASH_BYTES);
+    EXPECT_GT(Validator::estimatedFlashBytes(model, most + 1), BOARD_FLASH_BYTES);
+
+    EXPECT_TRUE(validate(gripperRows(most), &model).ok);
+    const ValidationResult over = validate(gripperRows(most + 1), &model);
+    ASSERT_EQ(codesOf(over), QStringList{"sketch-too-large"});
+    const qint64 bytes = Validator::estimatedFlashBytes(model, most + 1);
+    EXPECT_EQ(over.issues[0],
+              (Issue{"error", "sketch-too-large", "Too many movements for the board's memory",
+                     QString::number(most + 1) + " movements need an estimated " +
+                         QString::number(bytes) +
+                         " bytes of flash, more than the 32256 bytes the Arduino Uno holds. The "
+                         "estimate errs on the safe side.",
+                     "Remove movements: about " + QString::number(most) + " fit on this board.",
+                     {},
+                     -1}));
+    EXPECT_EQ(codesOf(validate(gripperRows(1600), &model)), QStringList{"sketch-too-large"});
+
+    // Rows of a joint the model lacks are not written, so they take no flash.
+    QList<Block> blocks = gripperRows(most);
+    blocks.append(axisBlock(9999, "wrist", 0, 10));
+    EXPECT_EQ(codesOf(validate(blocks, &model)), QStringList{"unknown-joint"});
 }
 
 TEST(ViolationWindows, TitleTextForAMomentOrASpan)

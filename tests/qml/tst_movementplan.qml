@@ -228,13 +228,85 @@ TestCase {
         compare(MovementPlan.revision, revision + 2)
     }
 
-    function test_unrunnablePlanIsNotReportedAsSketch() {
-        const id = MovementPlan.addBlock("axis1", 0)
-        MovementPlan.setProperty(id, "startTime", Infinity)  // the validator lets it through
-        compare(MovementPlan.valid, true)
+    // What the board cannot run is an error of the plan, so the Blocks workspace, the total-time
+    // pill and the Code view agree: the plan is invalid with the issue, and the Code view shows
+    // the rejection notice with the same issue.
+    function test_boardLimitsAreValidationErrors_data() {
+        return [
+            { tag: "past the board's clock", code: "beyond-board-clock", blamed: true,
+              setup: function () {
+                  const id = MovementPlan.addBlock("axis1", 0)
+                  MovementPlan.setStartTime(id, 5e6)  // about 58 days
+                  return [id]
+              } },
+            { tag: "start delay and sequence past the clock", code: "beyond-board-clock", blamed: true,
+              setup: function () {
+                  RobotLibrary.setModelProperty("startDelayMs", 60000)
+                  const id = MovementPlan.addBlock("gripper", 0)
+                  MovementPlan.setStartTime(id, 4294967295 / 1000 - 30)
+                  return [id]
+              } },
+            { tag: "1600 rows", code: "sketch-too-large", blamed: false,
+              setup: function () {
+                  for (let i = 0; i < 1600; ++i)
+                      MovementPlan.addBlock("gripper", i * 0.5)
+                  return []
+              } },
+        ]
+    }
+
+    function test_boardLimitsAreValidationErrors(data) {
+        const blamed = data.setup()
+        compare(MovementPlan.valid, false)
+        const issue = MovementPlan.issues.find(i => i.code === data.code)
+        verify(issue !== undefined, data.code)
+        compare(issue.severity, "error")
+        compare(issue.blockIds, data.blamed ? blamed : [])
+        compare(MovementPlan.errorCount, 1)
         const result = MovementPlan.generateCode()
         compare(result.ok, false)
-        verify(result.code.indexOf("Plan exceeds what the sketch can run") > 0)
+        verify(result.code.startsWith("/*\n * NO CODE GENERATED"))
+        verify(result.code.indexOf(" * 1. " + issue.title + "\n *    " + issue.message) > 0)
+        compare(result.issues.map(i => i.code), [data.code])
+    }
+
+    // No operation stores a number that is not finite, nor changes a block's id: such a call
+    // changes nothing and notifies nothing.
+    function test_valuesThatCannotBeStoredChangeNothing_data() {
+        return [
+            { tag: "duration NaN", call: b => MovementPlan.setDuration(b, NaN) },
+            { tag: "duration infinite", call: b => MovementPlan.setDuration(b, Infinity) },
+            { tag: "duration -Infinity", call: b => MovementPlan.setDuration(b, -Infinity) },
+            { tag: "target NaN", call: b => MovementPlan.setTargetAngle(b, NaN) },
+            { tag: "target infinite", call: b => MovementPlan.setTargetAngle(b, Infinity) },
+            { tag: "start NaN", call: b => MovementPlan.setStartTime(b, NaN) },
+            { tag: "start infinite", call: b => MovementPlan.setStartTime(b, Infinity) },
+            { tag: "property start infinite", call: b => MovementPlan.setProperty(b, "startTime", Infinity) },
+            { tag: "property duration NaN", call: b => MovementPlan.setProperty(b, "duration", NaN) },
+            { tag: "property target as text", call: b => MovementPlan.setProperty(b, "targetAngle", "90") },
+            { tag: "property target nothing", call: b => MovementPlan.setProperty(b, "targetAngle", undefined) },
+            { tag: "property natural as text", call: b => MovementPlan.setProperty(b, "naturalDuration", "false") },
+            { tag: "property joint as number", call: b => MovementPlan.setProperty(b, "jointId", 2) },
+            { tag: "property block id", call: b => MovementPlan.setProperty(b, "blockId", 99) },
+            { tag: "property invalid", call: b => MovementPlan.setProperty(b, "invalid", true) },
+            { tag: "property unknown", call: b => MovementPlan.setProperty(b, "speed", 3) },
+        ]
+    }
+
+    function test_valuesThatCannotBeStoredChangeNothing(data) {
+        const id = MovementPlan.addBlock("axis1", 1)
+        const before = MovementPlan.block(id)
+        const revision = MovementPlan.revision
+        planSpy.clear()
+        data.call(id)
+        compare(MovementPlan.block(id), before)
+        compare(MovementPlan.indexOf(99), -1)
+        compare([MovementPlan.revision, planSpy.count], [revision, 0])
+    }
+
+    function test_startTimesThatAreNotFiniteCountAsZero() {
+        compare(field(MovementPlan.addBlock("axis1", NaN), "startTime"), 0)
+        compare(field(MovementPlan.addBlock("axis2", Infinity), "startTime"), 0)
     }
 
     function test_executionOrder() {

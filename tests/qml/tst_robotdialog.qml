@@ -231,7 +231,9 @@ Item {
             const warning = id => item("clashWarning", rows[id])
             enter(item("channelField", rows.axis2), "0")
             compare(joint("axis2").channel, 0)  // accepted although taken
-            compare(MovementPlan.errorCount, 0)  // a warning of the dialog only
+            // The dialog warns at once, and the plan cannot become a sketch while two servos share
+            // a channel.
+            compare(MovementPlan.issues.map(i => i.code), ["channel-clash"])
             compare([warning("axis1").visible, warning("axis2").visible], [true, true])
             compare(warning("axis1").text, "⚠ channel also used by Axis-2")
             compare(warning("axis2").text, "⚠ channel also used by Axis-1")
@@ -244,6 +246,7 @@ Item {
 
             enter(item("channelField", rows[data.mover]), data.channel)
             compare([warning("axis1").visible, warning("axis2").visible], [false, false])
+            compare(MovementPlan.errorCount, 0)
             compare(String(rows.axis1.border.color), String(Theme.border))
             compare(String(rows.axis2.border.color), String(Theme.border))
             compare([item("channelField", rows.axis1).warn, item("channelField", rows.axis2).warn], [false, false])

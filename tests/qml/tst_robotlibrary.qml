@@ -107,8 +107,8 @@ TestCase {
         compare(modelSpy.count, 4)
         compare(RobotLibrary.currentModel.constraints[0].minDifference, 50)
         compare(RobotLibrary.currentModel.constraints[0].description, "40° ≤ |Axis-2 − Axis-3| ≤ 140°")
-        RobotLibrary.setConstraintProperty("no-such-rule", "enabled", false)  // notifies, unchanged
-        compare(modelSpy.count, 5)
+        RobotLibrary.setConstraintProperty("no-such-rule", "enabled", false)  // no such rule: nothing
+        compare(modelSpy.count, 4)
         compare(RobotLibrary.currentModel.constraints.map(c => c.enabled), [true, true])
     }
 
@@ -143,5 +143,93 @@ TestCase {
         RobotLibrary.setConstraintProperty("axis2-not-above-axis3", "enabled", false)
         RobotLibrary.resetHardwareToDefaults()
         compare(RobotLibrary.currentModel, RobotLibrary.catalogue[0])
+    }
+    // Every value that enters through the API gets what the dialog's field would give it: clamped
+    // into the field's range, or refused with no change and no notification.
+    function test_hostileEdits_data() {
+        const model = key => () => RobotLibrary.currentModel[key]
+        const axis1 = key => () => jointField("axis1", key)
+        const grip = () => RobotLibrary.joint("gripper").commands.map(c => c.id + "=" + c.angle)
+        const rule = (index, key) => () => RobotLibrary.currentModel.constraints[index][key]
+        const setModel = (key, value) => () => RobotLibrary.setModelProperty(key, value)
+        const setJoint = (id, key, value) => () => RobotLibrary.setJointProperty(id, key, value)
+        const setRule = (id, key, value) => () => RobotLibrary.setConstraintProperty(id, key, value)
+        const spread = "axis2-axis3-difference"
+        return [
+            { tag: "I2C address 0", edit: setModel("i2cAddress", 0), read: model("i2cAddress"), expected: 64 },
+            { tag: "I2C address 0x20", edit: setModel("i2cAddress", 0x20), read: model("i2cAddress"), expected: 64 },
+            { tag: "I2C address 300", edit: setModel("i2cAddress", 300), read: model("i2cAddress"), expected: 127 },
+            { tag: "I2C address as text", edit: setModel("i2cAddress", "0x41"), read: model("i2cAddress"), expected: 64, refused: true },
+            { tag: "PWM 0 Hz", edit: setModel("pwmFrequencyHz", 0), read: model("pwmFrequencyHz"), expected: 24 },
+            { tag: "PWM -50 Hz", edit: setModel("pwmFrequencyHz", -50), read: model("pwmFrequencyHz"), expected: 24 },
+            { tag: "PWM 100000 Hz", edit: setModel("pwmFrequencyHz", 100000), read: model("pwmFrequencyHz"), expected: 400 },
+            { tag: "PWM rounded half up", edit: setModel("pwmFrequencyHz", 59.5), read: model("pwmFrequencyHz"), expected: 60 },
+            { tag: "PWM NaN", edit: setModel("pwmFrequencyHz", NaN), read: model("pwmFrequencyHz"), expected: 50, refused: true },
+            { tag: "oscillator 1 Hz", edit: setModel("oscillatorHz", 1), read: model("oscillatorHz"), expected: 23000000 },
+            { tag: "oscillator infinite", edit: setModel("oscillatorHz", Infinity), read: model("oscillatorHz"), expected: 27000000, refused: true },
+            { tag: "start delay -1 ms", edit: setModel("startDelayMs", -1), read: model("startDelayMs"), expected: 0 },
+            { tag: "start delay 49 days", edit: setModel("startDelayMs", 4.2e9), read: model("startDelayMs"), expected: 60000 },
+            { tag: "hold refresh -5 ms", edit: setModel("holdRefreshMs", -5), read: model("holdRefreshMs"), expected: 0 },
+            { tag: "natural speed 0", edit: setModel("naturalSecondsPer60Deg", 0), read: model("naturalSecondsPer60Deg"), expected: 0.01 },
+            { tag: "natural speed kept unrounded", edit: setModel("naturalSecondsPer60Deg", 0.175), read: model("naturalSecondsPer60Deg"), expected: 0.175 },
+            { tag: "natural speed -Infinity", edit: setModel("naturalSecondsPer60Deg", -Infinity), read: model("naturalSecondsPer60Deg"), expected: 0.17, refused: true },
+            { tag: "unknown profile", edit: setModel("motionProfile", "bouncy"), read: model("motionProfile"), expected: "easeInOut", refused: true },
+            { tag: "homing as text", edit: setModel("startupHoming", "yes"), read: model("startupHoming"), expected: false, refused: true },
+            { tag: "longest movement NaN", edit: setModel("maxDuration", NaN), read: model("maxDuration"), expected: 60, refused: true },
+            { tag: "shortest movement above the longest", edit: setModel("minDuration", 100), read: model("minDuration"), expected: 0.05, refused: true },
+            { tag: "joint list", edit: setModel("joints", []), read: () => RobotLibrary.joints.length, expected: 4, refused: true },
+            { tag: "unknown model key", edit: setModel("flux", 1), read: model("flux"), expected: undefined, refused: true },
+            { tag: "channel 99", edit: setJoint("axis1", "channel", 99), read: axis1("channel"), expected: 15 },
+            { tag: "channel 300", edit: setJoint("axis1", "channel", 300), read: axis1("channel"), expected: 15 },
+            { tag: "channel -1", edit: setJoint("axis2", "channel", -1), read: () => jointField("axis2", "channel"), expected: 0 },
+            { tag: "channel 2.5", edit: setJoint("axis1", "channel", 2.5), read: axis1("channel"), expected: 3 },
+            { tag: "channel NaN", edit: setJoint("axis1", "channel", NaN), read: axis1("channel"), expected: 0, refused: true },
+            { tag: "pulse 100000 us", edit: setJoint("axis1", "maxPulseUs", 100000), read: axis1("maxPulseUs"), expected: 3000 },
+            { tag: "pulse 0 us", edit: setJoint("axis1", "minPulseUs", 0), read: axis1("minPulseUs"), expected: 100 },
+            { tag: "limit NaN", edit: setJoint("axis1", "mechMin", NaN), read: axis1("mechMin"), expected: 0, refused: true },
+            { tag: "limit infinite", edit: setJoint("axis1", "mechMax", Infinity), read: axis1("mechMax"), expected: 180, refused: true },
+            { tag: "limit below the command range", edit: setJoint("axis1", "mechMin", -20), read: axis1("mechMin"), expected: 0 },
+            { tag: "limit above the command range", edit: setJoint("gripper", "mechMax", 200), read: () => jointField("gripper", "mechMax"), expected: 180 },
+            { tag: "start angle beyond the limits", edit: setJoint("gripper", "homeAngle", 500), read: () => jointField("gripper", "homeAngle"), expected: 90 },
+            { tag: "start angle not a number", edit: setJoint("axis1", "homeAngle", NaN), read: axis1("homeAngle"), expected: 90, refused: true },
+            { tag: "mirrored as a number", edit: setJoint("axis1", "inverted", 1), read: axis1("inverted"), expected: false, refused: true },
+            { tag: "joint id", edit: setJoint("axis1", "id", "base"), read: () => RobotLibrary.jointIndex("axis1"), expected: 0, refused: true },
+            { tag: "command range", edit: setJoint("axis1", "nominalMax", 500), read: axis1("nominalMax"), expected: 180, refused: true },
+            { tag: "commands of an axis", edit: setJoint("axis1", "commands", [{ id: "a", name: "A", angle: 1 }]), read: axis1("commands"), expected: undefined, refused: true },
+            { tag: "no commands", edit: setJoint("gripper", "commands", []), read: grip, expected: ["grip=0", "release=90"], refused: true },
+            { tag: "commands with one id", edit: setJoint("gripper", "commands", [{ id: "g", name: "G", angle: 0 }, { id: "g", name: "H", angle: 9 }]), read: grip, expected: ["grip=0", "release=90"], refused: true },
+            { tag: "command angle not a number", edit: setJoint("gripper", "commands", [{ id: "g", name: "G", angle: NaN }]), read: grip, expected: ["grip=0", "release=90"], refused: true },
+            { tag: "command angle clamped", edit: setJoint("gripper", "commands", [{ id: "g", name: "G", angle: -40 }, { id: "h", name: "G", angle: 400 }]), read: grip, expected: ["g=0", "h=180"] },
+            { tag: "unknown joint", edit: setJoint("wrist", "channel", 5), read: axis1("channel"), expected: 0, refused: true },
+            { tag: "rule bound below 0", edit: setRule(spread, "minDifference", -10), read: rule(0, "minDifference"), expected: 0 },
+            { tag: "rule bound above 180", edit: setRule(spread, "maxDifference", 500), read: rule(0, "maxDifference"), expected: 180 },
+            { tag: "rule bound NaN", edit: setRule(spread, "minDifference", NaN), read: rule(0, "minDifference"), expected: 40, refused: true },
+            { tag: "bound of the ordering rule", edit: setRule("axis2-not-above-axis3", "minDifference", 5), read: rule(1, "minDifference"), expected: undefined, refused: true },
+            { tag: "rule type", edit: setRule(spread, "type", "angleOrder"), read: rule(0, "type"), expected: "angleDifference", refused: true },
+            { tag: "rule enabled as text", edit: setRule(spread, "enabled", "false"), read: rule(0, "enabled"), expected: true, refused: true },
+            { tag: "unknown rule", edit: setRule("no-such-rule", "enabled", false), read: rule(0, "enabled"), expected: true, refused: true },
+        ]
+    }
+
+    function test_hostileEdits(data) {
+        data.edit()
+        compare(data.read(), data.expected)
+        compare(modelSpy.count, data.refused ? 0 : 1)
+    }
+
+    function test_rangesForTheDialog() {
+        const r = RobotLibrary.ranges
+        compare([r.i2cAddress.from, r.i2cAddress.to], [0x40, 0x7F])
+        compare([r.pwmFrequencyHz.from, r.pwmFrequencyHz.to], [24, 400])
+        compare([r.oscillatorHz.from, r.oscillatorHz.to], [23000000, 31000000])
+        compare([r.naturalSecondsPer60Deg.from, r.naturalSecondsPer60Deg.to], [0.01, 5])
+        compare([r.startDelayMs.from, r.startDelayMs.to], [0, 60000])
+        compare([r.holdRefreshMs.from, r.holdRefreshMs.to], [0, 10000])
+        compare([r.channel.from, r.channel.to], [0, 15])
+        compare([r.minPulseUs.from, r.maxPulseUs.to], [100, 3000])
+        compare([r.minDifference.from, r.maxDifference.to], [0, 180])
+        // What the setters clamp to is what the dialog shows as the field's range.
+        RobotLibrary.setModelProperty("startDelayMs", r.startDelayMs.to + 1)
+        compare(RobotLibrary.currentModel.startDelayMs, r.startDelayMs.to)
     }
 }

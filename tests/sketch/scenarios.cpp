@@ -127,6 +127,10 @@ QList<Scenario> all()
     }
     scenarios.append({"rows_255", demo(), swings(255, false)});
     scenarios.append({"rows_300", demo(), swings(300, true)});
+    // The longest table the validator lets through on the demo arm: its estimate of the flash is
+    // on the safe side, so the sketch must fit.
+    scenarios.append(
+        {"rows_flash_limit", demo(), swings(int(Validator::maxRowsInFlash(demo())), false)});
     return scenarios;
 }
 
