@@ -9,6 +9,7 @@
 
 #include "arduinogenerator.h"
 #include "movementplan.h"
+#include "projectdocument.h"
 #include "robotlibrary.h"
 #include "scenarios.h"
 #include "sketchtext.h"
@@ -298,8 +299,9 @@ const Exploration &exploration()
         Exploration found;
         QSet<QByteArray> seen;
         Dice dice(SEED);
-        std::unique_ptr<RobotLibrary> library(RobotLibrary::create(nullptr, nullptr));
-        MovementPlan plan(library.get());
+        ProjectDocument document(nullptr);
+        RobotLibrary *library = document.library();
+        MovementPlan &plan = *document.plan();
         for (int run = 0; run < RUNS; ++run) {
             library->resetHardwareToDefaults();
             plan.clear();
