@@ -25,7 +25,7 @@ QString valueText(const QVariant &value)
         return u'"' + value.toString() + u'"';
     if (value.typeId() == QMetaType::QVariantList)
         return QStringLiteral("this list");
-    return QString::number(value.toDouble());
+    return QString::number(value.toDouble(), 'g', 17);
 }
 
 // Whether the model holds exactly what the file asked for in this field.
@@ -39,9 +39,19 @@ bool holds(const QVariantMap &record, const FieldEdit &edit)
     return stored.isValid() && stored.toDouble() == edit.value.toDouble();
 }
 
-Problem notAllowed(const FieldEdit &edit, const QString &where)
+// Why the setters did not store the file's value: outside the field's range, or at odds with
+// another field (limits the wrong way round, a start angle outside the limits …).
+Problem notAllowed(const FieldEdit &edit, const QString &where,
+                   const std::optional<RobotModels::FieldRange> &range)
 {
-    return {edit.line, QStringLiteral("%1 %2 is not allowed for %3")
+    const bool number = edit.value.typeId() == QMetaType::Int ||
+                        edit.value.typeId() == QMetaType::Double;
+    if (number && range && !RobotModels::inRange(edit.value.toDouble(), *range))
+        return {edit.line, QStringLiteral("%1 %2 for %3 is outside %4–%5")
+                               .arg(edit.key, valueText(edit.value), where)
+                               .arg(range->from)
+                               .arg(range->to)};
+    return {edit.line, QStringLiteral("%1 %2 for %3 does not fit the robot's other values")
                            .arg(edit.key, valueText(edit.value), where)};
 }
 
@@ -135,17 +145,20 @@ std::variant<Loaded, Problem> load(const QByteArray &text)
     const QVariantMap modelRecord = Records::toVariant(model);
     for (const FieldEdit &edit : contents.modelFields) {
         if (!holds(modelRecord, edit))
-            return notAllowed(edit, model.name);
+            return notAllowed(edit, model.name, RobotModels::modelFieldRange(edit.key));
     }
     for (const FieldEdit &edit : contents.jointFields) {
         const Joint *joint = RobotModels::findJoint(&model, edit.owner);
-        if (!holds(Records::toVariant(*joint), edit))
-            return notAllowed(edit, joint->name);
+        if (!holds(Records::toVariant(*joint), edit)) {
+            // The limits' range is the servo's command range; the start angle's, the limits.
+            return notAllowed(edit, joint->name, RobotModels::jointFieldRange(*joint, edit.key));
+        }
     }
     for (const FieldEdit &edit : contents.ruleFields) {
         for (const RobotModels::Constraint &rule : model.constraints) {
             if (rule.id == edit.owner && !holds(Records::toVariant(rule), edit))
-                return notAllowed(edit, rule.title);
+                return notAllowed(edit, rule.title,
+                                  RobotModels::constraintFieldRange(rule, edit.key));
         }
     }
 
