@@ -543,7 +543,7 @@ QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
     lines << QStringLiteral(" *");
     for (const RobotModels::Constraint &rule : model->constraints) {
         lines << QStringLiteral(" * Constraint: ") + commentText(rule.title) +
-                     QStringLiteral(" – ") + commentText(rule.description) +
+                     QStringLiteral(" – ") + commentText(RobotModels::ruleDescription(rule, *model)) +
                      (rule.enabled ? QStringLiteral(" (checked)") : QStringLiteral(" (disabled)"));
     }
     lines << QStringLiteral(" */");

@@ -112,6 +112,23 @@ RobotModel modelById(const QString &id)
     return models.first();
 }
 
+QString ruleDescription(const Constraint &rule, const RobotModel &model)
+{
+    const auto nameOf = [&model](const QString &jointId) {
+        const Joint *joint = findJoint(&model, jointId);
+        return joint ? joint->name : jointId;
+    };
+    // Whole numbers without decimals, others in their shortest form.
+    const auto degrees = [](double value) { return QString::number(value) + u'°'; };
+    if (rule.type == QLatin1String("angleDifference") && rule.minDifference && rule.maxDifference)
+        return degrees(*rule.minDifference) + QStringLiteral(" ≤ |") + nameOf(rule.jointA) +
+               QStringLiteral(" − ") + nameOf(rule.jointB) + QStringLiteral("| ≤ ") +
+               degrees(*rule.maxDifference);
+    if (rule.type == QLatin1String("angleOrder"))
+        return nameOf(rule.jointA) + QStringLiteral(" ≤ ") + nameOf(rule.jointB);
+    return rule.description;
+}
+
 RobotModel clone(const RobotModel &model)
 {
     // Every member is a value type, so a copy is already deep; QList's implicit sharing

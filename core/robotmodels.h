@@ -127,6 +127,11 @@ inline constexpr FieldRange DIFFERENCE_RANGE{0, 180, false};
 // Whether a stored value lies in the range (whole fields hold integers by type).
 [[nodiscard]] bool inRange(double value, const FieldRange &range);
 
+// A rule as the dialog and the sketch's header describe it, from its current values and the
+// model's joint names: "40° ≤ |Axis-2 − Axis-3| ≤ 140°" for a spread band, "Axis-2 ≤ Axis-3" for
+// an order rule; the stored description for any other rule.
+[[nodiscard]] QString ruleDescription(const Constraint &rule, const RobotModel &model);
+
 // A fresh record of the demo arm: three axes and a servo gripper on a PCA9685.
 [[nodiscard]] RobotModel tolvekArmDemo();
 

@@ -107,8 +107,12 @@ QVariantMap toVariant(const RobotModel &model)
     for (const Joint &joint : model.joints)
         joints.append(toVariant(joint));
     QVariantList constraints;
-    for (const Constraint &constraint : model.constraints)
-        constraints.append(toVariant(constraint));
+    for (const Constraint &constraint : model.constraints) {
+        QVariantMap map = toVariant(constraint);
+        // Shown as its values stand, not as the catalogue first wrote it.
+        map.insert(QStringLiteral("description"), RobotModels::ruleDescription(constraint, model));
+        constraints.append(map);
+    }
     return {
         {QStringLiteral("id"), model.id},
         {QStringLiteral("name"), model.name},

@@ -229,7 +229,7 @@ TEST(Header, EmptyTimelineSaysWhatTheSketchDoesWithAndWithoutHoming)
 TEST(Header, ModelTextsAndRulesAreWrittenAsStored)
 {
     RobotModel model = RobotModels::tolvekArmDemo();
-    model.constraints[0].minDifference = 55; // the description is fixed text
+    model.constraints[0].minDifference = 55; // the description follows the band
     model.constraints[1].enabled = false;
     model.motionProfile = QStringLiteral("linear");
     model.i2cAddress = 0x41;
@@ -244,8 +244,9 @@ TEST(Header, ModelTextsAndRulesAreWrittenAsStored)
     EXPECT_TRUE(lines.contains(" * 0.00 s   2.00 s   Shoulder-Lift60.0°    70.0°    2.00 s"))
         << s(header);
     EXPECT_TRUE(lines.contains(
-        " * Constraint: Axis-2 / Axis-3 spread – 40° ≤ |Axis-2 − Axis-3| ≤ 140° (checked)"));
-    EXPECT_TRUE(lines.contains(" * Constraint: Axis-2 below Axis-3 – Axis-2 ≤ Axis-3 (disabled)"));
+        " * Constraint: Axis-2 / Axis-3 spread – 55° ≤ |Shoulder-Lift − Axis-3| ≤ 140° (checked)"))
+        << s(header);
+    EXPECT_TRUE(lines.contains(" * Constraint: Axis-2 below Axis-3 – Shoulder-Lift ≤ Axis-3 (disabled)"));
     EXPECT_FALSE(header.endsWith(u'\n'));
 
     model.constraints.clear();
@@ -604,7 +605,10 @@ TEST(Sketch, ModelTextsCannotLeaveTheirComments)
               s(plainCode));
     EXPECT_TRUE(hostileSketch.contains(QStringLiteral(" * Arm * / int broken; / * – generated")));
     EXPECT_TRUE(hostileSketch.contains(QStringLiteral("  SERVO_AXIS1,      // Base * / int x; – turns/\n")));
-    EXPECT_TRUE(hostileSketch.contains(QStringLiteral(" * Constraint: Spread * / #error – a/ (checked)")));
+    // A rule's description comes from its values and the joints' names, written as safely.
+    EXPECT_TRUE(hostileSketch.contains(
+        QStringLiteral(" * Constraint: Spread * / #error – 40° ≤ |Shoulder  int y; − Axis-3| ≤ 140° (checked)")))
+        << s(hostileSketch.left(3000));
 
     // The rejection notice stays one comment as well.
     const Validator::ValidationResult broken =
@@ -810,4 +814,19 @@ TEST(Generate, SectionsWithoutAModelAreEmpty)
     EXPECT_EQ(buildRuntimeSection(nullptr, 0), QString());
     EXPECT_EQ(buildGripperSection(nullptr), QString());
     EXPECT_TRUE(buildMainSection().startsWith(QStringLiteral("\n// ====")));
+}
+
+TEST(RuleDescription, FollowsTheRulesValues)
+{
+    RobotModel model = RobotModels::tolvekArmDemo();
+    // The catalogue's own texts are what the values give, so the default sketch is unchanged.
+    for (const RobotModels::Constraint &rule : model.constraints)
+        EXPECT_EQ(s(RobotModels::ruleDescription(rule, model)), s(rule.description));
+    model.constraints[0].minDifference = 50;
+    model.constraints[0].maxDifference = 70.5;
+    EXPECT_EQ(s(RobotModels::ruleDescription(model.constraints[0], model)),
+              "50° ≤ |Axis-2 − Axis-3| ≤ 70.5°");
+    model.constraints[0].maxDifference.reset(); // an unevaluated rule keeps its text
+    EXPECT_EQ(s(RobotModels::ruleDescription(model.constraints[0], model)),
+              "40° ≤ |Axis-2 − Axis-3| ≤ 140°");
 }

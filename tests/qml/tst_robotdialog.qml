@@ -347,8 +347,8 @@ Item {
             compare([fields.enabled, fields.opacity], [true, 1])
             enter(minField, "55")
             compare(constraint("axis2-axis3-difference").minDifference, 55)
-            // The description is fixed text, and the pair is not kept in order.
-            compare(item("constraintDescription", spread).text, "40° ≤ |Axis-2 − Axis-3| ≤ 140°")
+            // The description follows the band; the pair is not kept in order.
+            compare(item("constraintDescription", spread).text, "55° ≤ |Axis-2 − Axis-3| ≤ 140°")
             enter(item("maxDifferenceField", spread), "30")
             compare(constraint("axis2-axis3-difference").maxDifference, 30)
             enter(item("maxDifferenceField", spread), "400")

@@ -106,7 +106,7 @@ TestCase {
         RobotLibrary.setConstraintProperty("axis2-axis3-difference", "minDifference", 50)
         compare(modelSpy.count, 4)
         compare(RobotLibrary.currentModel.constraints[0].minDifference, 50)
-        compare(RobotLibrary.currentModel.constraints[0].description, "40° ≤ |Axis-2 − Axis-3| ≤ 140°")
+        compare(RobotLibrary.currentModel.constraints[0].description, "50° ≤ |Axis-2 − Axis-3| ≤ 140°")
         RobotLibrary.setConstraintProperty("no-such-rule", "enabled", false)  // no such rule: nothing
         compare(modelSpy.count, 4)
         compare(RobotLibrary.currentModel.constraints.map(c => c.enabled), [true, true])
