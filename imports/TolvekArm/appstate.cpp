@@ -4,6 +4,7 @@
 #include "projectdocument.h"
 #include "robotlibrary.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTime>
 
@@ -26,8 +27,20 @@ AppState *AppState::create(QQmlEngine *qmlEngine, QJSEngine *)
     auto *library = qmlEngine->singletonInstance<RobotLibrary *>(
         qmlTypeId("TolvekArm", 1, 0, "RobotLibrary"));
     auto *state = new AppState(plan, library);
+    ProjectDocument *document = ProjectDocument::of(qmlEngine);
+    // The timeline's zoom and snap are saved with the project and come back when it opens.
+    document->setViewStateProvider([state = QPointer<AppState>(state)] {
+        return state ? ProjectDocument::ViewState{state->pixelsPerSecond(), state->snapEnabled()}
+                     : ProjectDocument::ViewState{72.0, true};
+    });
+    connect(document, &ProjectDocument::viewStateLoaded, state,
+            [state](double pixelsPerSecond, bool snapEnabled) {
+                state->setPixelsPerSecond(std::clamp(pixelsPerSecond, state->minPixelsPerSecond(),
+                                                     state->maxPixelsPerSecond()));
+                state->setSnapEnabled(snapEnabled);
+            });
     // After an undo or redo the selection moves to the block the step touched, if it is there.
-    connect(ProjectDocument::of(qmlEngine), &ProjectDocument::stepApplied, state,
+    connect(document, &ProjectDocument::stepApplied, state,
             [state, plan](int blockId) {
                 if (plan && plan->indexOf(blockId) >= 0)
                     state->selectBlock(blockId);

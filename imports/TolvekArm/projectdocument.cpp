@@ -354,6 +354,54 @@ bool ProjectDocument::saveAs(const QString &path)
     return true;
 }
 
+QString ProjectDocument::sketchNameFor(const QString &fileName)
+{
+    // Letters, digits and "_", not starting with a digit, at most 63 characters.
+    QString name = QFileInfo(fileName).completeBaseName();
+    for (QChar &c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80))
+            c = u'_';
+    }
+    if (name.isEmpty() || name.at(0).isDigit())
+        name.prepend(QStringLiteral("sketch_"));
+    return name.left(63);
+}
+
+QString ProjectDocument::sketchName() const
+{
+    return sketchNameFor(fileName());
+}
+
+QString ProjectDocument::sketchPath(const QString &folder) const
+{
+    const QString name = sketchName();
+    return QDir(localPath(folder)).filePath(name + u'/' + name + QStringLiteral(".ino"));
+}
+
+bool ProjectDocument::sketchExists(const QString &folder) const
+{
+    return QFileInfo::exists(sketchPath(folder));
+}
+
+bool ProjectDocument::exportSketch(const QString &folder)
+{
+    const QVariantMap result = m_plan->generateCode();
+    const QString path = sketchPath(folder);
+    if (!result.value(QStringLiteral("ok")).toBool()) {
+        setLastError(QStringLiteral("The sketch was not saved: the plan has errors."));
+        return false;
+    }
+    QString error;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        error = QStringLiteral("the folder could not be made");
+    } else if (writeFile(path, result.value(QStringLiteral("code")).toString().toUtf8(), &error)) {
+        setLastError(QString());
+        return true;
+    }
+    setLastError(QStringLiteral("%1 could not be saved: %2.").arg(quotedName(path), error));
+    return false;
+}
+
 QVariantList ProjectDocument::recentProjects() const
 {
     QVariantList list;

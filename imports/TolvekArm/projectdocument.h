@@ -50,6 +50,8 @@ class ProjectDocument : public QObject
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     // Recent projects, newest first: {path, name, missing}.
     Q_PROPERTY(QVariantList recentProjects READ recentProjects NOTIFY recentProjectsChanged)
+    // The name of the exported sketch: the project's file name made a valid sketch name.
+    Q_PROPERTY(QString sketchName READ sketchName NOTIFY fileChanged)
     // A recovery copy from a session that did not end cleanly is waiting to be restored.
     Q_PROPERTY(bool recoveryAvailable READ recoveryAvailable NOTIFY recoveryAvailableChanged)
 
@@ -110,6 +112,15 @@ public:
     Q_INVOKABLE void removeRecent(const QString &path);
     // The project as file text, as save() writes it.
     [[nodiscard]] QByteArray fileText() const;
+
+    // Sketch export: the sketch folder NAME/NAME.ino the Arduino tools expect, inside `folder`.
+    [[nodiscard]] QString sketchName() const;
+    [[nodiscard]] static QString sketchNameFor(const QString &fileName);
+    Q_INVOKABLE [[nodiscard]] QString sketchPath(const QString &folder) const;
+    Q_INVOKABLE [[nodiscard]] bool sketchExists(const QString &folder) const;
+    // Writes the current sketch; refused (false, lastError) while the plan has errors, since the
+    // rejection notice is not a sketch. Overwrites an existing one: the view asks first.
+    Q_INVOKABLE bool exportSketch(const QString &folder);
 
     // The recovery copy, written a few seconds after each change into `folder`; started by the
     // application at start-up (tests and tools leave it off). A clean exit removes it.

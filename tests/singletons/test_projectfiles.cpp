@@ -270,6 +270,44 @@ private slots:
         QVERIFY(!QFile::exists(data.filePath(QStringLiteral("recovery.orvane"))));
     }
 
+    void sketchNames()
+    {
+        const std::pair<const char *, const char *> cases[] = {
+            {"evening.orvane", "evening"},
+            {"Pick & place v2.orvane", "Pick___place_v2"},
+            {"2nd try.orvane", "sketch_2nd_try"},
+            {"Greifer-Übung.orvane", "Greifer__bung"},
+            {"Untitled", "Untitled"},
+            {".orvane", "sketch_"},
+        };
+        for (const auto &[file, sketch] : cases)
+            QCOMPARE(ProjectDocument::sketchNameFor(QString::fromUtf8(file)), QString::fromLatin1(sketch));
+        QCOMPARE(ProjectDocument::sketchNameFor(QString(80, u'a') + QStringLiteral(".orvane")).size(), 63);
+    }
+
+    // The valid sketch goes to NAME/NAME.ino; a plan with errors writes nothing.
+    void exportTheSketchFolder()
+    {
+        QTemporaryDir folder;
+        ProjectDocument document(nullptr);
+        document.plan()->loadExample();
+        QVERIFY(document.saveAs(m_dir.filePath(QStringLiteral("Pick and place.orvane"))));
+        QVERIFY(!document.sketchExists(folder.path()));
+        QVERIFY2(document.exportSketch(QUrl::fromLocalFile(folder.path()).toString()),
+                 qPrintable(document.lastError()));
+        const QString ino = folder.filePath(QStringLiteral("Pick_and_place/Pick_and_place.ino"));
+        QCOMPARE(document.sketchPath(folder.path()), ino);
+        QVERIFY(document.sketchExists(folder.path()));
+        QCOMPARE(QString::fromUtf8(readAll(ino)),
+                 document.plan()->generateCode().value("code").toString());
+
+        document.library()->setJointProperty(QStringLiteral("axis3"), QStringLiteral("mechMax"), 100);
+        const QByteArray before = readAll(ino);
+        QVERIFY(!document.exportSketch(folder.path()));
+        QCOMPARE(document.lastError(), QStringLiteral("The sketch was not saved: the plan has errors."));
+        QCOMPARE(readAll(ino), before);
+    }
+
 private:
     QTemporaryDir m_dir;
 };
