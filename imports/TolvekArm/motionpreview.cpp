@@ -1,0 +1,160 @@
+#include "motionpreview.h"
+
+#include "movementplan.h"
+#include "projectdocument.h"
+#include "robotlibrary.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A frame of playback, milliseconds: the display's rate on common screens.
+constexpr int FRAME_INTERVAL_MS = 16;
+
+} // namespace
+
+MotionPreview::MotionPreview(MovementPlan *plan, RobotLibrary *library, QObject *parent)
+    : QObject(parent), m_plan(plan), m_library(library)
+{
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_frameTimer.setInterval(FRAME_INTERVAL_MS);
+    connect(&m_frameTimer, &QTimer::timeout, this, &MotionPreview::tick);
+    if (m_plan)
+        connect(m_plan, &MovementPlan::planChanged, this, &MotionPreview::rebuild);
+    rebuild();
+}
+
+MotionPreview *MotionPreview::create(QQmlEngine *qmlEngine, QJSEngine *)
+{
+    ProjectDocument *document = ProjectDocument::of(qmlEngine);
+    return new MotionPreview(document->plan(), document->library());
+}
+
+void MotionPreview::rebuild()
+{
+    // The cursors point into the timeline they walk: a copy of the validated one, kept here.
+    m_timeline = {};
+    if (m_plan && m_plan->validationResult().timeline)
+        m_timeline = *m_plan->validationResult().timeline;
+    m_poses.clear();
+    const RobotModels::RobotModel *model = m_library ? &m_library->model() : nullptr;
+    m_homing = model && model->startupHoming;
+    if (model) {
+        m_poses.reserve(size_t(model->joints.size()));
+        for (const RobotModels::Joint &joint : model->joints) {
+            double firstStart = std::numeric_limits<double>::infinity();
+            if (const QList<PlanMath::Segment> *segments = m_timeline.segmentsOf(joint.id)) {
+                for (const PlanMath::Segment &segment : *segments)
+                    firstStart = std::min(firstStart, segment.start);
+            }
+            m_poses.push_back({joint.id, joint.mechMin, joint.mechMax, firstStart,
+                               PlanMath::AngleCursor(m_timeline, joint.id), joint.homeAngle,
+                               m_homing});
+        }
+    }
+    const double end = std::isfinite(m_timeline.endTime) ? m_timeline.endTime : 0.0;
+    if (end != m_endTime) {
+        m_endTime = end;
+        emit planChanged();
+    }
+    if (m_time > maxTime()) {
+        m_time = maxTime();
+        emit timeChanged();
+    }
+    evaluate(m_time);
+}
+
+void MotionPreview::evaluate(double seconds)
+{
+    for (JointPose &pose : m_poses) {
+        const double angle = pose.cursor.angleAt(seconds);
+        // The sketch never commands past the mechanical limits.
+        pose.angle = std::isnan(angle) ? angle : std::clamp(angle, pose.mechMin, pose.mechMax);
+        // The sketch commands a servo once the first row of its movements has started.
+        pose.moved = m_homing || seconds >= pose.firstStart;
+    }
+    ++m_poseRevision;
+    emit poseChanged();
+}
+
+void MotionPreview::setTime(double seconds)
+{
+    if (std::isnan(seconds))
+        return;
+    seconds = std::clamp(seconds, 0.0, maxTime());
+    if (seconds == m_time)
+        return;
+    m_time = seconds;
+    if (m_playing) {
+        m_playStart = seconds;
+        m_clock.restart();
+    }
+    emit timeChanged();
+    evaluate(m_time);
+}
+
+void MotionPreview::setPlaying(bool playing)
+{
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    if (playing) {
+        m_playStart = m_time;
+        m_clock.start();
+        m_frameTimer.start();
+    } else {
+        m_frameTimer.stop();
+    }
+    emit playingChanged();
+}
+
+void MotionPreview::togglePlaying()
+{
+    if (!m_playing && m_time >= m_endTime)
+        setTime(0.0);
+    setPlaying(!m_playing);
+}
+
+void MotionPreview::tick()
+{
+    const double now = m_playStart + double(m_clock.nsecsElapsed()) / 1e9;
+    m_time = std::min(now, m_endTime);
+    emit timeChanged();
+    evaluate(m_time);
+    if (now >= m_endTime)
+        setPlaying(false);
+}
+
+const MotionPreview::JointPose *MotionPreview::poseOf(const QString &jointId) const
+{
+    for (const JointPose &pose : m_poses) {
+        if (pose.jointId == jointId)
+            return &pose;
+    }
+    return nullptr;
+}
+
+double MotionPreview::angleOf(const QString &jointId) const
+{
+    const JointPose *pose = poseOf(jointId);
+    return pose ? pose->angle : 0.0;
+}
+
+bool MotionPreview::hasMoved(const QString &jointId) const
+{
+    const JointPose *pose = poseOf(jointId);
+    return pose && pose->moved;
+}
+
+double MotionPreview::angleAt(const QString &jointId, double time) const
+{
+    const JointPose *pose = poseOf(jointId);
+    if (!pose)
+        return 0.0;
+    const double angle = PlanMath::angleAt(m_timeline, jointId, time);
+    return std::isnan(angle) ? angle : std::clamp(angle, pose->mechMin, pose->mechMax);
+}

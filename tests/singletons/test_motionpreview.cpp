@@ -1,0 +1,112 @@
+// The motion preview's pose against the timeline's own curve, and its playback.
+#include "motionpreview.h"
+#include "movementplan.h"
+#include "planfixtures.h"
+#include "projectdocument.h"
+#include "robotlibrary.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+class TestMotionPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void poseFollowsTheTimeline_data()
+    {
+        QTest::addColumn<bool>("homing");
+        QTest::addColumn<double>("time");
+        QTest::addColumn<QList<double>>("angles"); // axis1, axis2, axis3, gripper
+        QTest::addColumn<QList<bool>>("moved");
+        // The example plan: Axis-1 to 60° in 6 s, Axis-2 to 100° and Axis-3 to 160° in 10 s,
+        // Axis-1 back to 120° from 7 s, the gripper closing at 10.5 s; eased.
+        QTest::newRow("start, homing off") << false << 0.0 << QList<double>{90, 60, 120, 90}
+                                           << QList<bool>{true, true, true, false};
+        // Smoothstep at 5/6 of Axis-1's move: 90 − 30 · 0.9259.
+        QTest::newRow("half way") << false << 5.0 << QList<double>{62.2222, 80, 140, 90}
+                                  << QList<bool>{true, true, true, false};
+        QTest::newRow("gripper closing") << false << 11.0 << QList<double>{120, 100, 160, 45}
+                                         << QList<bool>{true, true, true, true};
+        QTest::newRow("past the end") << false << 12.5 << QList<double>{120, 100, 160, 0}
+                                      << QList<bool>{true, true, true, true};
+        QTest::newRow("start, homing on") << true << 0.0 << QList<double>{90, 60, 120, 90}
+                                          << QList<bool>{true, true, true, true};
+    }
+
+    void poseFollowsTheTimeline()
+    {
+        QFETCH(bool, homing);
+        QFETCH(double, time);
+        QFETCH(QList<double>, angles);
+        QFETCH(QList<bool>, moved);
+        ProjectDocument document(nullptr);
+        MotionPreview preview(document.plan(), document.library());
+        document.library()->setModelProperty(QStringLiteral("startupHoming"), homing);
+        document.plan()->loadExample();
+        QCOMPARE(preview.endTime(), 11.5);
+        preview.setTime(time);
+        const QStringList joints = {"axis1", "axis2", "axis3", "gripper"};
+        const auto &timeline = *document.plan()->validationResult().timeline;
+        for (qsizetype i = 0; i < joints.size(); ++i) {
+            const double expected = PlanMath::angleAt(timeline, joints[i], time);
+            QVERIFY2(std::abs(preview.angleOf(joints[i]) - expected) < 0.05, qPrintable(joints[i]));
+            QVERIFY2(std::abs(preview.angleOf(joints[i]) - angles[i]) < 0.05,
+                     qPrintable(QStringLiteral("%1: %2").arg(joints[i]).arg(preview.angleOf(joints[i]))));
+            QCOMPARE(preview.hasMoved(joints[i]), moved[i]);
+        }
+    }
+
+    // A plan that asks for more than the limits: the preview shows what the sketch commands.
+    void clampsToTheLimitsAsTheSketchDoes()
+    {
+        ProjectDocument document(nullptr);
+        MotionPreview preview(document.plan(), document.library());
+        const int id = document.plan()->addBlock(QStringLiteral("axis3"), 0);
+        document.plan()->setTargetAngle(id, 170);
+        document.plan()->setDuration(id, 1);
+        document.library()->setJointProperty(QStringLiteral("axis3"), QStringLiteral("mechMax"), 150);
+        preview.setTime(2);
+        QCOMPARE(preview.angleOf(QStringLiteral("axis3")), 150.0);
+    }
+
+    // The playhead stays in 0 … end + 1 s; playback runs to the end and stops; scrubbing
+    // backwards gives the same pose as a fresh evaluation.
+    void playheadAndPlayback()
+    {
+        ProjectDocument document(nullptr);
+        MotionPreview preview(document.plan(), document.library());
+        document.plan()->loadExample();
+        preview.setTime(-3);
+        QCOMPARE(preview.time(), 0.0);
+        preview.setTime(99);
+        QCOMPARE(preview.time(), 12.5);
+        preview.setTime(11.2);
+        QSignalSpy playing(&preview, &MotionPreview::playingChanged);
+        preview.togglePlaying();
+        QVERIFY(preview.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.playing(), 5000);
+        QCOMPARE(preview.time(), 11.5);
+        QCOMPARE(playing.size(), 2);
+        // At the end, play starts again from 0.
+        preview.togglePlaying();
+        QVERIFY(preview.time() < 1.0);
+        preview.setPlaying(false);
+
+        for (double t : {9.0, 3.0, 7.5, 0.5, 10.9}) {
+            preview.setTime(t);
+            for (const char *joint : {"axis1", "axis2", "axis3", "gripper"})
+                QCOMPARE(preview.angleOf(QString::fromLatin1(joint)), preview.angleAt(QString::fromLatin1(joint), t));
+        }
+        // An edit shortens the plan: the playhead follows into the new range.
+        preview.setTime(12.5);
+        document.plan()->removeBlock(5);
+        QCOMPARE(preview.maxTime(), 11.0);
+        QCOMPARE(preview.time(), 11.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMotionPreview)
+#include "test_motionpreview.moc"
