@@ -120,6 +120,7 @@ BENCHMARK(BM_Validate)
     ->Args({50, 300})
     ->Args({50, 600})
     ->Args({255, 600})
+    ->Args({255, 36000}) // ten hours: past the sampling grid's last point
     ->Unit(benchmark::kMicrosecond);
 
 void BM_SampleTimes(benchmark::State &state)

@@ -340,6 +340,82 @@ double AngleCursor::angleAt(double t)
     return m_baseAngle;
 }
 
+QList<MotionPiece> motionPieces(const Timeline &timeline, const QString &jointId)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double home = timeline.homeAngles.value(jointId, NaN);
+    const QList<Segment> *segments = timeline.segmentsOf(jointId);
+    const bool eased = isEased(timeline.motionProfile);
+
+    // The instants at which notBegun, finished or the clamping of the progress can change.
+    std::vector<double> breaks;
+    if (segments) {
+        breaks.reserve(size_t(segments->size()) * 3);
+        for (const Segment &segment : *segments) {
+            for (double t : {segment.start + EPSILON, segment.end - EPSILON,
+                             segment.start + std::max(segment.duration, EPSILON)}) {
+                if (std::isfinite(t))
+                    breaks.push_back(t);
+            }
+        }
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+
+    // The walk of angleAt at one probe inside each piece, resumed like AngleCursor's: the probes
+    // ascend, so a segment found begun and finished stays so for every later piece.
+    QList<MotionPiece> pieces;
+    pieces.reserve(qsizetype(breaks.size()) + 1);
+    const qsizetype count = segments ? segments->size() : 0;
+    qsizetype next = 0;
+    double held = home;
+    double begin = -infinity;
+    for (size_t i = 0; i <= breaks.size(); ++i) {
+        const double end = i < breaks.size() ? breaks[i] : infinity;
+        double probe = 0.0;
+        if (std::isinf(begin) && std::isinf(end))
+            probe = 0.0;
+        else if (std::isinf(begin))
+            probe = end - 1.0;
+        else if (std::isinf(end))
+            probe = begin + 1.0;
+        else
+            probe = begin + (end - begin) / 2.0; // may equal an end when the piece has no inside
+
+        while (next < count) {
+            const Segment &segment = segments->at(next);
+            if (notBegun(segment, probe) || !finished(segment, probe))
+                break;
+            held = segment.to;
+            ++next;
+        }
+        MotionPiece piece;
+        piece.begin = begin;
+        piece.end = end;
+        piece.curve[0] = held;
+        if (next < count && !notBegun(segments->at(next), probe)) {
+            const Segment &segment = segments->at(next);
+            const double length = std::max(segment.duration, EPSILON);
+            if ((probe - segment.start) / length >= 1.0) {
+                piece.curve[0] = interpolate(segment, probe, eased); // the curve's clamped end
+            } else {
+                const double travel = segment.to - segment.from;
+                piece.moving = !(travel == 0.0); // a NaN travel counts as moving
+                piece.origin = segment.start;
+                if (eased) {
+                    piece.curve = {segment.from, 0.0, 3.0 * travel / (length * length),
+                                   -2.0 * travel / (length * length * length)};
+                } else {
+                    piece.curve = {segment.from, travel / length, 0.0, 0.0};
+                }
+            }
+        }
+        pieces.append(piece);
+        begin = end;
+    }
+    return pieces;
+}
+
 std::optional<Segment> activeSegment(const Timeline &timeline, const QString &jointId, double t)
 {
     const QList<Segment> *segments = timeline.segmentsOf(jointId);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -145,6 +146,25 @@ private:
     qsizetype m_next = 0;     // first segment not yet skipped
     double m_lastTime = 0.0;
 };
+
+// A stretch of one joint's commanded motion over which angleAt follows one formula: the joint
+// holds an angle, or one segment's curve runs. For t strictly between `begin` and `end` the
+// angle is Σ curve[i]·(t − origin)^i, up to rounding; at `begin` and `end` themselves angleAt
+// takes the formula of one of the neighbouring pieces.
+struct MotionPiece
+{
+    double begin = 0.0;
+    double end = 0.0;
+    bool moving = false;           // false: the angle is the same at every t inside
+    double origin = 0.0;           // the running segment's start; 0 while holding
+    std::array<double, 4> curve{}; // a cubic; only curve[0] while holding
+};
+
+// The pieces of a joint's motion in time order, the first beginning at −∞ and each beginning
+// where the previous one ends, the last ending at +∞. They break wherever the walk of angleAt
+// changes formula: where a segment begins (start + EPSILON), finishes (end − EPSILON) and where
+// its progress reaches 1. A joint without a segment list holds its home angle (NaN without one).
+[[nodiscard]] QList<MotionPiece> motionPieces(const Timeline &timeline, const QString &jointId);
 
 [[nodiscard]] std::optional<Segment> activeSegment(const Timeline &timeline, const QString &jointId,
                                                    double t);

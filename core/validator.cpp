@@ -1,8 +1,12 @@
 #include "validator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <utility>
+#include <vector>
 
 using PlanMath::formatFixed;
 using RobotModels::Constraint;
@@ -230,6 +234,368 @@ void appendOnce(QList<int> &list, const QList<int> &ids)
     }
 }
 
+// ---- Between the samples: the motion of a rule's two joints solved piece by piece ----------
+
+using Cubic = std::array<double, 4>; // Σ c[i]·u^i
+
+double valueOf(const Cubic &c, double u)
+{
+    return ((c[3] * u + c[2]) * u + c[1]) * u + c[0];
+}
+
+// The same cubic around an origin `shift` later: c'(v) = c(v + shift).
+Cubic shiftedBy(const Cubic &c, double shift)
+{
+    return {valueOf(c, shift), c[1] + shift * (2.0 * c[2] + 3.0 * c[3] * shift),
+            c[2] + 3.0 * c[3] * shift, c[3]};
+}
+
+// A joint's angle on one piece of its motion as a cubic of (t − origin).
+Cubic angleCurve(const PlanMath::MotionPiece &piece, double origin)
+{
+    if (!piece.moving)
+        return {piece.curve[0], 0.0, 0.0, 0.0};
+    return shiftedBy(piece.curve, origin - piece.origin);
+}
+
+// A stretch of time in which each of the two joints follows one piece of its motion.
+struct Stretch
+{
+    double begin = 0.0;
+    double end = 0.0;
+    const PlanMath::MotionPiece *a = nullptr;
+    const PlanMath::MotionPiece *b = nullptr;
+};
+
+// The common refinement of two joints' pieces, in time order, from −∞ to +∞.
+std::vector<Stretch> stretchesOf(const QList<PlanMath::MotionPiece> &piecesA,
+                                 const QList<PlanMath::MotionPiece> &piecesB)
+{
+    std::vector<Stretch> stretches;
+    stretches.reserve(size_t(piecesA.size() + piecesB.size()));
+    qsizetype i = 0;
+    qsizetype j = 0;
+    double begin = -std::numeric_limits<double>::infinity();
+    while (i < piecesA.size() && j < piecesB.size()) {
+        const double end = std::min(piecesA[i].end, piecesB[j].end);
+        stretches.push_back({begin, end, &piecesA[i], &piecesB[j]});
+        if (piecesA[i].end == end)
+            ++i;
+        if (piecesB[j].end == end)
+            ++j;
+        begin = end;
+    }
+    return stretches;
+}
+
+// The values of a − b at which the rule's deviation changes form or crosses the tolerance.
+std::vector<double> levelsOf(const RuleShape &shape)
+{
+    if (shape.kind == RuleShape::Order)
+        return {0.0, ANGLE_TOLERANCE};
+    std::vector<double> levels{0.0};
+    for (double level : {shape.minDifference, shape.maxDifference,
+                         shape.minDifference - ANGLE_TOLERANCE,
+                         shape.maxDifference + ANGLE_TOLERANCE}) {
+        levels.push_back(level);
+        levels.push_back(-level);
+    }
+    return levels;
+}
+
+bool breaks(const RuleShape &shape, double difference)
+{
+    return deviationOf(shape, difference, 0.0) > ANGLE_TOLERANCE;
+}
+
+// The roots of c'(u) inside (0, length).
+void criticalPoints(const Cubic &c, double length, std::vector<double> &out)
+{
+    const double a = 3.0 * c[3];
+    const double b = 2.0 * c[2];
+    const double k = c[1];
+    const auto keep = [&](double u) {
+        if (u > 0.0 && u < length)
+            out.push_back(u);
+    };
+    if (a == 0.0) {
+        if (b != 0.0)
+            keep(-k / b);
+        return;
+    }
+    const double discriminant = b * b - 4.0 * a * k;
+    if (discriminant < 0.0)
+        return;
+    // The stable form: no cancellation between -b and the square root.
+    const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+    if (q == 0.0) {
+        keep(0.0);
+        return;
+    }
+    keep(q / a);
+    keep(k / q);
+}
+
+// The u in [lo, hi] where the monotone c(u) − level changes sign, to double precision.
+double crossing(const Cubic &c, double level, double lo, double hi)
+{
+    const bool lowBelow = valueOf(c, lo) < level;
+    for (;;) {
+        const double mid = lo + (hi - lo) / 2.0;
+        if (!(mid > lo && mid < hi))
+            return mid;
+        if ((valueOf(c, mid) < level) == lowBelow)
+            lo = mid;
+        else
+            hi = mid;
+    }
+}
+
+// A stretch of time in which the rule is broken, with the instants where its deviation can
+// peak: its ends and the turning points of a − b inside.
+struct BrokenSpan
+{
+    double from = 0.0;
+    double to = 0.0;
+    std::vector<double> candidates; // ascending, absolute
+};
+
+// The spans of (x0, x1) in which the rule is broken while a − b = difference(t − x0).
+void brokenSpans(const Cubic &difference, double x0, double x1, const RuleShape &shape,
+                 const std::vector<double> &levels, std::vector<BrokenSpan> &out)
+{
+    const double length = x1 - x0;
+    std::vector<double> splits{0.0};
+    criticalPoints(difference, length, splits);
+    splits.push_back(length);
+    std::sort(splits.begin(), splits.end());
+
+    // Between consecutive splits a − b is monotone; the rule's test can only change where it
+    // crosses a level.
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    std::vector<double> values;
+    values.reserve(splits.size());
+    for (double u : splits) {
+        values.push_back(valueOf(difference, u));
+        lowest = std::min(lowest, values.back());
+        highest = std::max(highest, values.back());
+    }
+    const bool crosses = std::any_of(levels.begin(), levels.end(), [&](double level) {
+        return level >= lowest && level <= highest;
+    });
+    if (!crosses && !breaks(shape, values.front()))
+        return;
+
+    const size_t monotoneCount = splits.size() - 1;
+    if (crosses) {
+        for (size_t i = 0; i < monotoneCount; ++i) {
+            for (double level : levels) {
+                if ((values[i] < level) != (values[i + 1] < level))
+                    splits.push_back(crossing(difference, level, splits[i], splits[i + 1]));
+            }
+        }
+        std::sort(splits.begin(), splits.end());
+    }
+
+    // Each piece between splits is broken throughout or kept throughout: ask its middle.
+    const auto inside = [&](double u) {
+        const double t = x0 + u;
+        if (t <= x0)
+            return std::nextafter(x0, x1);
+        if (t >= x1)
+            return std::nextafter(x1, x0);
+        return t;
+    };
+    bool open = false;
+    for (size_t i = 0; i + 1 < splits.size(); ++i) {
+        const double lo = splits[i];
+        const double hi = splits[i + 1];
+        if (!(hi > lo))
+            continue;
+        if (!breaks(shape, valueOf(difference, lo + (hi - lo) / 2.0))) {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            out.push_back({x0 + lo, x0 + hi, {inside(lo)}});
+            open = true;
+        }
+        BrokenSpan &span = out.back();
+        span.to = x0 + hi;
+        if (span.candidates.back() < inside(hi))
+            span.candidates.push_back(inside(hi));
+    }
+}
+
+} // namespace
+
+QList<ViolationWindow> exactViolationWindows(const PlanMath::Timeline &timeline,
+                                             const Constraint &rule,
+                                             const QList<double> &sampleTimes,
+                                             const QList<ViolationWindow> &sampledWindows)
+{
+    const RuleShape shape = shapeOf(rule);
+    QList<ViolationWindow> windows;
+    if (shape.kind == RuleShape::NotEvaluated || sampleTimes.size() < 2)
+        return windows;
+    const QList<PlanMath::MotionPiece> piecesA = PlanMath::motionPieces(timeline, rule.jointA);
+    const QList<PlanMath::MotionPiece> piecesB = PlanMath::motionPieces(timeline, rule.jointB);
+    const std::vector<double> levels = levelsOf(shape);
+    PlanMath::AngleCursor cursorA(timeline, rule.jointA);
+    PlanMath::AngleCursor cursorB(timeline, rule.jointB);
+
+    // Whether the sampled scan found the rule broken at sample `index`.
+    const auto brokenAtSample = [&](qsizetype index) {
+        const double t = sampleTimes[index];
+        auto it = std::upper_bound(
+            sampledWindows.cbegin(), sampledWindows.cend(), t,
+            [](double time, const ViolationWindow &window) { return time < window.from; });
+        return it != sampledWindows.cbegin() && t <= (it - 1)->to;
+    };
+
+    const double first = sampleTimes.constFirst();
+    const double last = sampleTimes.constLast();
+    qsizetype windowGap = -1; // the gap between samples that windows.last() lies in
+    std::vector<BrokenSpan> spans;
+    for (const Stretch &stretch : stretchesOf(piecesA, piecesB)) {
+        const double x0 = std::max(stretch.begin, first);
+        const double x1 = std::min(stretch.end, last);
+        if (!(x1 > x0))
+            continue;
+        const Cubic a = angleCurve(*stretch.a, x0);
+        const Cubic b = angleCurve(*stretch.b, x0);
+        const Cubic difference = {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
+        // An angle that is not a number or infinite is a per-block error already.
+        if (!std::all_of(difference.begin(), difference.end(),
+                         [](double c) { return std::isfinite(c); }))
+            continue;
+        spans.clear();
+        brokenSpans(difference, x0, x1, shape, levels, spans);
+
+        for (const BrokenSpan &span : spans) {
+            // A span reaches into the gap holding its start and the one holding its end; a gap
+            // in between would have broken samples at both ends.
+            const qsizetype startGap =
+                std::upper_bound(sampleTimes.cbegin(), sampleTimes.cend(), span.from) -
+                sampleTimes.cbegin() - 1;
+            const qsizetype endGap =
+                std::lower_bound(sampleTimes.cbegin(), sampleTimes.cend(), span.to) -
+                sampleTimes.cbegin() - 1;
+            const qsizetype gaps[] = {startGap, endGap};
+            for (int k = 0; k < (startGap == endGap ? 1 : 2); ++k) {
+                const qsizetype gap = gaps[k];
+                if (gap < 0 || gap + 1 >= sampleTimes.size())
+                    continue;
+                if (brokenAtSample(gap) || brokenAtSample(gap + 1))
+                    continue;
+                const double gapBegin = sampleTimes[gap];
+                const double gapEnd = sampleTimes[gap + 1];
+                const double from = std::max(span.from, gapBegin);
+                const double to = std::min(span.to, gapEnd);
+                if (!(to > from))
+                    continue;
+
+                // The worst moment: the largest deviation of the exact motion, the earliest of
+                // equals, among the candidates inside this gap.
+                std::optional<ViolationWindow> worst;
+                for (double candidate : span.candidates) {
+                    const double t = std::clamp(candidate, std::nextafter(gapBegin, gapEnd),
+                                                std::nextafter(gapEnd, gapBegin));
+                    if (t < from || t > to)
+                        continue;
+                    const double angleA = cursorA.angleAt(t);
+                    const double angleB = cursorB.angleAt(t);
+                    const double deviation = deviationOf(shape, angleA, angleB);
+                    if (deviation > ANGLE_TOLERANCE &&
+                        (!worst || deviation > worst->worstDeviation))
+                        worst = ViolationWindow{from, to, t, deviation, angleA, angleB};
+                }
+                if (!worst)
+                    continue;
+                if (windowGap == gap && !windows.isEmpty()) {
+                    ViolationWindow &window = windows.last();
+                    window.to = to;
+                    if (worst->worstDeviation > window.worstDeviation) {
+                        window.worstDeviation = worst->worstDeviation;
+                        window.worstTime = worst->worstTime;
+                        window.worstA = worst->worstA;
+                        window.worstB = worst->worstB;
+                    }
+                } else {
+                    windows.append(*worst);
+                    windowGap = gap;
+                }
+            }
+        }
+    }
+    return windows;
+}
+
+namespace {
+
+// The sampled windows and the ones found between the samples, in time order.
+QList<ViolationWindow> withExactWindows(const PlanMath::Timeline &timeline, const Constraint &rule,
+                                        const QList<double> &sampleTimes,
+                                        const QList<ViolationWindow> &sampled)
+{
+    const QList<ViolationWindow> between =
+        exactViolationWindows(timeline, rule, sampleTimes, sampled);
+    if (between.isEmpty())
+        return sampled;
+    QList<ViolationWindow> all;
+    all.reserve(sampled.size() + between.size());
+    std::merge(sampled.cbegin(), sampled.cend(), between.cbegin(), between.cend(),
+               std::back_inserter(all), [](const ViolationWindow &x, const ViolationWindow &y) {
+                   return x.from < y.from;
+               });
+    return all;
+}
+
+// ---- The servo's speed -------------------------------------------------------------------
+
+// The warning for a block whose explicit duration is shorter than its travel takes at the
+// servo's rated speed. Natural speed, and blocks that the other checks reject (unknown joint or
+// command, a duration or travel that is not a positive number), get none.
+void checkSpeed(const PlanMath::Block &block, const RobotModel &model,
+                const PlanMath::Timeline &timeline, QList<Issue> &issues)
+{
+    if (block.naturalDuration || !(block.duration > 0.0))
+        return;
+    const Joint *joint = RobotModels::findJoint(&model, block.jointId);
+    if (!joint || (joint->role == QLatin1String("gripper") &&
+                   !RobotModels::gripperCommand(joint, block.commandId)))
+        return;
+    const QList<PlanMath::Segment> *segments = timeline.segmentsOf(joint->id);
+    if (!segments)
+        return;
+    const auto segment =
+        std::find_if(segments->cbegin(), segments->cend(),
+                     [&](const PlanMath::Segment &s) { return s.blockId == block.blockId; });
+    if (segment == segments->cend())
+        return;
+    const double travel = std::abs(segment->to - segment->from);
+    if (!std::isfinite(travel))
+        return;
+    const double natural = PlanMath::naturalDuration(model, segment->from, segment->to);
+    if (!(segment->duration < natural - PlanMath::EPSILON))
+        return;
+    // Durations are set in hundredths: the least one that is long enough.
+    double needed = PlanMath::roundTo(natural, 2);
+    if (needed < natural)
+        needed = PlanMath::roundTo(needed + 0.01, 2);
+    const QString neededText = formatFixed(needed, 2);
+    issues.append(makeIssue(SEVERITY_WARNING, QStringLiteral("too-fast"),
+                            joint->name + QStringLiteral(": faster than the servo"),
+                            QStringLiteral("Moving ") + angleText(travel) +
+                                QStringLiteral("° in ") + formatFixed(segment->duration, 2) +
+                                QStringLiteral(" s needs at least ") + neededText +
+                                QStringLiteral(" s at the servo's rated speed."),
+                            QStringLiteral("Lengthen the block to at least ") + neededText +
+                                QStringLiteral(" s, or switch it to natural speed."),
+                            {block.blockId}));
+}
+
 } // namespace
 
 QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
@@ -307,10 +673,12 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
     }
 
     QList<Issue> &issues = result.issues;
-    for (const PlanMath::Block &block : blocks)
-        checkBlock(block, *model, issues);
-
     const PlanMath::Timeline timeline = PlanMath::build(blocks, *model);
+    for (const PlanMath::Block &block : blocks) {
+        checkBlock(block, *model, issues);
+        checkSpeed(block, *model, timeline, issues);
+    }
+
     for (const PlanMath::Overlap &overlap : timeline.overlaps)
         issues.append(overlapIssue(overlap, *model));
 
@@ -328,7 +696,8 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
             times = PlanMath::sampleTimes(timeline, SAMPLE_STEP, HOLD_PADDING);
             sampled = true;
         }
-        const QList<ViolationWindow> windows = scanViolationWindows(timeline, rule, times);
+        const QList<ViolationWindow> windows =
+            withExactWindows(timeline, rule, times, scanViolationWindows(timeline, rule, times));
         for (const ViolationWindow &window : windows)
             issues.append(reportWindow(timeline, rule, *jointA, *jointB, window));
     }

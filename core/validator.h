@@ -65,6 +65,16 @@ struct ViolationWindow
                                                           const RobotModels::Constraint &rule,
                                                           const QList<double> &sampleTimes);
 
+// The windows, in time order, in which `rule` is broken between two consecutive sample times
+// at which `sampledWindows` (the scan of the same times) found it kept: for each such pair, from
+// the first to the last instant at which the exact motion of angleAt breaks the rule, worst at
+// the instant of the largest deviation. Each joint's angle is a cubic of time between the
+// breakpoints of its motion, so the extremes are found by solving, not by sampling.
+[[nodiscard]] QList<ViolationWindow>
+exactViolationWindows(const PlanMath::Timeline &timeline, const RobotModels::Constraint &rule,
+                      const QList<double> &sampleTimes,
+                      const QList<ViolationWindow> &sampledWindows);
+
 // "at 1.00 s" for a single moment, else "from 1.00 s to 2.25 s".
 [[nodiscard]] QString windowText(const ViolationWindow &window);
 
