@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The timeline mathematics shared by checking, display and generation.
 namespace PlanMath {
@@ -177,6 +178,47 @@ struct MotionPiece
 // not finite, and the grid when step is not positive. The grid holds at most MAX_GRID_SAMPLES.
 [[nodiscard]] QList<double> sampleTimes(const Timeline &timeline, double step,
                                         double endPadding = 0.0);
+
+// The sample times of sampleTimes(timeline, step, endPadding), found near any instant without
+// making the whole list, so that a check can visit the few stretches that matter of a long plan.
+// The grid's points come from the same repeated addition, jumped over in runs: while the sum
+// stays within one binary order of magnitude every addition adds the same rounded step.
+// Or the given ascending times as they are (fromList).
+class SampleSchedule
+{
+public:
+    SampleSchedule(const Timeline &timeline, double step, double endPadding = 0.0);
+    [[nodiscard]] static SampleSchedule fromList(const QList<double> &times);
+
+    [[nodiscard]] bool isEmpty() const;
+    [[nodiscard]] double first() const; // +∞ when empty
+    [[nodiscard]] double last() const;  // −∞ when empty
+    // The sample times in [from, to], ascending.
+    [[nodiscard]] QList<double> between(double from, double to) const;
+    // The last sample time at or before t, or −∞; the first at or after t, or +∞.
+    [[nodiscard]] double atOrBefore(double t) const;
+    [[nodiscard]] double atOrAfter(double t) const;
+
+private:
+    SampleSchedule() = default;
+    struct Run // accumulator values start + k·increment for 0 ≤ k < count
+    {
+        qint64 firstIndex = 0;
+        double start = 0.0;
+        double increment = 0.0;
+        qint64 count = 0;
+    };
+    [[nodiscard]] double gridValue(qint64 index) const;
+    [[nodiscard]] qint64 firstGridIndexAtOrAfter(double t) const;
+    [[nodiscard]] double candidateAtOrBefore(double t) const;
+    [[nodiscard]] double candidateAtOrAfter(double t) const;
+
+    std::vector<double> m_boundaries; // ascending; the whole list for fromList
+    std::vector<Run> m_runs;
+    qint64 m_gridCount = 0;
+    double m_margin = 0.0; // how far back the collapsing of close values can reach
+    bool m_collapse = true;
+};
 
 // The blocks moving the given joints at t, or the ones that moved them last; one per joint.
 [[nodiscard]] QList<int> responsibleBlockIds(const Timeline &timeline,

@@ -288,24 +288,23 @@ std::vector<Stretch> stretchesOf(const QList<PlanMath::MotionPiece> &piecesA,
     return stretches;
 }
 
-// The values of a − b at which the rule's deviation changes form or crosses the tolerance.
-std::vector<double> levelsOf(const RuleShape &shape)
+// The values of a − b at which the rule's deviation changes form or crosses `threshold`.
+std::vector<double> levelsOf(const RuleShape &shape, double threshold)
 {
     if (shape.kind == RuleShape::Order)
-        return {0.0, ANGLE_TOLERANCE};
+        return {0.0, threshold};
     std::vector<double> levels{0.0};
     for (double level : {shape.minDifference, shape.maxDifference,
-                         shape.minDifference - ANGLE_TOLERANCE,
-                         shape.maxDifference + ANGLE_TOLERANCE}) {
+                         shape.minDifference - threshold, shape.maxDifference + threshold}) {
         levels.push_back(level);
         levels.push_back(-level);
     }
     return levels;
 }
 
-bool breaks(const RuleShape &shape, double difference)
+bool exceeds(const RuleShape &shape, double difference, double threshold)
 {
-    return deviationOf(shape, difference, 0.0) > ANGLE_TOLERANCE;
+    return deviationOf(shape, difference, 0.0) > threshold;
 }
 
 // The roots of c'(u) inside (0, length).
@@ -360,9 +359,10 @@ struct BrokenSpan
     std::vector<double> candidates; // ascending, absolute
 };
 
-// The spans of (x0, x1) in which the rule is broken while a − b = difference(t − x0).
-void brokenSpans(const Cubic &difference, double x0, double x1, const RuleShape &shape,
-                 const std::vector<double> &levels, std::vector<BrokenSpan> &out)
+// The spans of (x0, x1) in which the deviation exceeds `threshold` while a − b is
+// difference(t − x0); `levels` are levelsOf(shape, threshold).
+void spansAbove(const Cubic &difference, double x0, double x1, const RuleShape &shape,
+                double threshold, const std::vector<double> &levels, std::vector<BrokenSpan> &out)
 {
     const double length = x1 - x0;
     std::vector<double> splits{0.0};
@@ -384,7 +384,7 @@ void brokenSpans(const Cubic &difference, double x0, double x1, const RuleShape 
     const bool crosses = std::any_of(levels.begin(), levels.end(), [&](double level) {
         return level >= lowest && level <= highest;
     });
-    if (!crosses && !breaks(shape, values.front()))
+    if (!crosses && !exceeds(shape, values.front(), threshold))
         return;
 
     const size_t monotoneCount = splits.size() - 1;
@@ -413,7 +413,7 @@ void brokenSpans(const Cubic &difference, double x0, double x1, const RuleShape 
         const double hi = splits[i + 1];
         if (!(hi > lo))
             continue;
-        if (!breaks(shape, valueOf(difference, lo + (hi - lo) / 2.0))) {
+        if (!exceeds(shape, valueOf(difference, lo + (hi - lo) / 2.0), threshold)) {
             open = false;
             continue;
         }
@@ -428,6 +428,203 @@ void brokenSpans(const Cubic &difference, double x0, double x1, const RuleShape 
     }
 }
 
+// What solving a rule's motion found within the sampled span of time, in time order.
+struct RuleAnalysis
+{
+    // Where the rule is broken.
+    std::vector<BrokenSpan> broken;
+    // Where a sample may find it broken: the deviation exceeds half the tolerance, or an angle
+    // is not a finite number. Every sample elsewhere keeps the rule. `still`: neither joint
+    // moves inside, so every sample strictly inside sees the same pose.
+    struct Suspect
+    {
+        double from = 0.0;
+        double to = 0.0;
+        bool still = false;
+    };
+    std::vector<Suspect> suspects;
+};
+
+RuleAnalysis analyse(const PlanMath::Timeline &timeline, const Constraint &rule,
+                     const RuleShape &shape, double first, double last)
+{
+    RuleAnalysis analysis;
+    if (!(first < last)) { // a single sample: nothing between, and it is checked as it is
+        analysis.suspects.push_back({first, last, false});
+        return analysis;
+    }
+    const QList<PlanMath::MotionPiece> piecesA = PlanMath::motionPieces(timeline, rule.jointA);
+    const QList<PlanMath::MotionPiece> piecesB = PlanMath::motionPieces(timeline, rule.jointB);
+    constexpr double SUSPECT = ANGLE_TOLERANCE / 2;
+    const std::vector<double> brokenLevels = levelsOf(shape, ANGLE_TOLERANCE);
+    const std::vector<double> suspectLevels = levelsOf(shape, SUSPECT);
+    std::vector<BrokenSpan> spans;
+    for (const Stretch &stretch : stretchesOf(piecesA, piecesB)) {
+        const double x0 = std::max(stretch.begin, first);
+        const double x1 = std::min(stretch.end, last);
+        if (!(x1 > x0))
+            continue;
+        const bool still = !stretch.a->moving && !stretch.b->moving;
+        const Cubic a = angleCurve(*stretch.a, x0);
+        const Cubic b = angleCurve(*stretch.b, x0);
+        const Cubic difference = {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
+        // Angles that are not finite numbers (a per-block error already) are left to the samples.
+        if (!std::all_of(difference.begin(), difference.end(),
+                         [](double c) { return std::isfinite(c); })) {
+            analysis.suspects.push_back({x0, x1, still});
+            continue;
+        }
+        spans.clear();
+        spansAbove(difference, x0, x1, shape, SUSPECT, suspectLevels, spans);
+        if (spans.empty())
+            continue;
+        for (const BrokenSpan &span : spans)
+            analysis.suspects.push_back({span.from, span.to, still});
+        spansAbove(difference, x0, x1, shape, ANGLE_TOLERANCE, brokenLevels, analysis.broken);
+    }
+    return analysis;
+}
+
+// The windows of scanViolationWindows at the schedule's times, visiting only the suspect
+// stretches: every sample elsewhere keeps the rule, and closes an open window.
+QList<ViolationWindow> sampledWindows(const PlanMath::Timeline &timeline, const Constraint &rule,
+                                      const RuleShape &shape,
+                                      const PlanMath::SampleSchedule &schedule,
+                                      const RuleAnalysis &analysis)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    PlanMath::AngleCursor cursorA(timeline, rule.jointA);
+    PlanMath::AngleCursor cursorB(timeline, rule.jointB);
+    QList<ViolationWindow> windows;
+    bool open = false;
+    double lastVisited = -infinity;
+    // `adjacent`: no sample lies between the last one visited and t.
+    const auto visit = [&](double t, bool adjacent) {
+        if (!(t > lastVisited))
+            return;
+        if (open && !adjacent)
+            open = schedule.atOrAfter(std::nextafter(lastVisited, infinity)) == t;
+        lastVisited = t;
+        const double a = cursorA.angleAt(t);
+        const double b = cursorB.angleAt(t);
+        const double deviation = deviationOf(shape, a, b);
+        if (!(deviation > ANGLE_TOLERANCE)) {
+            open = false;
+        } else if (!open) {
+            windows.append(ViolationWindow{t, t, t, deviation, a, b});
+            open = true;
+        } else {
+            ViolationWindow &window = windows.last();
+            window.to = t;
+            if (deviation > window.worstDeviation) {
+                window.worstDeviation = deviation;
+                window.worstTime = t;
+                window.worstA = a;
+                window.worstB = b;
+            }
+        }
+    };
+    for (const RuleAnalysis::Suspect &suspect : analysis.suspects) {
+        if (!suspect.still) {
+            bool adjacent = false;
+            for (double t : schedule.between(suspect.from, suspect.to)) {
+                visit(t, adjacent);
+                adjacent = true;
+            }
+            continue;
+        }
+        // The first and the last sample strictly inside stand for all those between them; the
+        // ends themselves belong to the neighbouring motion.
+        for (double t : schedule.between(suspect.from, suspect.from))
+            visit(t, false);
+        const double firstInside = schedule.atOrAfter(std::nextafter(suspect.from, infinity));
+        const double lastInside = schedule.atOrBefore(std::nextafter(suspect.to, -infinity));
+        if (firstInside <= lastInside) {
+            visit(firstInside, false);
+            visit(lastInside, true);
+        }
+        for (double t : schedule.between(suspect.to, suspect.to))
+            visit(t, false);
+    }
+    return windows;
+}
+
+// The windows between two consecutive samples that both keep the rule (by `sampled`), from the
+// first to the last broken instant of each such gap.
+QList<ViolationWindow> windowsBetweenSamples(const PlanMath::Timeline &timeline,
+                                             const Constraint &rule, const RuleShape &shape,
+                                             const PlanMath::SampleSchedule &schedule,
+                                             const RuleAnalysis &analysis,
+                                             const QList<ViolationWindow> &sampled)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    PlanMath::AngleCursor cursorA(timeline, rule.jointA);
+    PlanMath::AngleCursor cursorB(timeline, rule.jointB);
+    const auto brokenAtSample = [&](double t) {
+        auto it = std::upper_bound(
+            sampled.cbegin(), sampled.cend(), t,
+            [](double time, const ViolationWindow &window) { return time < window.from; });
+        return it != sampled.cbegin() && t <= (it - 1)->to;
+    };
+
+    QList<ViolationWindow> windows;
+    double windowGap = -infinity; // the sample that opens the gap of windows.last()
+    for (const BrokenSpan &span : analysis.broken) {
+        // A span reaches into the gap holding its start and the one holding its end; a gap in
+        // between has samples inside the span, which the scan found broken.
+        std::pair<double, double> gaps[2];
+        gaps[0].first = schedule.atOrBefore(span.from);
+        gaps[0].second = schedule.atOrAfter(std::nextafter(gaps[0].first, infinity));
+        int gapCount = 1;
+        if (gaps[0].second < span.to) {
+            gaps[1].second = schedule.atOrAfter(span.to);
+            gaps[1].first = schedule.atOrBefore(std::nextafter(gaps[1].second, -infinity));
+            gapCount = 2;
+        }
+        for (int k = 0; k < gapCount; ++k) {
+            const auto [gapBegin, gapEnd] = gaps[k];
+            if (!std::isfinite(gapBegin) || !std::isfinite(gapEnd) ||
+                brokenAtSample(gapBegin) || brokenAtSample(gapEnd))
+                continue;
+            const double from = std::max(span.from, gapBegin);
+            const double to = std::min(span.to, gapEnd);
+            if (!(to > from))
+                continue;
+
+            // The worst moment: the largest deviation of the motion itself, the earliest of
+            // equals, among the candidates inside this gap.
+            std::optional<ViolationWindow> worst;
+            for (double candidate : span.candidates) {
+                const double t = std::clamp(candidate, std::nextafter(gapBegin, gapEnd),
+                                            std::nextafter(gapEnd, gapBegin));
+                if (t < from || t > to)
+                    continue;
+                const double angleA = cursorA.angleAt(t);
+                const double angleB = cursorB.angleAt(t);
+                const double deviation = deviationOf(shape, angleA, angleB);
+                if (deviation > ANGLE_TOLERANCE && (!worst || deviation > worst->worstDeviation))
+                    worst = ViolationWindow{from, to, t, deviation, angleA, angleB};
+            }
+            if (!worst)
+                continue;
+            if (windowGap == gapBegin && !windows.isEmpty()) {
+                ViolationWindow &window = windows.last();
+                window.to = to;
+                if (worst->worstDeviation > window.worstDeviation) {
+                    window.worstDeviation = worst->worstDeviation;
+                    window.worstTime = worst->worstTime;
+                    window.worstA = worst->worstA;
+                    window.worstB = worst->worstB;
+                }
+            } else {
+                windows.append(*worst);
+                windowGap = gapBegin;
+            }
+        }
+    }
+    return windows;
+}
+
 } // namespace
 
 QList<ViolationWindow> exactViolationWindows(const PlanMath::Timeline &timeline,
@@ -436,111 +633,25 @@ QList<ViolationWindow> exactViolationWindows(const PlanMath::Timeline &timeline,
                                              const QList<ViolationWindow> &sampledWindows)
 {
     const RuleShape shape = shapeOf(rule);
-    QList<ViolationWindow> windows;
-    if (shape.kind == RuleShape::NotEvaluated || sampleTimes.size() < 2)
-        return windows;
-    const QList<PlanMath::MotionPiece> piecesA = PlanMath::motionPieces(timeline, rule.jointA);
-    const QList<PlanMath::MotionPiece> piecesB = PlanMath::motionPieces(timeline, rule.jointB);
-    const std::vector<double> levels = levelsOf(shape);
-    PlanMath::AngleCursor cursorA(timeline, rule.jointA);
-    PlanMath::AngleCursor cursorB(timeline, rule.jointB);
-
-    // Whether the sampled scan found the rule broken at sample `index`.
-    const auto brokenAtSample = [&](qsizetype index) {
-        const double t = sampleTimes[index];
-        auto it = std::upper_bound(
-            sampledWindows.cbegin(), sampledWindows.cend(), t,
-            [](double time, const ViolationWindow &window) { return time < window.from; });
-        return it != sampledWindows.cbegin() && t <= (it - 1)->to;
-    };
-
-    const double first = sampleTimes.constFirst();
-    const double last = sampleTimes.constLast();
-    qsizetype windowGap = -1; // the gap between samples that windows.last() lies in
-    std::vector<BrokenSpan> spans;
-    for (const Stretch &stretch : stretchesOf(piecesA, piecesB)) {
-        const double x0 = std::max(stretch.begin, first);
-        const double x1 = std::min(stretch.end, last);
-        if (!(x1 > x0))
-            continue;
-        const Cubic a = angleCurve(*stretch.a, x0);
-        const Cubic b = angleCurve(*stretch.b, x0);
-        const Cubic difference = {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
-        // An angle that is not a number or infinite is a per-block error already.
-        if (!std::all_of(difference.begin(), difference.end(),
-                         [](double c) { return std::isfinite(c); }))
-            continue;
-        spans.clear();
-        brokenSpans(difference, x0, x1, shape, levels, spans);
-
-        for (const BrokenSpan &span : spans) {
-            // A span reaches into the gap holding its start and the one holding its end; a gap
-            // in between would have broken samples at both ends.
-            const qsizetype startGap =
-                std::upper_bound(sampleTimes.cbegin(), sampleTimes.cend(), span.from) -
-                sampleTimes.cbegin() - 1;
-            const qsizetype endGap =
-                std::lower_bound(sampleTimes.cbegin(), sampleTimes.cend(), span.to) -
-                sampleTimes.cbegin() - 1;
-            const qsizetype gaps[] = {startGap, endGap};
-            for (int k = 0; k < (startGap == endGap ? 1 : 2); ++k) {
-                const qsizetype gap = gaps[k];
-                if (gap < 0 || gap + 1 >= sampleTimes.size())
-                    continue;
-                if (brokenAtSample(gap) || brokenAtSample(gap + 1))
-                    continue;
-                const double gapBegin = sampleTimes[gap];
-                const double gapEnd = sampleTimes[gap + 1];
-                const double from = std::max(span.from, gapBegin);
-                const double to = std::min(span.to, gapEnd);
-                if (!(to > from))
-                    continue;
-
-                // The worst moment: the largest deviation of the exact motion, the earliest of
-                // equals, among the candidates inside this gap.
-                std::optional<ViolationWindow> worst;
-                for (double candidate : span.candidates) {
-                    const double t = std::clamp(candidate, std::nextafter(gapBegin, gapEnd),
-                                                std::nextafter(gapEnd, gapBegin));
-                    if (t < from || t > to)
-                        continue;
-                    const double angleA = cursorA.angleAt(t);
-                    const double angleB = cursorB.angleAt(t);
-                    const double deviation = deviationOf(shape, angleA, angleB);
-                    if (deviation > ANGLE_TOLERANCE &&
-                        (!worst || deviation > worst->worstDeviation))
-                        worst = ViolationWindow{from, to, t, deviation, angleA, angleB};
-                }
-                if (!worst)
-                    continue;
-                if (windowGap == gap && !windows.isEmpty()) {
-                    ViolationWindow &window = windows.last();
-                    window.to = to;
-                    if (worst->worstDeviation > window.worstDeviation) {
-                        window.worstDeviation = worst->worstDeviation;
-                        window.worstTime = worst->worstTime;
-                        window.worstA = worst->worstA;
-                        window.worstB = worst->worstB;
-                    }
-                } else {
-                    windows.append(*worst);
-                    windowGap = gap;
-                }
-            }
-        }
-    }
-    return windows;
+    if (shape.kind == RuleShape::NotEvaluated || sampleTimes.isEmpty())
+        return {};
+    const PlanMath::SampleSchedule schedule = PlanMath::SampleSchedule::fromList(sampleTimes);
+    const RuleAnalysis analysis =
+        analyse(timeline, rule, shape, sampleTimes.constFirst(), sampleTimes.constLast());
+    return windowsBetweenSamples(timeline, rule, shape, schedule, analysis, sampledWindows);
 }
 
-namespace {
-
-// The sampled windows and the ones found between the samples, in time order.
-QList<ViolationWindow> withExactWindows(const PlanMath::Timeline &timeline, const Constraint &rule,
-                                        const QList<double> &sampleTimes,
-                                        const QList<ViolationWindow> &sampled)
+QList<ViolationWindow> violationWindows(const PlanMath::Timeline &timeline, const Constraint &rule,
+                                        const PlanMath::SampleSchedule &schedule)
 {
+    const RuleShape shape = shapeOf(rule);
+    if (shape.kind == RuleShape::NotEvaluated || schedule.isEmpty())
+        return {};
+    const RuleAnalysis analysis = analyse(timeline, rule, shape, schedule.first(), schedule.last());
+    const QList<ViolationWindow> sampled =
+        sampledWindows(timeline, rule, shape, schedule, analysis);
     const QList<ViolationWindow> between =
-        exactViolationWindows(timeline, rule, sampleTimes, sampled);
+        windowsBetweenSamples(timeline, rule, shape, schedule, analysis, sampled);
     if (between.isEmpty())
         return sampled;
     QList<ViolationWindow> all;
@@ -551,6 +662,8 @@ QList<ViolationWindow> withExactWindows(const PlanMath::Timeline &timeline, cons
                });
     return all;
 }
+
+namespace {
 
 // ---- The servo's speed -------------------------------------------------------------------
 
@@ -682,9 +795,8 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
     for (const PlanMath::Overlap &overlap : timeline.overlaps)
         issues.append(overlapIssue(overlap, *model));
 
-    // Every rule sees the same sample times, taken once when the first rule needs them.
-    QList<double> times;
-    bool sampled = false;
+    // Every rule sees the same sample times, found near where each rule needs them.
+    std::optional<PlanMath::SampleSchedule> schedule;
     for (const Constraint &rule : model->constraints) {
         if (!rule.enabled || shapeOf(rule).kind == RuleShape::NotEvaluated)
             continue;
@@ -692,12 +804,9 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
         const Joint *jointB = RobotModels::findJoint(model, rule.jointB);
         if (!jointA || !jointB)
             continue;
-        if (!sampled) {
-            times = PlanMath::sampleTimes(timeline, SAMPLE_STEP, HOLD_PADDING);
-            sampled = true;
-        }
-        const QList<ViolationWindow> windows =
-            withExactWindows(timeline, rule, times, scanViolationWindows(timeline, rule, times));
+        if (!schedule)
+            schedule.emplace(timeline, SAMPLE_STEP, HOLD_PADDING);
+        const QList<ViolationWindow> windows = violationWindows(timeline, rule, *schedule);
         for (const ViolationWindow &window : windows)
             issues.append(reportWindow(timeline, rule, *jointA, *jointB, window));
     }

@@ -75,6 +75,13 @@ exactViolationWindows(const PlanMath::Timeline &timeline, const RobotModels::Con
                       const QList<double> &sampleTimes,
                       const QList<ViolationWindow> &sampledWindows);
 
+// Every window of `rule`, in time order: those of scanViolationWindows at the schedule's times
+// and those of exactViolationWindows between them. The samples are visited only where solving
+// the motion leaves a break possible, so the cost grows with the movements, not with the time.
+[[nodiscard]] QList<ViolationWindow> violationWindows(const PlanMath::Timeline &timeline,
+                                                      const RobotModels::Constraint &rule,
+                                                      const PlanMath::SampleSchedule &schedule);
+
 // "at 1.00 s" for a single moment, else "from 1.00 s to 2.25 s".
 [[nodiscard]] QString windowText(const ViolationWindow &window);
 

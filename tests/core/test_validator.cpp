@@ -743,3 +743,74 @@ TEST(ViolationWindows, NoBreakEscapesTheSamplesAndTheExactPass)
     }
     EXPECT_GT(exactWindows, 20); // the plans do break rules between samples
 }
+
+namespace {
+
+bool sameWindows(const QList<Validator::ViolationWindow> &x,
+                 const QList<Validator::ViolationWindow> &y)
+{
+    const auto same = [](const Validator::ViolationWindow &p, const Validator::ViolationWindow &q) {
+        const auto equal = [](double a, double b) {
+            return a == b || (std::isnan(a) && std::isnan(b));
+        };
+        return equal(p.from, q.from) && equal(p.to, q.to) && equal(p.worstTime, q.worstTime) &&
+               equal(p.worstDeviation, q.worstDeviation) && equal(p.worstA, q.worstA) &&
+               equal(p.worstB, q.worstB);
+    };
+    return x.size() == y.size() && std::equal(x.cbegin(), x.cend(), y.cbegin(), same);
+}
+
+} // namespace
+
+TEST(ViolationWindows, VisitingOnlyWhereBreaksArePossibleChangesNoWindow)
+{
+    // The validator visits the samples only where the solved motion comes near a break. Its
+    // windows must be exactly those of the full scan of sampleTimes plus the exact pass, on
+    // plans full of long broken holds, overlaps, broken targets and moves past the grid's end.
+    std::mt19937 random(99);
+    const auto uniform = [&random](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    const auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
+    const QString joints[] = {QStringLiteral("axis1"), QStringLiteral("axis2"),
+                              QStringLiteral("axis3")};
+    int windowCount = 0;
+    for (int plan = 0; plan < 150; ++plan) {
+        RobotModel model = RobotModels::tolvekArmDemo();
+        if (chance(0.3))
+            model.motionProfile = QStringLiteral("linear");
+        QList<Block> blocks;
+        const int count = std::uniform_int_distribution<int>(0, 14)(random);
+        for (int id = 1; id <= count; ++id) {
+            double target = PlanMath::roundTo(uniform(0, 180), 1);
+            if (chance(0.03))
+                target = chance(0.5) ? NaN : Inf;
+            std::optional<double> duration;
+            if (chance(0.7))
+                duration = PlanMath::roundTo(uniform(0.02, 4), 3);
+            blocks.append(axisBlock(id, joints[random() % 3], PlanMath::roundTo(uniform(0, 30), 3),
+                                    target, duration));
+        }
+        if (plan % 30 == 7) // past the last point of the sampling grid
+            blocks.append(axisBlock(99, "axis2", 20005.013, 150, 2.0));
+        const PlanMath::Timeline timeline = PlanMath::build(blocks, model);
+        const QList<double> times =
+            PlanMath::sampleTimes(timeline, Validator::SAMPLE_STEP, Validator::HOLD_PADDING);
+        const PlanMath::SampleSchedule schedule(timeline, Validator::SAMPLE_STEP,
+                                                Validator::HOLD_PADDING);
+
+        for (const RobotModels::Constraint &rule : model.constraints) {
+            const QList<Validator::ViolationWindow> sampled =
+                Validator::scanViolationWindows(timeline, rule, times);
+            const QList<Validator::ViolationWindow> between =
+                Validator::exactViolationWindows(timeline, rule, times, sampled);
+            QList<Validator::ViolationWindow> expected = sampled + between;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto &x, const auto &y) { return x.from < y.from; });
+            ASSERT_TRUE(sameWindows(Validator::violationWindows(timeline, rule, schedule), expected))
+                << "plan " << plan << ' ' << rule.id.toStdString();
+            windowCount += int(expected.size());
+        }
+    }
+    EXPECT_GT(windowCount, 100);
+}
