@@ -294,8 +294,8 @@ std::vector<double> levelsOf(const RuleShape &shape, double threshold)
     if (shape.kind == RuleShape::Order)
         return {0.0, threshold};
     std::vector<double> levels{0.0};
-    for (double level : {shape.minDifference, shape.maxDifference,
-                         shape.minDifference - threshold, shape.maxDifference + threshold}) {
+    for (double level : {shape.minDifference, shape.maxDifference, shape.minDifference - threshold,
+                         shape.maxDifference + threshold}) {
         levels.push_back(level);
         levels.push_back(-level);
     }
@@ -583,8 +583,8 @@ QList<ViolationWindow> windowsBetweenSamples(const PlanMath::Timeline &timeline,
         }
         for (int k = 0; k < gapCount; ++k) {
             const auto [gapBegin, gapEnd] = gaps[k];
-            if (!std::isfinite(gapBegin) || !std::isfinite(gapEnd) ||
-                brokenAtSample(gapBegin) || brokenAtSample(gapEnd))
+            if (!std::isfinite(gapBegin) || !std::isfinite(gapEnd) || brokenAtSample(gapBegin) ||
+                brokenAtSample(gapEnd))
                 continue;
             const double from = std::max(span.from, gapBegin);
             const double to = std::min(span.to, gapEnd);
@@ -657,9 +657,8 @@ QList<ViolationWindow> violationWindows(const PlanMath::Timeline &timeline, cons
     QList<ViolationWindow> all;
     all.reserve(sampled.size() + between.size());
     std::merge(sampled.cbegin(), sampled.cend(), between.cbegin(), between.cend(),
-               std::back_inserter(all), [](const ViolationWindow &x, const ViolationWindow &y) {
-                   return x.from < y.from;
-               });
+               std::back_inserter(all),
+               [](const ViolationWindow &x, const ViolationWindow &y) { return x.from < y.from; });
     return all;
 }
 

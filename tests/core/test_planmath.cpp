@@ -552,8 +552,8 @@ TEST(SampleSchedule, FindsTheSampleTimesWithoutListingThem)
         {"empty", build({}, demo)},
         {"past the grid's last point", build({axisBlock(1, "axis1", 24999.987, 120, 1.0)}, demo)},
         {"far away", build({axisBlock(1, "axis1", 1e12, 120, 1.0)}, demo)},
-        {"no end", build({axisBlock(1, "axis1", 1, 120, 1.0), axisBlock(2, "axis2", Inf, 80, 1.0)},
-                         demo)},
+        {"no end",
+         build({axisBlock(1, "axis1", 1, 120, 1.0), axisBlock(2, "axis2", Inf, 80, 1.0)}, demo)},
         {"negative start", build({axisBlock(1, "axis1", -3, 120, 1.0)}, demo)},
     };
     // Boundaries a few tenths of a millisecond from grid points, which collapse into them.

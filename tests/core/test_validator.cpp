@@ -607,7 +607,9 @@ TEST_F(ValidatorTest, SpeedOfTheServo)
         {"beside the other findings of its block",
          axisBlock(1, "axis1", -1, 130, 0.06),
          {"negative-start", "too-fast"}},
-        {"an invalid duration is not also too fast", axisBlock(1, "axis1", 0, 130, 0.0), {"bad-duration"}},
+        {"an invalid duration is not also too fast",
+         axisBlock(1, "axis1", 0, 130, 0.0),
+         {"bad-duration"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(codesOf(validate({c.block}, &model)), c.codes) << c.name;
@@ -622,8 +624,8 @@ TEST_F(ValidatorTest, SpeedOfTheServo)
     EXPECT_EQ(result.warningBlockIds, QList<int>{4});
 
     // The travel is the block's own, from the previous target; 30° need 0.128 s, so 0.13 s.
-    const ValidationResult second = validate(
-        {axisBlock(1, "axis1", 0, 150, 1.0), axisBlock(2, "axis1", 2, 120, 0.1)}, &model);
+    const ValidationResult second =
+        validate({axisBlock(1, "axis1", 0, 150, 1.0), axisBlock(2, "axis1", 2, 120, 0.1)}, &model);
     ASSERT_EQ(second.issues.size(), 1);
     EXPECT_EQ(second.issues[0].message,
               QStringLiteral("Moving 30.0° in 0.10 s needs at least 0.13 s at the servo's rated "
@@ -684,10 +686,9 @@ TEST(ViolationWindows, NoBreakEscapesTheSamplesAndTheExactPass)
             at += duration + 0.01;
         }
         for (int extra = std::uniform_int_distribution<int>(-2, 2)(random); extra > 0; --extra) {
-            blocks.append(axisBlock(id++, chance(0.5) ? axis2 : axis3,
-                                    PlanMath::roundTo(uniform(0, at), 3),
-                                    PlanMath::roundTo(uniform(20, 160), 1),
-                                    PlanMath::roundTo(uniform(0.05, 0.3), 3)));
+            blocks.append(axisBlock(
+                id++, chance(0.5) ? axis2 : axis3, PlanMath::roundTo(uniform(0, at), 3),
+                PlanMath::roundTo(uniform(20, 160), 1), PlanMath::roundTo(uniform(0.05, 0.3), 3)));
         }
         const PlanMath::Timeline timeline = PlanMath::build(blocks, model);
         const QList<double> times =
@@ -705,8 +706,8 @@ TEST(ViolationWindows, NoBreakEscapesTheSamplesAndTheExactPass)
                 if (rule.type == QLatin1String("angleOrder"))
                     return std::max(a - b, 0.0);
                 const double difference = std::abs(a - b);
-                return std::max({*rule.minDifference - difference,
-                                 difference - *rule.maxDifference, 0.0});
+                return std::max(
+                    {*rule.minDifference - difference, difference - *rule.maxDifference, 0.0});
             };
             // The sample times around a sampled window: every break between them is its own.
             const auto aroundSampled = [&](double t) {
@@ -807,7 +808,8 @@ TEST(ViolationWindows, VisitingOnlyWhereBreaksArePossibleChangesNoWindow)
             QList<Validator::ViolationWindow> expected = sampled + between;
             std::stable_sort(expected.begin(), expected.end(),
                              [](const auto &x, const auto &y) { return x.from < y.from; });
-            ASSERT_TRUE(sameWindows(Validator::violationWindows(timeline, rule, schedule), expected))
+            ASSERT_TRUE(
+                sameWindows(Validator::violationWindows(timeline, rule, schedule), expected))
                 << "plan " << plan << ' ' << rule.id.toStdString();
             windowCount += int(expected.size());
         }
