@@ -77,6 +77,36 @@ double deviationOf(const RuleShape &shape, double a, double b)
     return 0.0;
 }
 
+// Widens `window` to `to`; a strictly larger deviation at `moment` becomes its worst moment, so
+// of equally bad moments the earliest stays.
+void extendWindow(ViolationWindow &window, double to, const ViolationWindow &moment)
+{
+    window.to = to;
+    if (moment.worstDeviation > window.worstDeviation) {
+        window.worstDeviation = moment.worstDeviation;
+        window.worstTime = moment.worstTime;
+        window.worstA = moment.worstA;
+        window.worstB = moment.worstB;
+    }
+}
+
+// One sample of a scan at time t: opens a window, extends the open one or closes it.
+void scanSample(QList<ViolationWindow> &windows, bool &open, double t, double a, double b,
+                double deviation)
+{
+    if (!(deviation > ANGLE_TOLERANCE)) {
+        open = false;
+        return;
+    }
+    const ViolationWindow moment{t, t, t, deviation, a, b};
+    if (!open) {
+        windows.append(moment);
+        open = true;
+        return;
+    }
+    extendWindow(windows.last(), t, moment);
+}
+
 // The checks of one block, appended to `issues` in their fixed order.
 void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Issue> &issues)
 {
@@ -507,22 +537,7 @@ QList<ViolationWindow> sampledWindows(const PlanMath::Timeline &timeline, const 
         lastVisited = t;
         const double a = cursorA.angleAt(t);
         const double b = cursorB.angleAt(t);
-        const double deviation = deviationOf(shape, a, b);
-        if (!(deviation > ANGLE_TOLERANCE)) {
-            open = false;
-        } else if (!open) {
-            windows.append(ViolationWindow{t, t, t, deviation, a, b});
-            open = true;
-        } else {
-            ViolationWindow &window = windows.last();
-            window.to = t;
-            if (deviation > window.worstDeviation) {
-                window.worstDeviation = deviation;
-                window.worstTime = t;
-                window.worstA = a;
-                window.worstB = b;
-            }
-        }
+        scanSample(windows, open, t, a, b, deviationOf(shape, a, b));
     };
     for (const RuleAnalysis::Suspect &suspect : analysis.suspects) {
         if (!suspect.still) {
@@ -608,14 +623,7 @@ QList<ViolationWindow> windowsBetweenSamples(const PlanMath::Timeline &timeline,
             if (!worst)
                 continue;
             if (windowGap == gapBegin && !windows.isEmpty()) {
-                ViolationWindow &window = windows.last();
-                window.to = to;
-                if (worst->worstDeviation > window.worstDeviation) {
-                    window.worstDeviation = worst->worstDeviation;
-                    window.worstTime = worst->worstTime;
-                    window.worstA = worst->worstA;
-                    window.worstB = worst->worstB;
-                }
+                extendWindow(windows.last(), to, *worst);
             } else {
                 windows.append(*worst);
                 windowGap = gapBegin;
@@ -723,25 +731,7 @@ QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
     for (double t : sampleTimes) {
         const double a = cursorA.angleAt(t);
         const double b = cursorB.angleAt(t);
-        const double deviation = deviationOf(shape, a, b);
-        if (!(deviation > ANGLE_TOLERANCE)) {
-            open = false;
-            continue;
-        }
-        if (!open) {
-            windows.append(ViolationWindow{t, t, t, deviation, a, b});
-            open = true;
-            continue;
-        }
-        ViolationWindow &window = windows.last();
-        window.to = t;
-        // Strictly greater: of equally bad moments the earliest stays.
-        if (deviation > window.worstDeviation) {
-            window.worstDeviation = deviation;
-            window.worstTime = t;
-            window.worstA = a;
-            window.worstB = b;
-        }
+        scanSample(windows, open, t, a, b, deviationOf(shape, a, b));
     }
     return windows;
 }
