@@ -109,6 +109,7 @@ void BM_Validate(benchmark::State &state)
     state.counters["blocks"] = double(plan.size());
     state.counters["endTime"] = result.endTime;
     state.counters["errors"] = result.errorCount;
+    state.counters["warnings"] = result.warningCount;
     state.counters["samples"] = double(
         PlanMath::sampleTimes(*result.timeline, Validator::SAMPLE_STEP, Validator::HOLD_PADDING)
             .size());

@@ -582,7 +582,7 @@ TEST_F(ValidatorTest, BreaksAreFoundHoweverLateThePlanRuns)
     // Past 20 000 s the sampling grid has stopped; near 4 294 967 s the board's clock (after
     // the 1 s start delay) runs out.
     model = withFastServos(model);
-    for (double at : {20100.0, 100000.0, 4294900.0}) {
+    for (double at : {20100.0, 100000.0, 4294965.0}) {
         const ValidationResult result = validate(leadingMove(at, 105), &model);
         ASSERT_EQ(codesOf(result), QStringList{"constraint-axis2-axis3-difference"}) << at;
         EXPECT_NEAR(result.issues[0].time, at + 1.0275, 1e-6) << at;
