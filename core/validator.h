@@ -53,7 +53,8 @@ struct ViolationWindow
 };
 
 // Validates `blocks` against `model` (nullptr: no model). Never changes its arguments.
-// Issues come in the order of the checks: per block, overlaps, then each enabled rule's windows.
+// Issues come in the order of the checks: per block (the servo's speed last), overlaps, then each
+// enabled rule's windows in time order, those of the samples and those between them.
 [[nodiscard]] ValidationResult validate(const QList<PlanMath::Block> &blocks,
                                         const RobotModels::RobotModel *model);
 
