@@ -109,6 +109,7 @@ void BM_Validate(benchmark::State &state)
     state.counters["blocks"] = double(plan.size());
     state.counters["endTime"] = result.endTime;
     state.counters["errors"] = result.errorCount;
+    state.counters["warnings"] = result.warningCount;
     state.counters["samples"] = double(
         PlanMath::sampleTimes(*result.timeline, Validator::SAMPLE_STEP, Validator::HOLD_PADDING)
             .size());
@@ -120,6 +121,7 @@ BENCHMARK(BM_Validate)
     ->Args({50, 300})
     ->Args({50, 600})
     ->Args({255, 600})
+    ->Args({255, 36000}) // ten hours: past the sampling grid's last point
     ->Unit(benchmark::kMicrosecond);
 
 void BM_SampleTimes(benchmark::State &state)

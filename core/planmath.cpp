@@ -340,6 +340,82 @@ double AngleCursor::angleAt(double t)
     return m_baseAngle;
 }
 
+QList<MotionPiece> motionPieces(const Timeline &timeline, const QString &jointId)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double home = timeline.homeAngles.value(jointId, NaN);
+    const QList<Segment> *segments = timeline.segmentsOf(jointId);
+    const bool eased = isEased(timeline.motionProfile);
+
+    // The instants at which notBegun, finished or the clamping of the progress can change.
+    std::vector<double> breaks;
+    if (segments) {
+        breaks.reserve(size_t(segments->size()) * 3);
+        for (const Segment &segment : *segments) {
+            for (double t : {segment.start + EPSILON, segment.end - EPSILON,
+                             segment.start + std::max(segment.duration, EPSILON)}) {
+                if (std::isfinite(t))
+                    breaks.push_back(t);
+            }
+        }
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+
+    // The walk of angleAt at one probe inside each piece, resumed like AngleCursor's: the probes
+    // ascend, so a segment found begun and finished stays so for every later piece.
+    QList<MotionPiece> pieces;
+    pieces.reserve(qsizetype(breaks.size()) + 1);
+    const qsizetype count = segments ? segments->size() : 0;
+    qsizetype next = 0;
+    double held = home;
+    double begin = -infinity;
+    for (size_t i = 0; i <= breaks.size(); ++i) {
+        const double end = i < breaks.size() ? breaks[i] : infinity;
+        double probe = 0.0;
+        if (std::isinf(begin) && std::isinf(end))
+            probe = 0.0;
+        else if (std::isinf(begin))
+            probe = end - 1.0;
+        else if (std::isinf(end))
+            probe = begin + 1.0;
+        else
+            probe = begin + (end - begin) / 2.0; // may equal an end when the piece has no inside
+
+        while (next < count) {
+            const Segment &segment = segments->at(next);
+            if (notBegun(segment, probe) || !finished(segment, probe))
+                break;
+            held = segment.to;
+            ++next;
+        }
+        MotionPiece piece;
+        piece.begin = begin;
+        piece.end = end;
+        piece.curve[0] = held;
+        if (next < count && !notBegun(segments->at(next), probe)) {
+            const Segment &segment = segments->at(next);
+            const double length = std::max(segment.duration, EPSILON);
+            if ((probe - segment.start) / length >= 1.0) {
+                piece.curve[0] = interpolate(segment, probe, eased); // the curve's clamped end
+            } else {
+                const double travel = segment.to - segment.from;
+                piece.moving = !(travel == 0.0); // a NaN travel counts as moving
+                piece.origin = segment.start;
+                if (eased) {
+                    piece.curve = {segment.from, 0.0, 3.0 * travel / (length * length),
+                                   -2.0 * travel / (length * length * length)};
+                } else {
+                    piece.curve = {segment.from, travel / length, 0.0, 0.0};
+                }
+            }
+        }
+        pieces.append(piece);
+        begin = end;
+    }
+    return pieces;
+}
+
 std::optional<Segment> activeSegment(const Timeline &timeline, const QString &jointId, double t)
 {
     const QList<Segment> *segments = timeline.segmentsOf(jointId);
@@ -410,6 +486,199 @@ QList<double> sampleTimes(const Timeline &timeline, double step, double endPaddi
     while (next < boundaries.size())
         take(boundaries[next++]);
     return result;
+}
+
+SampleSchedule::SampleSchedule(const Timeline &timeline, double step, double endPadding)
+{
+    // The same boundaries as sampleTimes; values below −EPSILON are never taken.
+    m_boundaries.push_back(0.0);
+    for (const JointSegments &entry : timeline.segments) {
+        for (const Segment &segment : entry.segments) {
+            for (double t : {segment.start, segment.end}) {
+                if (std::isfinite(t) && t >= -EPSILON)
+                    m_boundaries.push_back(t);
+            }
+        }
+    }
+    const double end = timeline.endTime + endPadding;
+    const bool finiteEnd = std::isfinite(end);
+    if (finiteEnd && roundTo(end, 4) >= -EPSILON)
+        m_boundaries.push_back(roundTo(end, 4));
+    std::sort(m_boundaries.begin(), m_boundaries.end());
+
+    const bool withGrid = finiteEnd && step > 0.0 && std::isfinite(step);
+    if (withGrid && step <= 2 * SAMPLE_MERGE_DISTANCE) {
+        // Steps this fine collapse into long chains that only the whole list can resolve.
+        *this = fromList(sampleTimes(timeline, step, endPadding));
+        return;
+    }
+    // Each value's fate depends on the values less than SAMPLE_MERGE_DISTANCE before it: a few
+    // at most, as grid points are a step apart and boundaries whole milliseconds.
+    m_margin = 0.1 + (withGrid ? 5.0 * step : 0.0);
+    if (!withGrid)
+        return;
+
+    // The accumulator of sampleTimes: acc += step, while acc ≤ end, at most MAX_GRID_SAMPLES.
+    // Within the binade [2^e, 2^(e+1)) every sum is a multiple of the same ulp, so adding step
+    // adds step rounded to that ulp, the same each time, unless step lies exactly halfway.
+    qint64 index = 0;
+    double acc = 0.0;
+    while (index < MAX_GRID_SAMPLES && acc <= end) {
+        const double increment = (acc + step) - acc;
+        qint64 count = 1;
+        if (acc > 0.0) {
+            const int exponent = std::ilogb(acc);
+            const double ulp = std::ldexp(1.0, exponent - 52);
+            const double inUlps = step / ulp;
+            const bool tie = inUlps - std::floor(inUlps) == 0.5;
+            // acc + k·increment + step must stay below the binade's end for every k < count − 1.
+            const double room = (std::ldexp(1.0, exponent + 1) - step - acc) / increment;
+            if (!tie && room > 2.0)
+                count = qint64(std::min(room - 1.0, double(MAX_GRID_SAMPLES)));
+        }
+        count = std::min(count, MAX_GRID_SAMPLES - index);
+        if (acc + double(count - 1) * increment > end) {
+            qint64 within = qint64((end - acc) / increment) + 1;
+            while (within > 1 && acc + double(within - 1) * increment > end)
+                --within;
+            while (within < count && acc + double(within) * increment <= end)
+                ++within;
+            count = within;
+        }
+        m_runs.push_back({index, acc, increment, count});
+        index += count;
+        acc = (acc + double(count - 1) * increment) + step;
+    }
+    m_gridCount = index;
+}
+
+SampleSchedule SampleSchedule::fromList(const QList<double> &times)
+{
+    SampleSchedule schedule;
+    schedule.m_boundaries.assign(times.cbegin(), times.cend());
+    schedule.m_collapse = false;
+    return schedule;
+}
+
+double SampleSchedule::gridValue(qint64 index) const
+{
+    const auto run = std::upper_bound(m_runs.cbegin(), m_runs.cend(), index,
+                                      [](qint64 i, const Run &r) { return i < r.firstIndex; }) -
+                     1;
+    return roundTo(run->start + double(index - run->firstIndex) * run->increment, 4);
+}
+
+qint64 SampleSchedule::firstGridIndexAtOrAfter(double t) const
+{
+    qint64 lo = 0;
+    qint64 hi = m_gridCount;
+    while (lo < hi) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        if (gridValue(mid) < t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+double SampleSchedule::candidateAtOrBefore(double t) const
+{
+    double candidate = -std::numeric_limits<double>::infinity();
+    const auto boundary = std::upper_bound(m_boundaries.cbegin(), m_boundaries.cend(), t);
+    if (boundary != m_boundaries.cbegin())
+        candidate = *(boundary - 1);
+    // The last grid point at or before t: the one before the first point after t.
+    const qint64 index =
+        firstGridIndexAtOrAfter(std::nextafter(t, std::numeric_limits<double>::infinity())) - 1;
+    if (index >= 0)
+        candidate = std::max(candidate, gridValue(index));
+    return candidate;
+}
+
+double SampleSchedule::candidateAtOrAfter(double t) const
+{
+    double candidate = std::numeric_limits<double>::infinity();
+    const auto boundary = std::lower_bound(m_boundaries.cbegin(), m_boundaries.cend(), t);
+    if (boundary != m_boundaries.cend())
+        candidate = *boundary;
+    const qint64 index = firstGridIndexAtOrAfter(t);
+    if (index < m_gridCount)
+        candidate = std::min(candidate, gridValue(index));
+    return candidate;
+}
+
+bool SampleSchedule::isEmpty() const
+{
+    return m_boundaries.empty() && m_gridCount == 0;
+}
+
+double SampleSchedule::first() const
+{
+    return atOrAfter(-std::numeric_limits<double>::infinity());
+}
+
+double SampleSchedule::last() const
+{
+    return atOrBefore(std::numeric_limits<double>::infinity());
+}
+
+QList<double> SampleSchedule::between(double from, double to) const
+{
+    QList<double> result;
+    if (!(from <= to))
+        return result;
+    const double lo = m_collapse ? from - m_margin : from;
+    auto boundary = std::lower_bound(m_boundaries.cbegin(), m_boundaries.cend(), lo);
+    const auto boundaryEnd = std::upper_bound(boundary, m_boundaries.cend(), to);
+    qint64 index = m_gridCount > 0 ? firstGridIndexAtOrAfter(lo) : 0;
+    double last = 0.0;
+    bool any = false;
+    const auto take = [&](double value) {
+        if (!m_collapse || !any || std::abs(value - last) > SAMPLE_MERGE_DISTANCE) {
+            last = value;
+            any = true;
+            if (value >= from)
+                result.append(value);
+        }
+    };
+    // Merged in ascending order, as sampleTimes merges the boundaries into its grid.
+    for (;;) {
+        const bool gridLeft = index < m_gridCount && gridValue(index) <= to;
+        const bool boundaryLeft = boundary != boundaryEnd;
+        if (!gridLeft && !boundaryLeft)
+            break;
+        if (boundaryLeft && (!gridLeft || *boundary <= gridValue(index)))
+            take(*boundary++);
+        else
+            take(gridValue(index++));
+    }
+    return result;
+}
+
+double SampleSchedule::atOrBefore(double t) const
+{
+    // The nearest candidate may have collapsed into a taken value just before it.
+    for (double candidate = candidateAtOrBefore(t); std::isfinite(candidate);
+         candidate = candidateAtOrBefore(
+             std::nextafter(candidate - 0.001, -std::numeric_limits<double>::infinity()))) {
+        const QList<double> near = between(std::min(candidate - 0.001, t), t);
+        if (!near.isEmpty())
+            return near.constLast();
+    }
+    return -std::numeric_limits<double>::infinity();
+}
+
+double SampleSchedule::atOrAfter(double t) const
+{
+    for (double candidate = candidateAtOrAfter(t); std::isfinite(candidate);
+         candidate = candidateAtOrAfter(
+             std::nextafter(candidate, std::numeric_limits<double>::infinity()))) {
+        const QList<double> near = between(t, candidate);
+        if (!near.isEmpty())
+            return near.constFirst();
+    }
+    return std::numeric_limits<double>::infinity();
 }
 
 QList<int> responsibleBlockIds(const Timeline &timeline, const QList<QString> &jointIds, double t)

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The timeline mathematics shared by checking, display and generation.
 namespace PlanMath {
@@ -146,6 +148,25 @@ private:
     double m_lastTime = 0.0;
 };
 
+// A stretch of one joint's commanded motion over which angleAt follows one formula: the joint
+// holds an angle, or one segment's curve runs. For t strictly between `begin` and `end` the
+// angle is Σ curve[i]·(t − origin)^i, up to rounding; at `begin` and `end` themselves angleAt
+// takes the formula of one of the neighbouring pieces.
+struct MotionPiece
+{
+    double begin = 0.0;
+    double end = 0.0;
+    bool moving = false;           // false: the angle is the same at every t inside
+    double origin = 0.0;           // the running segment's start; 0 while holding
+    std::array<double, 4> curve{}; // a cubic; only curve[0] while holding
+};
+
+// The pieces of a joint's motion in time order, the first beginning at −∞ and each beginning
+// where the previous one ends, the last ending at +∞. They break wherever the walk of angleAt
+// changes formula: where a segment begins (start + EPSILON), finishes (end − EPSILON) and where
+// its progress reaches 1. A joint without a segment list holds its home angle (NaN without one).
+[[nodiscard]] QList<MotionPiece> motionPieces(const Timeline &timeline, const QString &jointId);
+
 [[nodiscard]] std::optional<Segment> activeSegment(const Timeline &timeline, const QString &jointId,
                                                    double t);
 [[nodiscard]] std::optional<Segment> lastFinishedSegment(const Timeline &timeline,
@@ -157,6 +178,47 @@ private:
 // not finite, and the grid when step is not positive. The grid holds at most MAX_GRID_SAMPLES.
 [[nodiscard]] QList<double> sampleTimes(const Timeline &timeline, double step,
                                         double endPadding = 0.0);
+
+// The sample times of sampleTimes(timeline, step, endPadding), found near any instant without
+// making the whole list, so that a check can visit the few stretches that matter of a long plan.
+// The grid's points come from the same repeated addition, jumped over in runs: while the sum
+// stays within one binary order of magnitude every addition adds the same rounded step.
+// Or the given ascending times as they are (fromList).
+class SampleSchedule
+{
+public:
+    SampleSchedule(const Timeline &timeline, double step, double endPadding = 0.0);
+    [[nodiscard]] static SampleSchedule fromList(const QList<double> &times);
+
+    [[nodiscard]] bool isEmpty() const;
+    [[nodiscard]] double first() const; // +∞ when empty
+    [[nodiscard]] double last() const;  // −∞ when empty
+    // The sample times in [from, to], ascending.
+    [[nodiscard]] QList<double> between(double from, double to) const;
+    // The last sample time at or before t, or −∞; the first at or after t, or +∞.
+    [[nodiscard]] double atOrBefore(double t) const;
+    [[nodiscard]] double atOrAfter(double t) const;
+
+private:
+    SampleSchedule() = default;
+    struct Run // accumulator values start + k·increment for 0 ≤ k < count
+    {
+        qint64 firstIndex = 0;
+        double start = 0.0;
+        double increment = 0.0;
+        qint64 count = 0;
+    };
+    [[nodiscard]] double gridValue(qint64 index) const;
+    [[nodiscard]] qint64 firstGridIndexAtOrAfter(double t) const;
+    [[nodiscard]] double candidateAtOrBefore(double t) const;
+    [[nodiscard]] double candidateAtOrAfter(double t) const;
+
+    std::vector<double> m_boundaries; // ascending; the whole list for fromList
+    std::vector<Run> m_runs;
+    qint64 m_gridCount = 0;
+    double m_margin = 0.0; // how far back the collapsing of close values can reach
+    bool m_collapse = true;
+};
 
 // The blocks moving the given joints at t, or the ones that moved them last; one per joint.
 [[nodiscard]] QList<int> responsibleBlockIds(const Timeline &timeline,

@@ -5,8 +5,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <utility>
+#include <vector>
 
 using PlanMath::formatFixed;
 using RobotModels::Constraint;
@@ -76,6 +80,36 @@ double deviationOf(const RuleShape &shape, double a, double b)
         break;
     }
     return 0.0;
+}
+
+// Widens `window` to `to`; a strictly larger deviation at `moment` becomes its worst moment, so
+// of equally bad moments the earliest stays.
+void extendWindow(ViolationWindow &window, double to, const ViolationWindow &moment)
+{
+    window.to = to;
+    if (moment.worstDeviation > window.worstDeviation) {
+        window.worstDeviation = moment.worstDeviation;
+        window.worstTime = moment.worstTime;
+        window.worstA = moment.worstA;
+        window.worstB = moment.worstB;
+    }
+}
+
+// One sample of a scan at time t: opens a window, extends the open one or closes it.
+void scanSample(QList<ViolationWindow> &windows, bool &open, double t, double a, double b,
+                double deviation)
+{
+    if (!(deviation > ANGLE_TOLERANCE)) {
+        open = false;
+        return;
+    }
+    const ViolationWindow moment{t, t, t, deviation, a, b};
+    if (!open) {
+        windows.append(moment);
+        open = true;
+        return;
+    }
+    extendWindow(windows.last(), t, moment);
 }
 
 // The checks of one block, appended to `issues` in their fixed order.
@@ -501,6 +535,458 @@ void appendOnce(QList<int> &list, const QList<int> &ids)
     }
 }
 
+// ---- Between the samples: the motion of a rule's two joints solved piece by piece ----------
+
+using Cubic = std::array<double, 4>; // Σ c[i]·u^i
+
+double valueOf(const Cubic &c, double u)
+{
+    return ((c[3] * u + c[2]) * u + c[1]) * u + c[0];
+}
+
+// The same cubic around an origin `shift` later: c'(v) = c(v + shift).
+Cubic shiftedBy(const Cubic &c, double shift)
+{
+    return {valueOf(c, shift), c[1] + shift * (2.0 * c[2] + 3.0 * c[3] * shift),
+            c[2] + 3.0 * c[3] * shift, c[3]};
+}
+
+// A joint's angle on one piece of its motion as a cubic of (t − origin).
+Cubic angleCurve(const PlanMath::MotionPiece &piece, double origin)
+{
+    if (!piece.moving)
+        return {piece.curve[0], 0.0, 0.0, 0.0};
+    return shiftedBy(piece.curve, origin - piece.origin);
+}
+
+// A stretch of time in which each of the two joints follows one piece of its motion.
+struct Stretch
+{
+    double begin = 0.0;
+    double end = 0.0;
+    const PlanMath::MotionPiece *a = nullptr;
+    const PlanMath::MotionPiece *b = nullptr;
+};
+
+// The common refinement of two joints' pieces, in time order, from −∞ to +∞.
+std::vector<Stretch> stretchesOf(const QList<PlanMath::MotionPiece> &piecesA,
+                                 const QList<PlanMath::MotionPiece> &piecesB)
+{
+    std::vector<Stretch> stretches;
+    stretches.reserve(size_t(piecesA.size() + piecesB.size()));
+    qsizetype i = 0;
+    qsizetype j = 0;
+    double begin = -std::numeric_limits<double>::infinity();
+    while (i < piecesA.size() && j < piecesB.size()) {
+        const double end = std::min(piecesA[i].end, piecesB[j].end);
+        stretches.push_back({begin, end, &piecesA[i], &piecesB[j]});
+        if (piecesA[i].end == end)
+            ++i;
+        if (piecesB[j].end == end)
+            ++j;
+        begin = end;
+    }
+    return stretches;
+}
+
+// The values of a − b at which the rule's deviation changes form or crosses `threshold`.
+std::vector<double> levelsOf(const RuleShape &shape, double threshold)
+{
+    if (shape.kind == RuleShape::Order)
+        return {0.0, threshold};
+    std::vector<double> levels{0.0};
+    for (double level : {shape.minDifference, shape.maxDifference, shape.minDifference - threshold,
+                         shape.maxDifference + threshold}) {
+        levels.push_back(level);
+        levels.push_back(-level);
+    }
+    return levels;
+}
+
+bool exceeds(const RuleShape &shape, double difference, double threshold)
+{
+    return deviationOf(shape, difference, 0.0) > threshold;
+}
+
+// The roots of c'(u) inside (0, length).
+void criticalPoints(const Cubic &c, double length, std::vector<double> &out)
+{
+    const double a = 3.0 * c[3];
+    const double b = 2.0 * c[2];
+    const double k = c[1];
+    const auto keep = [&](double u) {
+        if (u > 0.0 && u < length)
+            out.push_back(u);
+    };
+    if (a == 0.0) {
+        if (b != 0.0)
+            keep(-k / b);
+        return;
+    }
+    const double discriminant = b * b - 4.0 * a * k;
+    if (discriminant < 0.0)
+        return;
+    // The stable form: no cancellation between -b and the square root.
+    const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+    if (q == 0.0) {
+        keep(0.0);
+        return;
+    }
+    keep(q / a);
+    keep(k / q);
+}
+
+// The u in [lo, hi] where the monotone c(u) − level changes sign, to double precision.
+double crossing(const Cubic &c, double level, double lo, double hi)
+{
+    const bool lowBelow = valueOf(c, lo) < level;
+    for (;;) {
+        const double mid = lo + (hi - lo) / 2.0;
+        if (!(mid > lo && mid < hi))
+            return mid;
+        if ((valueOf(c, mid) < level) == lowBelow)
+            lo = mid;
+        else
+            hi = mid;
+    }
+}
+
+// A stretch of time in which the rule is broken, with the instants where its deviation can
+// peak: its ends and the turning points of a − b inside.
+struct BrokenSpan
+{
+    double from = 0.0;
+    double to = 0.0;
+    std::vector<double> candidates; // ascending, absolute
+};
+
+// The spans of (x0, x1) in which the deviation exceeds `threshold` while a − b is
+// difference(t − x0); `levels` are levelsOf(shape, threshold).
+void spansAbove(const Cubic &difference, double x0, double x1, const RuleShape &shape,
+                double threshold, const std::vector<double> &levels, std::vector<BrokenSpan> &out)
+{
+    const double length = x1 - x0;
+    std::vector<double> splits{0.0};
+    criticalPoints(difference, length, splits);
+    splits.push_back(length);
+    std::sort(splits.begin(), splits.end());
+
+    // Between consecutive splits a − b is monotone; the rule's test can only change where it
+    // crosses a level.
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    std::vector<double> values;
+    values.reserve(splits.size());
+    for (double u : splits) {
+        values.push_back(valueOf(difference, u));
+        lowest = std::min(lowest, values.back());
+        highest = std::max(highest, values.back());
+    }
+    const bool crosses = std::any_of(levels.begin(), levels.end(), [&](double level) {
+        return level >= lowest && level <= highest;
+    });
+    if (!crosses && !exceeds(shape, values.front(), threshold))
+        return;
+
+    const size_t monotoneCount = splits.size() - 1;
+    if (crosses) {
+        for (size_t i = 0; i < monotoneCount; ++i) {
+            for (double level : levels) {
+                if ((values[i] < level) != (values[i + 1] < level))
+                    splits.push_back(crossing(difference, level, splits[i], splits[i + 1]));
+            }
+        }
+        std::sort(splits.begin(), splits.end());
+    }
+
+    // Each piece between splits is broken throughout or kept throughout: ask its middle.
+    const auto inside = [&](double u) {
+        const double t = x0 + u;
+        if (t <= x0)
+            return std::nextafter(x0, x1);
+        if (t >= x1)
+            return std::nextafter(x1, x0);
+        return t;
+    };
+    bool open = false;
+    for (size_t i = 0; i + 1 < splits.size(); ++i) {
+        const double lo = splits[i];
+        const double hi = splits[i + 1];
+        if (!(hi > lo))
+            continue;
+        if (!exceeds(shape, valueOf(difference, lo + (hi - lo) / 2.0), threshold)) {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            out.push_back({x0 + lo, x0 + hi, {inside(lo)}});
+            open = true;
+        }
+        BrokenSpan &span = out.back();
+        span.to = x0 + hi;
+        if (span.candidates.back() < inside(hi))
+            span.candidates.push_back(inside(hi));
+    }
+}
+
+// What solving a rule's motion found within the sampled span of time, in time order.
+struct RuleAnalysis
+{
+    // Where the rule is broken.
+    std::vector<BrokenSpan> broken;
+    // Where a sample may find it broken: the deviation exceeds half the tolerance, or an angle
+    // is not a finite number. Every sample elsewhere keeps the rule. `still`: neither joint
+    // moves inside, so every sample strictly inside sees the same pose.
+    struct Suspect
+    {
+        double from = 0.0;
+        double to = 0.0;
+        bool still = false;
+    };
+    std::vector<Suspect> suspects;
+};
+
+RuleAnalysis analyse(const PlanMath::Timeline &timeline, const Constraint &rule,
+                     const RuleShape &shape, double first, double last)
+{
+    RuleAnalysis analysis;
+    if (!(first < last)) { // a single sample: nothing between, and it is checked as it is
+        analysis.suspects.push_back({first, last, false});
+        return analysis;
+    }
+    const QList<PlanMath::MotionPiece> piecesA = PlanMath::motionPieces(timeline, rule.jointA);
+    const QList<PlanMath::MotionPiece> piecesB = PlanMath::motionPieces(timeline, rule.jointB);
+    constexpr double SUSPECT = ANGLE_TOLERANCE / 2;
+    const std::vector<double> brokenLevels = levelsOf(shape, ANGLE_TOLERANCE);
+    const std::vector<double> suspectLevels = levelsOf(shape, SUSPECT);
+    std::vector<BrokenSpan> spans;
+    for (const Stretch &stretch : stretchesOf(piecesA, piecesB)) {
+        const double x0 = std::max(stretch.begin, first);
+        const double x1 = std::min(stretch.end, last);
+        if (!(x1 > x0))
+            continue;
+        const bool still = !stretch.a->moving && !stretch.b->moving;
+        const Cubic a = angleCurve(*stretch.a, x0);
+        const Cubic b = angleCurve(*stretch.b, x0);
+        const Cubic difference = {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
+        // Angles that are not finite numbers (a per-block error already) are left to the samples.
+        if (!std::all_of(difference.begin(), difference.end(),
+                         [](double c) { return std::isfinite(c); })) {
+            analysis.suspects.push_back({x0, x1, still});
+            continue;
+        }
+        spans.clear();
+        spansAbove(difference, x0, x1, shape, SUSPECT, suspectLevels, spans);
+        if (spans.empty())
+            continue;
+        for (const BrokenSpan &span : spans)
+            analysis.suspects.push_back({span.from, span.to, still});
+        spansAbove(difference, x0, x1, shape, ANGLE_TOLERANCE, brokenLevels, analysis.broken);
+    }
+    return analysis;
+}
+
+// The windows of scanViolationWindows at the schedule's times, visiting only the suspect
+// stretches: every sample elsewhere keeps the rule, and closes an open window.
+QList<ViolationWindow> sampledWindows(const PlanMath::Timeline &timeline, const Constraint &rule,
+                                      const RuleShape &shape,
+                                      const PlanMath::SampleSchedule &schedule,
+                                      const RuleAnalysis &analysis)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    PlanMath::AngleCursor cursorA(timeline, rule.jointA);
+    PlanMath::AngleCursor cursorB(timeline, rule.jointB);
+    QList<ViolationWindow> windows;
+    bool open = false;
+    double lastVisited = -infinity;
+    // `adjacent`: no sample lies between the last one visited and t.
+    const auto visit = [&](double t, bool adjacent) {
+        if (!(t > lastVisited))
+            return;
+        if (open && !adjacent)
+            open = schedule.atOrAfter(std::nextafter(lastVisited, infinity)) == t;
+        lastVisited = t;
+        const double a = cursorA.angleAt(t);
+        const double b = cursorB.angleAt(t);
+        scanSample(windows, open, t, a, b, deviationOf(shape, a, b));
+    };
+    for (const RuleAnalysis::Suspect &suspect : analysis.suspects) {
+        if (!suspect.still) {
+            bool adjacent = false;
+            for (double t : schedule.between(suspect.from, suspect.to)) {
+                visit(t, adjacent);
+                adjacent = true;
+            }
+            continue;
+        }
+        // The first and the last sample strictly inside stand for all those between them; the
+        // ends themselves belong to the neighbouring motion.
+        for (double t : schedule.between(suspect.from, suspect.from))
+            visit(t, false);
+        const double firstInside = schedule.atOrAfter(std::nextafter(suspect.from, infinity));
+        const double lastInside = schedule.atOrBefore(std::nextafter(suspect.to, -infinity));
+        if (firstInside <= lastInside) {
+            visit(firstInside, false);
+            visit(lastInside, true);
+        }
+        for (double t : schedule.between(suspect.to, suspect.to))
+            visit(t, false);
+    }
+    return windows;
+}
+
+// The windows between two consecutive samples that both keep the rule (by `sampled`), from the
+// first to the last broken instant of each such gap.
+QList<ViolationWindow> windowsBetweenSamples(const PlanMath::Timeline &timeline,
+                                             const Constraint &rule, const RuleShape &shape,
+                                             const PlanMath::SampleSchedule &schedule,
+                                             const RuleAnalysis &analysis,
+                                             const QList<ViolationWindow> &sampled)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    PlanMath::AngleCursor cursorA(timeline, rule.jointA);
+    PlanMath::AngleCursor cursorB(timeline, rule.jointB);
+    const auto brokenAtSample = [&](double t) {
+        auto it = std::upper_bound(
+            sampled.cbegin(), sampled.cend(), t,
+            [](double time, const ViolationWindow &window) { return time < window.from; });
+        return it != sampled.cbegin() && t <= (it - 1)->to;
+    };
+
+    QList<ViolationWindow> windows;
+    double windowGap = -infinity; // the sample that opens the gap of windows.last()
+    for (const BrokenSpan &span : analysis.broken) {
+        // A span reaches into the gap holding its start and the one holding its end; a gap in
+        // between has samples inside the span, which the scan found broken.
+        std::pair<double, double> gaps[2];
+        gaps[0].first = schedule.atOrBefore(span.from);
+        gaps[0].second = schedule.atOrAfter(std::nextafter(gaps[0].first, infinity));
+        int gapCount = 1;
+        if (gaps[0].second < span.to) {
+            gaps[1].second = schedule.atOrAfter(span.to);
+            gaps[1].first = schedule.atOrBefore(std::nextafter(gaps[1].second, -infinity));
+            gapCount = 2;
+        }
+        for (int k = 0; k < gapCount; ++k) {
+            const auto [gapBegin, gapEnd] = gaps[k];
+            if (!std::isfinite(gapBegin) || !std::isfinite(gapEnd) || brokenAtSample(gapBegin) ||
+                brokenAtSample(gapEnd))
+                continue;
+            const double from = std::max(span.from, gapBegin);
+            const double to = std::min(span.to, gapEnd);
+            if (!(to > from))
+                continue;
+
+            // The worst moment: the largest deviation of the motion itself, the earliest of
+            // equals, among the candidates inside this gap.
+            std::optional<ViolationWindow> worst;
+            for (double candidate : span.candidates) {
+                const double t = std::clamp(candidate, std::nextafter(gapBegin, gapEnd),
+                                            std::nextafter(gapEnd, gapBegin));
+                if (t < from || t > to)
+                    continue;
+                const double angleA = cursorA.angleAt(t);
+                const double angleB = cursorB.angleAt(t);
+                const double deviation = deviationOf(shape, angleA, angleB);
+                if (deviation > ANGLE_TOLERANCE && (!worst || deviation > worst->worstDeviation))
+                    worst = ViolationWindow{from, to, t, deviation, angleA, angleB};
+            }
+            if (!worst)
+                continue;
+            if (windowGap == gapBegin && !windows.isEmpty()) {
+                extendWindow(windows.last(), to, *worst);
+            } else {
+                windows.append(*worst);
+                windowGap = gapBegin;
+            }
+        }
+    }
+    return windows;
+}
+
+} // namespace
+
+QList<ViolationWindow> exactViolationWindows(const PlanMath::Timeline &timeline,
+                                             const Constraint &rule,
+                                             const QList<double> &sampleTimes,
+                                             const QList<ViolationWindow> &sampledWindows)
+{
+    const RuleShape shape = shapeOf(rule);
+    if (shape.kind == RuleShape::NotEvaluated || sampleTimes.isEmpty())
+        return {};
+    const PlanMath::SampleSchedule schedule = PlanMath::SampleSchedule::fromList(sampleTimes);
+    const RuleAnalysis analysis =
+        analyse(timeline, rule, shape, sampleTimes.constFirst(), sampleTimes.constLast());
+    return windowsBetweenSamples(timeline, rule, shape, schedule, analysis, sampledWindows);
+}
+
+QList<ViolationWindow> violationWindows(const PlanMath::Timeline &timeline, const Constraint &rule,
+                                        const PlanMath::SampleSchedule &schedule)
+{
+    const RuleShape shape = shapeOf(rule);
+    if (shape.kind == RuleShape::NotEvaluated || schedule.isEmpty())
+        return {};
+    const RuleAnalysis analysis = analyse(timeline, rule, shape, schedule.first(), schedule.last());
+    const QList<ViolationWindow> sampled =
+        sampledWindows(timeline, rule, shape, schedule, analysis);
+    const QList<ViolationWindow> between =
+        windowsBetweenSamples(timeline, rule, shape, schedule, analysis, sampled);
+    if (between.isEmpty())
+        return sampled;
+    QList<ViolationWindow> all;
+    all.reserve(sampled.size() + between.size());
+    std::merge(sampled.cbegin(), sampled.cend(), between.cbegin(), between.cend(),
+               std::back_inserter(all),
+               [](const ViolationWindow &x, const ViolationWindow &y) { return x.from < y.from; });
+    return all;
+}
+
+namespace {
+
+// ---- The servo's speed -------------------------------------------------------------------
+
+// The warning for a block whose explicit duration is shorter than its travel takes at the
+// servo's rated speed. Natural speed, and blocks that the other checks reject (unknown joint or
+// command, a duration or travel that is not a positive number), get none.
+void checkSpeed(const PlanMath::Block &block, const RobotModel &model,
+                const PlanMath::Timeline &timeline, QList<Issue> &issues)
+{
+    if (block.naturalDuration || !(block.duration > 0.0))
+        return;
+    const Joint *joint = RobotModels::findJoint(&model, block.jointId);
+    if (!joint || (joint->role == QLatin1String("gripper") &&
+                   !RobotModels::gripperCommand(joint, block.commandId)))
+        return;
+    const QList<PlanMath::Segment> *segments = timeline.segmentsOf(joint->id);
+    if (!segments)
+        return;
+    const auto segment =
+        std::find_if(segments->cbegin(), segments->cend(),
+                     [&](const PlanMath::Segment &s) { return s.blockId == block.blockId; });
+    if (segment == segments->cend())
+        return;
+    const double travel = std::abs(segment->to - segment->from);
+    if (!std::isfinite(travel))
+        return;
+    const double natural = PlanMath::naturalDuration(model, segment->from, segment->to);
+    if (!(segment->duration < natural - PlanMath::EPSILON))
+        return;
+    // Durations are set in hundredths: the least one that is long enough.
+    double needed = PlanMath::roundTo(natural, 2);
+    if (needed < natural)
+        needed = PlanMath::roundTo(needed + 0.01, 2);
+    const QString neededText = formatFixed(needed, 2);
+    issues.append(makeIssue(SEVERITY_WARNING, QStringLiteral("too-fast"),
+                            joint->name + QStringLiteral(": faster than the servo"),
+                            QStringLiteral("Moving ") + angleText(travel) +
+                                QStringLiteral("° in ") + formatFixed(segment->duration, 2) +
+                                QStringLiteral(" s needs at least ") + neededText +
+                                QStringLiteral(" s at the servo's rated speed."),
+                            QStringLiteral("Lengthen the block to at least ") + neededText +
+                                QStringLiteral(" s, or switch it to natural speed."),
+                            {block.blockId}));
+}
+
 } // namespace
 
 QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
@@ -516,25 +1002,7 @@ QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
     for (double t : sampleTimes) {
         const double a = cursorA.angleAt(t);
         const double b = cursorB.angleAt(t);
-        const double deviation = deviationOf(shape, a, b);
-        if (!(deviation > ANGLE_TOLERANCE)) {
-            open = false;
-            continue;
-        }
-        if (!open) {
-            windows.append(ViolationWindow{t, t, t, deviation, a, b});
-            open = true;
-            continue;
-        }
-        ViolationWindow &window = windows.last();
-        window.to = t;
-        // Strictly greater: of equally bad moments the earliest stays.
-        if (deviation > window.worstDeviation) {
-            window.worstDeviation = deviation;
-            window.worstTime = t;
-            window.worstA = a;
-            window.worstB = b;
-        }
+        scanSample(windows, open, t, a, b, deviationOf(shape, a, b));
     }
     return windows;
 }
@@ -610,16 +1078,17 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
 
     QList<Issue> &issues = result.issues;
     checkModel(*model, issues);
-    for (const PlanMath::Block &block : blocks)
-        checkBlock(block, *model, issues);
-
     const PlanMath::Timeline timeline = PlanMath::build(blocks, *model);
+    for (const PlanMath::Block &block : blocks) {
+        checkBlock(block, *model, issues);
+        checkSpeed(block, *model, timeline, issues);
+    }
+
     for (const PlanMath::Overlap &overlap : timeline.overlaps)
         issues.append(overlapIssue(overlap, *model));
 
-    // Every rule sees the same sample times, taken once when the first rule needs them.
-    QList<double> times;
-    bool sampled = false;
+    // Every rule sees the same sample times, found near where each rule needs them.
+    std::optional<PlanMath::SampleSchedule> schedule;
     for (const Constraint &rule : model->constraints) {
         if (!rule.enabled || shapeOf(rule).kind == RuleShape::NotEvaluated)
             continue;
@@ -627,11 +1096,9 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
         const Joint *jointB = RobotModels::findJoint(model, rule.jointB);
         if (!jointA || !jointB)
             continue;
-        if (!sampled) {
-            times = PlanMath::sampleTimes(timeline, SAMPLE_STEP, HOLD_PADDING);
-            sampled = true;
-        }
-        const QList<ViolationWindow> windows = scanViolationWindows(timeline, rule, times);
+        if (!schedule)
+            schedule.emplace(timeline, SAMPLE_STEP, HOLD_PADDING);
+        const QList<ViolationWindow> windows = violationWindows(timeline, rule, *schedule);
         for (const ViolationWindow &window : windows)
             issues.append(reportWindow(timeline, rule, *jointA, *jointB, window));
     }

@@ -67,8 +67,9 @@ inline constexpr double BOARD_CLOCK_LIMIT_MS = 4294967295.0 - 20.0;
 [[nodiscard]] qsizetype maxRowsInFlash(const RobotModels::RobotModel &model);
 
 // Validates `blocks` against `model` (nullptr: no model). Never changes its arguments.
-// Issues come in the order of the checks: the model's hardware settings, per block, overlaps, each
-// enabled rule's windows, then what the board can count and hold (its clock, its flash).
+// Issues come in the order of the checks: the model's hardware settings, per block (the servo's
+// speed last), overlaps, each enabled rule's windows in time order (those of the samples and
+// those between them), then what the board can count and hold (its clock, its flash).
 [[nodiscard]] ValidationResult validate(const QList<PlanMath::Block> &blocks,
                                         const RobotModels::RobotModel *model);
 
@@ -79,6 +80,23 @@ inline constexpr double BOARD_CLOCK_LIMIT_MS = 4294967295.0 - 20.0;
 [[nodiscard]] QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
                                                           const RobotModels::Constraint &rule,
                                                           const QList<double> &sampleTimes);
+
+// The windows, in time order, in which `rule` is broken between two consecutive sample times
+// at which `sampledWindows` (the scan of the same times) found it kept: for each such pair, from
+// the first to the last instant at which the exact motion of angleAt breaks the rule, worst at
+// the instant of the largest deviation. Each joint's angle is a cubic of time between the
+// breakpoints of its motion, so the extremes are found by solving, not by sampling.
+[[nodiscard]] QList<ViolationWindow>
+exactViolationWindows(const PlanMath::Timeline &timeline, const RobotModels::Constraint &rule,
+                      const QList<double> &sampleTimes,
+                      const QList<ViolationWindow> &sampledWindows);
+
+// Every window of `rule`, in time order: those of scanViolationWindows at the schedule's times
+// and those of exactViolationWindows between them. The samples are visited only where solving
+// the motion leaves a break possible, so the cost grows with the movements, not with the time.
+[[nodiscard]] QList<ViolationWindow> violationWindows(const PlanMath::Timeline &timeline,
+                                                      const RobotModels::Constraint &rule,
+                                                      const PlanMath::SampleSchedule &schedule);
 
 // "at 1.00 s" for a single moment, else "from 1.00 s to 2.25 s".
 [[nodiscard]] QString windowText(const ViolationWindow &window);

@@ -469,3 +469,135 @@ TEST(ResponsibleBlockIds, NamesTheMovingOrLastMovedBlockPerJoint)
     EXPECT_EQ(lastFinishedSegment(timeline, QStringLiteral("axis1"), 4.0)->blockId, 3);
     EXPECT_FALSE(activeSegment(timeline, QStringLiteral("axis2"), 1.9));
 }
+
+TEST(MotionPieces, FollowAngleAtOnRandomPlans)
+{
+    std::mt19937 random(77);
+    const auto uniform = [&random](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    const auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
+    const QString joints[] = {QStringLiteral("axis2"), QStringLiteral("axis3"),
+                              QStringLiteral("wrist")};
+
+    for (int plan = 0; plan < 200; ++plan) {
+        RobotModels::RobotModel model = demo;
+        if (chance(0.3))
+            model.motionProfile = QStringLiteral("linear");
+        if (chance(0.2))
+            model.minDuration = 0.0;
+        QList<Block> blocks;
+        const int count = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int id = 1; id <= count; ++id) {
+            double start = chance(0.5) ? std::round(uniform(0, 12)) * 0.5 : uniform(0, 6);
+            if (chance(0.05))
+                start = NaN;
+            std::optional<double> duration;
+            if (chance(0.6))
+                duration = chance(0.1) ? 0.0 : uniform(0.01, 3);
+            blocks.append(axisBlock(id, joints[random() % 2], start, uniform(0, 180), duration));
+        }
+        const Timeline timeline = build(blocks, model);
+
+        for (const QString &joint : joints) {
+            const QList<MotionPiece> pieces = motionPieces(timeline, joint);
+            ASSERT_FALSE(pieces.isEmpty());
+            EXPECT_EQ(pieces.constFirst().begin, -Inf);
+            EXPECT_EQ(pieces.constLast().end, Inf);
+            for (qsizetype i = 1; i < pieces.size(); ++i)
+                ASSERT_EQ(pieces[i].begin, pieces[i - 1].end) << "plan " << plan;
+
+            // Every millisecond and just inside both ends of every piece.
+            std::vector<double> times;
+            for (double t = -0.5; t < 16.0; t += 0.001)
+                times.push_back(t);
+            for (const MotionPiece &piece : pieces) {
+                if (std::isfinite(piece.begin))
+                    times.push_back(std::nextafter(piece.begin, Inf));
+                if (std::isfinite(piece.end))
+                    times.push_back(std::nextafter(piece.end, -Inf));
+            }
+            std::sort(times.begin(), times.end());
+            qsizetype p = 0;
+            for (double t : times) {
+                while (!(t < pieces[p].end))
+                    ++p;
+                if (!(t > pieces[p].begin))
+                    continue; // a breakpoint itself takes a neighbour's formula
+                const MotionPiece &piece = pieces[p];
+                const double expected = angleAt(timeline, joint, t);
+                if (!piece.moving) {
+                    ASSERT_TRUE(sameAngle(piece.curve[0], expected))
+                        << "plan " << plan << ' ' << joint.toStdString() << " t=" << t;
+                    continue;
+                }
+                const double u = t - piece.origin;
+                const double value =
+                    ((piece.curve[3] * u + piece.curve[2]) * u + piece.curve[1]) * u +
+                    piece.curve[0];
+                ASSERT_NEAR(value, expected, 1e-9)
+                    << "plan " << plan << ' ' << joint.toStdString() << " t=" << t;
+            }
+        }
+    }
+}
+
+TEST(SampleSchedule, FindsTheSampleTimesWithoutListingThem)
+{
+    std::mt19937 random(31);
+    const auto uniform = [&random](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    std::vector<std::pair<const char *, Timeline>> timelines = {
+        {"empty", build({}, demo)},
+        {"past the grid's last point", build({axisBlock(1, "axis1", 24999.987, 120, 1.0)}, demo)},
+        {"far away", build({axisBlock(1, "axis1", 1e12, 120, 1.0)}, demo)},
+        {"no end",
+         build({axisBlock(1, "axis1", 1, 120, 1.0), axisBlock(2, "axis2", Inf, 80, 1.0)}, demo)},
+        {"negative start", build({axisBlock(1, "axis1", -3, 120, 1.0)}, demo)},
+    };
+    // Boundaries a few tenths of a millisecond from grid points, which collapse into them.
+    for (int plan = 0; plan < 40; ++plan) {
+        QList<Block> blocks;
+        for (int id = 1; id <= 12; ++id) {
+            const double start = std::round(uniform(0, 300) / 0.02) * 0.02 +
+                                 std::uniform_int_distribution<int>(-2, 2)(random) * 0.0001;
+            blocks.append(axisBlock(id, "axis1", roundTo(start, 4), uniform(0, 180),
+                                    roundTo(uniform(0.05, 5), 3)));
+        }
+        timelines.emplace_back("random", build(blocks, demo));
+    }
+
+    for (const auto &[name, timeline] : timelines) {
+        for (double padding : {0.0, 0.25}) {
+            const QList<double> expected = sampleTimes(timeline, 0.02, padding);
+            const SampleSchedule schedule(timeline, 0.02, padding);
+            ASSERT_EQ(schedule.between(-Inf, Inf), expected) << name;
+            EXPECT_EQ(schedule.first(), expected.constFirst()) << name;
+            EXPECT_EQ(schedule.last(), expected.constLast()) << name;
+            const SampleSchedule listed = SampleSchedule::fromList(expected);
+            EXPECT_EQ(listed.last(), expected.constLast()) << name;
+
+            // Near samples, on them and between them.
+            std::vector<double> probes = {-1.0, 0.0, expected.constLast() + 1.0};
+            for (int i = 0; i < 300; ++i) {
+                const double sample = expected[random() % expected.size()];
+                probes.push_back(sample);
+                probes.push_back(sample + uniform(-0.03, 0.03));
+            }
+            for (double t : probes) {
+                const auto after = std::lower_bound(expected.cbegin(), expected.cend(), t);
+                const auto upTo = std::upper_bound(expected.cbegin(), expected.cend(), t);
+                const double atOrAfter = after == expected.cend() ? Inf : *after;
+                const double atOrBefore = upTo == expected.cbegin() ? -Inf : *(upTo - 1);
+                ASSERT_EQ(schedule.atOrAfter(t), atOrAfter) << name << " t=" << t;
+                ASSERT_EQ(schedule.atOrBefore(t), atOrBefore) << name << " t=" << t;
+                ASSERT_EQ(listed.atOrAfter(t), atOrAfter) << name << " t=" << t;
+                ASSERT_EQ(listed.atOrBefore(t), atOrBefore) << name << " t=" << t;
+                const double until = t + uniform(0, 0.1);
+                const QList<double> inside(after, std::upper_bound(after, expected.cend(), until));
+                ASSERT_EQ(schedule.between(t, until), inside) << name << " t=" << t;
+            }
+        }
+    }
+}

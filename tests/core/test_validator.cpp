@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <stdexcept>
 
 using PlanMath::Block;
@@ -710,4 +711,350 @@ TEST(ViolationWindows, SingleSampleWindowAndEarliestWorstMoment)
         Validator::scanViolationWindows(timeline, rule, {0.0, 0.5, 1.0, 1.5, 2.0});
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(Validator::windowText(single[0]), QStringLiteral("at 1.00 s"));
+}
+
+// A servo fast enough for the quick moves below, so that they draw no speed warning.
+RobotModel withFastServos(RobotModel model)
+{
+    model.naturalSecondsPer60Deg = 0.03;
+    return model;
+}
+
+// Axis-2 rises 60° from 60° in 50 ms at `at` + 1 ms; Axis-3, first brought to `axis3From`,
+// follows 3 ms later along the same curve. Axis-2 leads by up to 5.39352° at `at` + 27.5 ms,
+// and only from about `at` + 20.8 ms to `at` + 34.2 ms, between the samples at `at` + 20 ms and
+// `at` + 40 ms (or, past the sampling grid, between the two movements' starts and ends).
+QList<Block> leadingMove(double at, double axis3From)
+{
+    return {axisBlock(1, "axis3", 0, axis3From, 0.5), axisBlock(2, "axis2", at + 1.001, 120, 0.05),
+            axisBlock(3, "axis3", at + 1.004, axis3From + 60, 0.05)};
+}
+
+TEST_F(ValidatorTest, BreaksBetweenTwoSamplesAreReportedExactly)
+{
+    model = withFastServos(model);
+    // Axis-3 5° above Axis-2: the lead puts Axis-2 above it (the order rule).
+    ruleOf(model, SPREAD).enabled = false;
+    const Issue order = {
+        "error",
+        "constraint-axis2-not-above-axis3",
+        "Axis-2 below Axis-3 violated from 1.02 s to 1.03 s",
+        "Axis-2 = 92.7° is above Axis-3 = 92.3°, by 0.4°. Axis-2 must stay at or below Axis-3.",
+        "At 1.03 s, either raise Axis-3 to at least 92.7° or lower Axis-2 to at most 92.3°.",
+        {2, 3},
+        1.0275};
+    ValidationResult result = validate(leadingMove(0, 65), &model);
+    ASSERT_EQ(result.issues.size(), 1);
+    EXPECT_NEAR(result.issues[0].time, 1.0275, 1e-9);
+    result.issues[0].time = 1.0275;
+    EXPECT_EQ(result.issues, QList<Issue>{order});
+
+    // Axis-3 45° above Axis-2: the lead narrows the spread below its 40° band.
+    ruleOf(model, SPREAD).enabled = true;
+    ruleOf(model, ORDER).enabled = false;
+    const Issue spread = {
+        "error",
+        "constraint-axis2-axis3-difference",
+        "Axis-2 / Axis-3 spread violated from 1.02 s to 1.03 s",
+        "Axis-2 = 92.7° and Axis-3 = 132.3° give a difference of 39.6°, which is below the allowed "
+        "40.0°–140.0° band.",
+        "At 1.03 s, with Axis-2 at 92.7°, Axis-3 must be within 0.0°–52.7° or 132.7°–180.0°.",
+        {2, 3},
+        1.0275};
+    result = validate(leadingMove(0, 105), &model);
+    ASSERT_EQ(result.issues.size(), 1);
+    EXPECT_NEAR(result.issues[0].time, 1.0275, 1e-9);
+    result.issues[0].time = 1.0275;
+    EXPECT_EQ(result.issues, QList<Issue>{spread});
+    EXPECT_FALSE(result.ok);
+}
+
+TEST_F(ValidatorTest, ExactWindowEndsAreTheFirstAndLastBrokenInstants)
+{
+    RobotModels::Constraint order = ruleOf(model, ORDER);
+    const PlanMath::Timeline timeline = PlanMath::build(leadingMove(0, 65), model);
+    const QList<double> times =
+        PlanMath::sampleTimes(timeline, Validator::SAMPLE_STEP, Validator::HOLD_PADDING);
+    const QList<Validator::ViolationWindow> sampled =
+        Validator::scanViolationWindows(timeline, order, times);
+    ASSERT_TRUE(sampled.isEmpty());
+    const QList<Validator::ViolationWindow> exact =
+        Validator::exactViolationWindows(timeline, order, times, sampled);
+    ASSERT_EQ(exact.size(), 1);
+    const auto excess = [&](double t) {
+        return PlanMath::angleAt(timeline, QStringLiteral("axis2"), t) -
+               PlanMath::angleAt(timeline, QStringLiteral("axis3"), t);
+    };
+    // The tolerance is crossed at both ends; a hair outside the rule holds, a hair inside not.
+    for (double end : {exact[0].from, exact[0].to})
+        EXPECT_NEAR(excess(end), 0.000001, 1e-9) << end;
+    EXPECT_LE(excess(exact[0].from - 1e-7), 0.000001);
+    EXPECT_GT(excess(exact[0].from + 1e-7), 0.000001);
+    EXPECT_GT(excess(exact[0].to - 1e-7), 0.000001);
+    EXPECT_LE(excess(exact[0].to + 1e-7), 0.000001);
+    EXPECT_EQ(exact[0].worstDeviation, excess(exact[0].worstTime));
+    EXPECT_GE(exact[0].worstDeviation, excess(1.0275 + 1e-6));
+    EXPECT_GE(exact[0].worstDeviation, excess(1.0275 - 1e-6));
+}
+
+TEST_F(ValidatorTest, CurvesThatTouchTheBandAreKept)
+{
+    model = withFastServos(model);
+    // Both joints travel the same curve at a distance of exactly a band edge, or together.
+    const QList<Block> plans[] = {
+        {axisBlock(1, "axis3", 0, 100, 0.5), axisBlock(2, "axis2", 1.013, 130, 0.3),
+         axisBlock(3, "axis3", 1.013, 170, 0.3)},
+        {axisBlock(1, "axis2", 0, 20, 0.5), axisBlock(2, "axis3", 0, 160, 0.5),
+         axisBlock(3, "axis2", 1.013, 40, 0.07), axisBlock(4, "axis3", 1.013, 180, 0.07)},
+    };
+    for (const QList<Block> &plan : plans) {
+        const ValidationResult result = validate(plan, &model);
+        EXPECT_TRUE(result.issues.isEmpty()) << codesOf(result).join(u' ').toStdString();
+    }
+    ruleOf(model, SPREAD).enabled = false;
+    const ValidationResult together =
+        validate({axisBlock(1, "axis3", 0, 60, 0.5), axisBlock(2, "axis2", 1.013, 150, 0.09),
+                  axisBlock(3, "axis3", 1.013, 150, 0.09)},
+                 &model);
+    EXPECT_TRUE(together.issues.isEmpty()) << codesOf(together).join(u' ').toStdString();
+}
+
+TEST_F(ValidatorTest, BreaksAreFoundHoweverLateThePlanRuns)
+{
+    // Past 20 000 s the sampling grid has stopped; near 4 294 967 s the board's clock (after
+    // the 1 s start delay) runs out.
+    model = withFastServos(model);
+    for (double at : {20100.0, 100000.0, 4294965.0}) {
+        const ValidationResult result = validate(leadingMove(at, 105), &model);
+        ASSERT_EQ(codesOf(result), QStringList{"constraint-axis2-axis3-difference"}) << at;
+        EXPECT_NEAR(result.issues[0].time, at + 1.0275, 1e-6) << at;
+        EXPECT_EQ(result.issues[0].blockIds, (QList<int>{2, 3})) << at;
+    }
+}
+
+TEST_F(ValidatorTest, SpeedOfTheServo)
+{
+    struct Case
+    {
+        const char *name;
+        Block block;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"natural speed", axisBlock(1, "axis1", 0, 0), {}},
+        {"exactly the natural duration (40° take 0.17 s)", axisBlock(1, "axis1", 0, 130, 0.17), {}},
+        {"a millisecond short", axisBlock(1, "axis1", 0, 130, 0.169), {"too-fast"}},
+        {"below the minimum, which the timeline stretches", axisBlock(1, "axis1", 0, 92, 0.02), {}},
+        {"a gripper too fast", gripperBlock(1, 0, "grip", 0.3), {"too-fast"}},
+        {"beside the other findings of its block",
+         axisBlock(1, "axis1", -1, 130, 0.06),
+         {"negative-start", "too-fast"}},
+        {"an invalid duration is not also too fast",
+         axisBlock(1, "axis1", 0, 130, 0.0),
+         {"bad-duration"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(codesOf(validate({c.block}, &model)), c.codes) << c.name;
+
+    const ValidationResult result = validate({axisBlock(4, "axis1", 0, 130, 0.06)}, &model);
+    const QList<Issue> expected = {
+        blockIssue("warning", "too-fast", "Axis-1: faster than the servo",
+                   "Moving 40.0° in 0.06 s needs at least 0.17 s at the servo's rated speed.",
+                   "Lengthen the block to at least 0.17 s, or switch it to natural speed.", 4)};
+    EXPECT_EQ(result.issues, expected);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.warningBlockIds, QList<int>{4});
+
+    // The travel is the block's own, from the previous target; 30° need 0.128 s, so 0.13 s.
+    const ValidationResult second =
+        validate({axisBlock(1, "axis1", 0, 150, 1.0), axisBlock(2, "axis1", 2, 120, 0.1)}, &model);
+    ASSERT_EQ(second.issues.size(), 1);
+    EXPECT_EQ(second.issues[0].message,
+              QStringLiteral("Moving 30.0° in 0.10 s needs at least 0.13 s at the servo's rated "
+                             "speed."));
+    EXPECT_EQ(second.issues[0].blockIds, QList<int>{2});
+}
+
+TEST(ViolationWindows, NoBreakEscapesTheSamplesAndTheExactPass)
+{
+    // Random quick moves of Axis-2 and Axis-3 on ruled joints, checked every 0.1 ms against
+    // angleAt: every broken instant lies in a window of the exact pass, or next to a sampled
+    // window (between the samples around it); every exact window is broken at its worst time,
+    // and nothing in it is worse.
+    std::mt19937 random(4711);
+    const auto uniform = [&random](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    const auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
+    const QString axis2 = QStringLiteral("axis2");
+    const QString axis3 = QStringLiteral("axis3");
+    int exactWindows = 0;
+
+    for (int plan = 0; plan < 300; ++plan) {
+        RobotModel model = RobotModels::tolvekArmDemo();
+        if (chance(0.3))
+            model.motionProfile = QStringLiteral("linear");
+        // Pairs of moves that set the two joints near a band edge and then travel together, one
+        // a few milliseconds behind the other, and a few moves of either joint alone.
+        QList<Block> blocks;
+        int id = 1;
+        double at = 0.0;
+        // Near the order rule's edge the spread is relaxed to 0°–140°, or it would be broken.
+        const int edge = int(random() % 3);
+        if (edge == 0)
+            model.constraints[0].minDifference = 0.0;
+        const int pairs = std::uniform_int_distribution<int>(1, 4)(random);
+        for (int pair = 0; pair < pairs; ++pair) {
+            const double travel = uniform(-60, 60);
+            const double lag = PlanMath::roundTo(uniform(-0.006, 0.006), 3);
+            const double duration = PlanMath::roundTo(uniform(0.05, 0.09), 3);
+            // How far the leading joint gets ahead; Axis-3 sits about that far inside an edge.
+            double lead = 0.0;
+            for (double p = 0.0; p <= 1.0 + std::abs(lag) / duration; p += 0.001) {
+                lead = std::max(lead, std::abs(PlanMath::applyProfile(p, model.motionProfile) -
+                                               PlanMath::applyProfile(p - std::abs(lag) / duration,
+                                                                      model.motionProfile)));
+            }
+            const double margin = std::abs(travel) * lead * uniform(0.8, 1.05);
+            const double gaps[] = {margin, 40 + margin, 140 - margin};
+            const double gap = gaps[edge];
+            const double from = uniform(20, 160 - std::max(gap, 0.0));
+            at = PlanMath::roundTo(at + uniform(0.05, 0.3), 3);
+            blocks.append(axisBlock(id++, axis2, at, from, duration));
+            blocks.append(axisBlock(id++, axis3, at, from + gap, duration));
+            at = PlanMath::roundTo(at + duration + uniform(0.0, 0.1), 3);
+            blocks.append(axisBlock(id++, axis2, at, from + travel, duration));
+            blocks.append(axisBlock(id++, axis3, at + lag, from + gap + travel, duration));
+            at += duration + 0.01;
+        }
+        for (int extra = std::uniform_int_distribution<int>(-2, 2)(random); extra > 0; --extra) {
+            blocks.append(axisBlock(
+                id++, chance(0.5) ? axis2 : axis3, PlanMath::roundTo(uniform(0, at), 3),
+                PlanMath::roundTo(uniform(20, 160), 1), PlanMath::roundTo(uniform(0.05, 0.3), 3)));
+        }
+        const PlanMath::Timeline timeline = PlanMath::build(blocks, model);
+        const QList<double> times =
+            PlanMath::sampleTimes(timeline, Validator::SAMPLE_STEP, Validator::HOLD_PADDING);
+
+        for (const RobotModels::Constraint &rule : model.constraints) {
+            const QList<Validator::ViolationWindow> sampled =
+                Validator::scanViolationWindows(timeline, rule, times);
+            const QList<Validator::ViolationWindow> exact =
+                Validator::exactViolationWindows(timeline, rule, times, sampled);
+            exactWindows += int(exact.size());
+            const auto deviation = [&](double t) {
+                const double a = PlanMath::angleAt(timeline, rule.jointA, t);
+                const double b = PlanMath::angleAt(timeline, rule.jointB, t);
+                if (rule.type == QLatin1String("angleOrder"))
+                    return std::max(a - b, 0.0);
+                const double difference = std::abs(a - b);
+                return std::max(
+                    {*rule.minDifference - difference, difference - *rule.maxDifference, 0.0});
+            };
+            // The sample times around a sampled window: every break between them is its own.
+            const auto aroundSampled = [&](double t) {
+                for (const Validator::ViolationWindow &window : sampled) {
+                    const qsizetype first = times.indexOf(window.from);
+                    const qsizetype last = times.indexOf(window.to);
+                    const double lo = first > 0 ? times[first - 1] : -1.0;
+                    const double hi = last + 1 < times.size() ? times[last + 1] : Inf;
+                    if (t >= lo && t <= hi)
+                        return true;
+                }
+                return false;
+            };
+            const auto inExact = [&](double t) {
+                return std::any_of(exact.cbegin(), exact.cend(), [t](const auto &window) {
+                    return t >= window.from - 1e-9 && t <= window.to + 1e-9;
+                });
+            };
+
+            for (double t = 0.0; t <= times.constLast(); t += 0.0001) {
+                if (deviation(t) > 0.000001) {
+                    ASSERT_TRUE(inExact(t) || aroundSampled(t))
+                        << "plan " << plan << ' ' << rule.id.toStdString() << " t=" << t;
+                }
+            }
+            for (const Validator::ViolationWindow &window : exact) {
+                EXPECT_GT(deviation(window.worstTime), 0.000001) << "plan " << plan;
+                EXPECT_EQ(deviation(window.worstTime), window.worstDeviation) << "plan " << plan;
+                EXPECT_TRUE(window.from <= window.worstTime && window.worstTime <= window.to);
+                for (double t = window.from; t <= window.to; t += 0.00001)
+                    ASSERT_LE(deviation(t), window.worstDeviation + 1e-9) << "plan " << plan;
+            }
+        }
+    }
+    EXPECT_GT(exactWindows, 20); // the plans do break rules between samples
+}
+
+namespace {
+
+bool sameWindows(const QList<Validator::ViolationWindow> &x,
+                 const QList<Validator::ViolationWindow> &y)
+{
+    const auto same = [](const Validator::ViolationWindow &p, const Validator::ViolationWindow &q) {
+        const auto equal = [](double a, double b) {
+            return a == b || (std::isnan(a) && std::isnan(b));
+        };
+        return equal(p.from, q.from) && equal(p.to, q.to) && equal(p.worstTime, q.worstTime) &&
+               equal(p.worstDeviation, q.worstDeviation) && equal(p.worstA, q.worstA) &&
+               equal(p.worstB, q.worstB);
+    };
+    return x.size() == y.size() && std::equal(x.cbegin(), x.cend(), y.cbegin(), same);
+}
+
+} // namespace
+
+TEST(ViolationWindows, VisitingOnlyWhereBreaksArePossibleChangesNoWindow)
+{
+    // The validator visits the samples only where the solved motion comes near a break. Its
+    // windows must be exactly those of the full scan of sampleTimes plus the exact pass, on
+    // plans full of long broken holds, overlaps, broken targets and moves past the grid's end.
+    std::mt19937 random(99);
+    const auto uniform = [&random](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    const auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
+    const QString joints[] = {QStringLiteral("axis1"), QStringLiteral("axis2"),
+                              QStringLiteral("axis3")};
+    int windowCount = 0;
+    for (int plan = 0; plan < 150; ++plan) {
+        RobotModel model = RobotModels::tolvekArmDemo();
+        if (chance(0.3))
+            model.motionProfile = QStringLiteral("linear");
+        QList<Block> blocks;
+        const int count = std::uniform_int_distribution<int>(0, 14)(random);
+        for (int id = 1; id <= count; ++id) {
+            double target = PlanMath::roundTo(uniform(0, 180), 1);
+            if (chance(0.03))
+                target = chance(0.5) ? NaN : Inf;
+            std::optional<double> duration;
+            if (chance(0.7))
+                duration = PlanMath::roundTo(uniform(0.02, 4), 3);
+            blocks.append(axisBlock(id, joints[random() % 3], PlanMath::roundTo(uniform(0, 30), 3),
+                                    target, duration));
+        }
+        if (plan % 30 == 7) // past the last point of the sampling grid
+            blocks.append(axisBlock(99, "axis2", 20005.013, 150, 2.0));
+        const PlanMath::Timeline timeline = PlanMath::build(blocks, model);
+        const QList<double> times =
+            PlanMath::sampleTimes(timeline, Validator::SAMPLE_STEP, Validator::HOLD_PADDING);
+        const PlanMath::SampleSchedule schedule(timeline, Validator::SAMPLE_STEP,
+                                                Validator::HOLD_PADDING);
+
+        for (const RobotModels::Constraint &rule : model.constraints) {
+            const QList<Validator::ViolationWindow> sampled =
+                Validator::scanViolationWindows(timeline, rule, times);
+            const QList<Validator::ViolationWindow> between =
+                Validator::exactViolationWindows(timeline, rule, times, sampled);
+            QList<Validator::ViolationWindow> expected = sampled + between;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto &x, const auto &y) { return x.from < y.from; });
+            ASSERT_TRUE(
+                sameWindows(Validator::violationWindows(timeline, rule, schedule), expected))
+                << "plan " << plan << ' ' << rule.id.toStdString();
+            windowCount += int(expected.size());
+        }
+    }
+    EXPECT_GT(windowCount, 100);
 }
