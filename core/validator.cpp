@@ -1099,8 +1099,10 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
         if (!schedule)
             schedule.emplace(timeline, SAMPLE_STEP, HOLD_PADDING);
         const QList<ViolationWindow> windows = violationWindows(timeline, rule, *schedule);
-        for (const ViolationWindow &window : windows)
+        for (const ViolationWindow &window : windows) {
             issues.append(reportWindow(timeline, rule, *jointA, *jointB, window));
+            result.ruleWindows.append({rule.id, window.from, window.to});
+        }
     }
 
     checkClock(blocks, timeline, *model, issues);

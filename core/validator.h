@@ -29,6 +29,16 @@ struct Issue
     friend bool operator==(const Issue &, const Issue &) = default;
 };
 
+// Where a rule is broken: one entry per window an issue reports, for drawing on the timeline.
+struct RuleWindow
+{
+    QString ruleId;
+    double from = 0.0;
+    double to = 0.0;
+
+    friend bool operator==(const RuleWindow &, const RuleWindow &) = default;
+};
+
 struct ValidationResult
 {
     bool ok = true;
@@ -39,6 +49,7 @@ struct ValidationResult
     double endTime = 0.0;
     QList<int> errorBlockIds;
     QList<int> warningBlockIds;
+    QList<RuleWindow> ruleWindows; // in the order of the rules' issues
 };
 
 // A run of consecutive sample times at which one rule is broken.

@@ -56,11 +56,25 @@ void MotionPreview::rebuild()
                                m_homing});
         }
     }
-    const double end = std::isfinite(m_timeline.endTime) ? m_timeline.endTime : 0.0;
-    if (end != m_endTime) {
-        m_endTime = end;
-        emit planChanged();
+    m_windows.clear();
+    m_ruleWindowsVariant.clear();
+    if (m_plan && model) {
+        for (const Validator::RuleWindow &found : m_plan->validationResult().ruleWindows) {
+            for (const RobotModels::Constraint &rule : model->constraints) {
+                if (rule.id != found.ruleId)
+                    continue;
+                m_windows.push_back({found.from, found.to, rule.title, rule.jointA, rule.jointB});
+                m_ruleWindowsVariant.append(QVariantMap{{QStringLiteral("from"), found.from},
+                                                        {QStringLiteral("to"), found.to},
+                                                        {QStringLiteral("title"), rule.title},
+                                                        {QStringLiteral("jointA"), rule.jointA},
+                                                        {QStringLiteral("jointB"), rule.jointB}});
+            }
+        }
     }
+    m_endTime = std::isfinite(m_timeline.endTime) ? m_timeline.endTime : 0.0;
+    // The windows may change while the end does not: views re-read both.
+    emit planChanged();
     if (m_time > maxTime()) {
         m_time = maxTime();
         emit timeChanged();
@@ -77,8 +91,29 @@ void MotionPreview::evaluate(double seconds)
         // The sketch commands a servo once the first row of its movements has started.
         pose.moved = m_homing || seconds >= pose.firstStart;
     }
+    m_brokenWindow = -1;
+    for (size_t i = 0; i < m_windows.size(); ++i) {
+        if (seconds >= m_windows[i].from - PlanMath::EPSILON &&
+            seconds <= m_windows[i].to + PlanMath::EPSILON) {
+            m_brokenWindow = qsizetype(i);
+            break;
+        }
+    }
     ++m_poseRevision;
     emit poseChanged();
+}
+
+QString MotionPreview::brokenRule() const
+{
+    return m_brokenWindow >= 0 ? m_windows[size_t(m_brokenWindow)].title : QString();
+}
+
+bool MotionPreview::inBrokenRule(const QString &jointId) const
+{
+    if (m_brokenWindow < 0)
+        return false;
+    const Window &window = m_windows[size_t(m_brokenWindow)];
+    return window.jointA == jointId || window.jointB == jointId;
 }
 
 void MotionPreview::setTime(double seconds)

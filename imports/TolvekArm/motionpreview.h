@@ -36,6 +36,11 @@ class MotionPreview : public QObject
     Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
     // Changes whenever the pose does; views read the angles through angleOf()/hasMoved().
     Q_PROPERTY(int poseRevision READ poseRevision NOTIFY poseChanged)
+    // Every window in which the current validation finds a rule broken, for the ruler:
+    // [{from, to, title, jointA, jointB}], in the order of the rules' issues.
+    Q_PROPERTY(QVariantList ruleWindows READ ruleWindows NOTIFY planChanged)
+    // The title of the rule broken at the playhead; "" when none is.
+    Q_PROPERTY(QString brokenRule READ brokenRule NOTIFY poseChanged)
 
 public:
     static MotionPreview *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -48,6 +53,8 @@ public:
     [[nodiscard]] bool playing() const { return m_playing; }
     void setPlaying(bool playing);
     [[nodiscard]] int poseRevision() const { return m_poseRevision; }
+    [[nodiscard]] QVariantList ruleWindows() const { return m_ruleWindowsVariant; }
+    [[nodiscard]] QString brokenRule() const;
 
     // The joint's angle at the playhead, degrees, as the sketch commands it; 0 for an unknown
     // joint.
@@ -55,6 +62,8 @@ public:
     // Whether the sketch has commanded the joint by now: always with start-up homing, otherwise
     // once its first movement has begun (before that the real servo is wherever it powered up).
     Q_INVOKABLE [[nodiscard]] bool hasMoved(const QString &jointId) const;
+    // Whether the joint belongs to the rule broken at the playhead.
+    Q_INVOKABLE [[nodiscard]] bool inBrokenRule(const QString &jointId) const;
     // Plays from the playhead; from the start when the playhead is at the end.
     Q_INVOKABLE void togglePlaying();
 
@@ -81,6 +90,15 @@ private:
         bool moved = false;
     };
 
+    struct Window
+    {
+        double from = 0.0;
+        double to = 0.0;
+        QString title;
+        QString jointA;
+        QString jointB;
+    };
+
     void rebuild();
     void tick();
     [[nodiscard]] const JointPose *poseOf(const QString &jointId) const;
@@ -89,6 +107,9 @@ private:
     QPointer<RobotLibrary> m_library;
     std::vector<JointPose> m_poses;
     PlanMath::Timeline m_timeline; // the cursors point into it
+    std::vector<Window> m_windows;
+    QVariantList m_ruleWindowsVariant;
+    qsizetype m_brokenWindow = -1; // the window the playhead is in
     bool m_homing = false;
     double m_time = 0.0;
     double m_endTime = 0.0;

@@ -180,6 +180,14 @@ TEST_F(ValidatorTest, BothRulesBrokenByOneMovement)
     ValidationResult result = validate(plan, &model);
     EXPECT_EQ(result.issues, (QList<Issue>{spread, order}));
     EXPECT_EQ(result.errorBlockIds, QList<int>{1});
+    // The windows for the timeline, one per rule issue, with their unrounded ends.
+    ASSERT_EQ(result.ruleWindows.size(), 2);
+    EXPECT_EQ(result.ruleWindows[0].ruleId, SPREAD);
+    EXPECT_NEAR(result.ruleWindows[0].from, 0.58, 0.005);
+    EXPECT_NEAR(result.ruleWindows[0].to, 1.98, 0.005);
+    EXPECT_EQ(result.ruleWindows[1].ruleId, ORDER);
+    EXPECT_NEAR(result.ruleWindows[1].from, 1.14, 0.005);
+    EXPECT_NEAR(result.ruleWindows[1].to, 2.25, 0.005);
 
     ruleOf(model, SPREAD).enabled = false;
     result = validate(plan, &model);

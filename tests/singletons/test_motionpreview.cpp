@@ -59,6 +59,30 @@ private slots:
         }
     }
 
+    // Inside a rule window the preview names the rule and marks its two joints.
+    void ruleWindows()
+    {
+        ProjectDocument document(nullptr);
+        MotionPreview preview(document.plan(), document.library());
+        const int id = document.plan()->addBlock(QStringLiteral("axis3"), 0);
+        document.plan()->setTargetAngle(id, 20);
+        document.plan()->setDuration(id, 2);
+        const QVariantList windows = preview.ruleWindows();
+        QCOMPARE(windows.size(), 2);
+        QCOMPARE(windows.at(0).toMap().value("title").toString(), QStringLiteral("Axis-2 / Axis-3 spread"));
+        preview.setTime(1.0);
+        QCOMPARE(preview.brokenRule(), QStringLiteral("Axis-2 / Axis-3 spread"));
+        QVERIFY(preview.inBrokenRule(QStringLiteral("axis2")) && preview.inBrokenRule(QStringLiteral("axis3")));
+        QVERIFY(!preview.inBrokenRule(QStringLiteral("axis1")));
+        // The angles inside the window are the curve's, as anywhere else.
+        const auto &timeline = *document.plan()->validationResult().timeline;
+        QVERIFY(std::abs(preview.angleOf("axis3") - PlanMath::angleAt(timeline, "axis3", 1.0)) < 0.05);
+        preview.setTime(0.2);
+        QCOMPARE(preview.brokenRule(), QString());
+        document.plan()->clear();
+        QVERIFY(preview.ruleWindows().isEmpty());
+    }
+
     // A plan that asks for more than the limits: the preview shows what the sketch commands.
     void clampsToTheLimitsAsTheSketchDoes()
     {
