@@ -41,10 +41,11 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/imports"));
+    engine.addImportPath(QStringLiteral(":/content"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/content/App.qml"), QUrl::TolerantMode));
+    engine.load(QUrl(QStringLiteral("qrc:/content/Orvane/App.qml"), QUrl::TolerantMode));
     if (engine.rootObjects().isEmpty())
         return -1;
     if (qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME"))

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The parameter editor of the selected block. Every control writes straight into the plan,
 // which clamps, rounds and re-validates; the inspector keeps no values of its own and shows

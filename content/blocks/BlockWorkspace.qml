@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // Every block of the plan as a card, in execution order; with an empty plan, an invitation to
 // start and a way to load the example sequence.

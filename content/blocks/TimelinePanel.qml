@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One lane per joint of the current model against one shared seconds scale, with the zoom,
 // fit, snapping, total time and clear controls above it.

@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // Deletes the block that is dropped on it. Idle without a block drag, armed during one, hot
 // while the block drag is over it; palette drags leave it idle.

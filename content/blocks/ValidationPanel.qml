@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The status of the whole plan: a badge and a summary while nothing is wrong, otherwise one
 // row per finding of the last validation. The plan re-validates before it notifies, so the

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
-import "../blocks"
+import Orvane.Common
+import Orvane.Blocks
 
 // The generated sketch: the cached text with line numbers and colours, the buttons that
 // convert, copy and clear it, and whether it still matches the timeline. The badge and the

@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One slide of the home carousel: artwork on the left; badge, title, text, key-data chips
 // and, for a robot, its two buttons on the right.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The landing page: brand bar, robot carousel, welcome note and gallery. It is made once and
 // only hidden while another module is open, so the current slide and the note's edits stay.

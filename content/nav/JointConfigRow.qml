@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One servo's block in the hardware dialog: channel, limits, start angle, pulse calibration and
 // mounting. It stores nothing: every commit goes to RobotLibrary.setJointProperty, and the

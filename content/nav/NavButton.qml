@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One entry of the navigation rail: icon above label, active marker at the left edge.
 Item {

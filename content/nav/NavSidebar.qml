@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The navigation rail: logo, Home and Blocks with the nested Code entry, and the Robot entry
 // with the current model's name at the bottom.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The modal robot model dialog: pick the model and edit its hardware description. It keeps no
 // copies: every control shows RobotLibrary's current model and commits straight to it, which

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import TolvekArm
+import Orvane.Common
 
 // The common input controls driven with real input: AppButton, AppCheckBox, NumberField and
 // ParameterSlider.
@@ -35,10 +36,10 @@ Item {
         name: "CommonControls"
         when: windowShown
 
-        readonly property Component buttonComponent: Qt.createComponent("qrc:/content/common/AppButton.qml")
-        readonly property Component checkBoxComponent: Qt.createComponent("qrc:/content/common/AppCheckBox.qml")
-        readonly property Component numberFieldComponent: Qt.createComponent("qrc:/content/common/NumberField.qml")
-        readonly property Component sliderComponent: Qt.createComponent("qrc:/content/common/ParameterSlider.qml")
+        readonly property Component buttonComponent: Component { AppButton {} }
+        readonly property Component checkBoxComponent: Component { AppCheckBox {} }
+        readonly property Component numberFieldComponent: Component { NumberField {} }
+        readonly property Component sliderComponent: Component { ParameterSlider {} }
 
         function init() {
             owner.stored = 0
