@@ -19,7 +19,7 @@ Item {
     // A text field that has the focus keeps every key to itself, including the ones it does not use.
     function textEntryHasFocus() {
         const item = Window.activeFocusItem
-        return item !== null && item !== module && typeof item.cursorPosition === "number"
+        return item instanceof TextInput || item instanceof TextEdit
     }
 
     onVisibleChanged: {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
@@ -232,6 +234,7 @@ PanelCard {
                     model: RobotLibrary.joints
 
                     Rectangle {
+                        id: laneLabel
                         required property var modelData
                         required property int index
                         objectName: "laneLabel_" + modelData.id
@@ -244,7 +247,7 @@ PanelCard {
                             width: 3
                             height: 24
                             radius: 1.5
-                            color: modelData.accent
+                            color: laneLabel.modelData.accent
                         }
 
                         Column {
@@ -255,7 +258,7 @@ PanelCard {
 
                             Text {
                                 width: parent.width
-                                text: modelData.name
+                                text: laneLabel.modelData.name
                                 color: Theme.textPrimary
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSmall
@@ -265,7 +268,7 @@ PanelCard {
 
                             Text {
                                 width: parent.width
-                                text: "ch " + modelData.channel
+                                text: "ch " + laneLabel.modelData.channel
                                 color: Theme.textMuted
                                 font.family: Theme.monoFamily
                                 font.pixelSize: Theme.fontTiny

@@ -14,6 +14,8 @@ Item {
     readonly property bool hasCode: AppState.generatedCode !== ""
     // The live plan has errors, whatever the cached text says.
     readonly property bool blocked: MovementPlan.errorCount > 0
+    // The robot model as a plain record (its fields are not known to the type checker).
+    readonly property var robot: RobotLibrary.currentModel
 
     readonly property string hardwareReadout: {
         const model = RobotLibrary.currentModel
@@ -282,8 +284,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: "Convert the timeline to generate an Arduino sketch for the\n"
-                          + RobotLibrary.currentModel.servoType + " servos on the "
-                          + RobotLibrary.currentModel.driver + "."
+                          + root.robot.servoType + " servos on the " + root.robot.driver + "."
                     color: Theme.textMuted
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSmall

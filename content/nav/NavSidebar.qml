@@ -1,6 +1,5 @@
 import QtQuick
 import TolvekArm
-import Orvane.Common
 
 // The navigation rail: logo, Home and Blocks with the nested Code entry, and the Robot entry
 // with the current model's name at the bottom.

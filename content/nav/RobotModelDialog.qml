@@ -487,6 +487,12 @@ Item {
                                 anchors.bottom: parent.bottom
                                 spacing: 4
 
+                                // The delegates of this document read the ids around them. Qt 6.4's
+                                // linter accepts that only in a document marked `pragma
+                                // ComponentBehavior: Bound`, and the Loader of Qt 6.4 cannot create
+                                // the inline components of such a document, which this one has (the
+                                // difference fields of a constraint).
+                                // qmllint disable unqualified
                                 Repeater {
                                     model: [
                                         { text: "Eased", profile: "easeInOut" },
@@ -527,6 +533,7 @@ Item {
                                         }
                                     }
                                 }
+                                // qmllint enable unqualified
                             }
                         }
                     }
@@ -547,6 +554,8 @@ Item {
 
                 // Counted rather than listed, so an edit refreshes the rows instead of
                 // rebuilding them (which would drop the focus of the field being edited).
+                // On the directive, see the note on the motion profile toggles.
+                // qmllint disable unqualified
                 Repeater {
                     objectName: "jointRows"
                     model: RobotLibrary.joints.length
@@ -559,6 +568,7 @@ Item {
                         joint: RobotLibrary.joints[index] ?? ({})
                     }
                 }
+                // qmllint enable unqualified
 
                 SectionHeader {
                     width: configColumn.itemWidth
@@ -566,6 +576,8 @@ Item {
                     hint: "Re-tune once the real arm is measured"
                 }
 
+                // On the directive, see the note on the motion profile toggles.
+                // qmllint disable unqualified
                 Repeater {
                     objectName: "constraintRows"
                     model: dialog.constraints.length
@@ -669,6 +681,7 @@ Item {
                         }
                     }
                 }
+                // qmllint enable unqualified
 
                 Item {
                     width: 1
