@@ -3,7 +3,9 @@
 
 Starts each program N times, in turns (bare window, then each application build), so that a
 change in the machine's load touches all of them alike, and reports the median time from starting
-the process to its "first frame" line on standard output. The application prints that line and
+the process to its "first frame" line on standard output. Two kinds of start are measured:
+"warm", the usual one, with Qt's caches (the QML disk cache, the shader cache) kept from earlier
+starts, and "cold", the first start on a machine, with an empty cache folder for every run. The application prints that line and
 quits when ORVANE_EXIT_AFTER_FIRST_FRAME is set (launcher/main.cpp); the bare window always does
 (startup_window.cpp).
 
@@ -16,9 +18,11 @@ X server start it under `xvfb-run -s '-screen 0 1600x1000x24'`.
 
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -56,20 +60,34 @@ def main():
         label, _, path = app.rpartition("=")
         programs.append((label or path, path))
 
-    # One run of each first, not counted: it fills the file system cache.
-    for _, path in programs:
-        first_frame_seconds(path, env, args.timeout)
-    times = {label: [] for label, _ in programs}
-    for _ in range(args.runs):
+    root = tempfile.mkdtemp(prefix="orvane-startup-")
+    try:
+        # Each program keeps its own warm cache folder; one run of each first, not counted, fills
+        # it and the file system cache.
+        warm = {label: os.path.join(root, f"warm{i}") for i, (label, _) in enumerate(programs)}
         for label, path in programs:
-            times[label].append(first_frame_seconds(path, env, args.timeout))
+            first_frame_seconds(path, dict(env, XDG_CACHE_HOME=warm[label]), args.timeout)
+        times = {(kind, label): [] for kind in ("warm", "cold") for label, _ in programs}
+        for run in range(args.runs):
+            for label, path in programs:
+                times["warm", label].append(
+                    first_frame_seconds(path, dict(env, XDG_CACHE_HOME=warm[label]), args.timeout))
+                cold = os.path.join(root, f"cold{run}")
+                times["cold", label].append(
+                    first_frame_seconds(path, dict(env, XDG_CACHE_HOME=cold), args.timeout))
+                shutil.rmtree(cold, ignore_errors=True)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
 
-    bare = statistics.median(times["bare window"])
     print(f"platform {env['QT_QPA_PLATFORM']}, {args.runs} runs each, median time to the first frame")
-    for label, _ in programs:
-        median = statistics.median(times[label])
-        spread = f"{min(times[label]) * 1000:.0f}–{max(times[label]) * 1000:.0f}"
-        print(f"  {label:<24} {median * 1000:7.1f} ms  ({spread} ms)  {median / bare:5.2f} × bare")
+    for kind in ("warm", "cold"):
+        bare = statistics.median(times[kind, "bare window"])
+        print(f"{kind} start")
+        for label, _ in programs:
+            runs = times[kind, label]
+            median = statistics.median(runs)
+            spread = f"{min(runs) * 1000:.0f}–{max(runs) * 1000:.0f}"
+            print(f"  {label:<24} {median * 1000:7.1f} ms  ({spread} ms)  {median / bare:5.2f} × bare")
     return 0
 
 
