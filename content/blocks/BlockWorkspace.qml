@@ -104,23 +104,21 @@ PanelCard {
         anchors.centerIn: parent
         spacing: 8
 
-        Text {
+        AppText {
             objectName: "emptyTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "No blocks yet"
             color: Theme.textSecondary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
             font.bold: true
         }
 
-        Text {
+        AppText {
             objectName: "emptyHint"
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: "Drag a block from the palette onto a timeline track,\nor click a palette block to append one."
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
         }
 

@@ -44,11 +44,10 @@ PanelCard {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
 
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "ZOOM"
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
                 font.bold: true
                 font.letterSpacing: 0.8
@@ -104,13 +103,13 @@ PanelCard {
                 }
             }
 
-            Text {
+            AppText {
                 objectName: "zoomReadout"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 56
-                text: Math.floor(panel.pps + 0.5) + " px/s"
+                text: Numbers.whole(panel.pps) + " px/s"
                 color: Theme.textSecondary
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: Theme.fontTiny
             }
 
@@ -219,11 +218,10 @@ PanelCard {
                     width: parent.width
                     height: panel.rulerHeight
 
-                    Text {
+                    AppText {
                         anchors.centerIn: parent
                         text: "AXIS"
                         color: Theme.textMuted
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTiny
                         font.bold: true
                         font.letterSpacing: 0.8
@@ -256,21 +254,20 @@ PanelCard {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 1
 
-                            Text {
+                            AppText {
                                 width: parent.width
                                 text: laneLabel.modelData.name
                                 color: Theme.textPrimary
-                                font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSmall
                                 font.bold: true
                                 elide: Text.ElideRight
                             }
 
-                            Text {
+                            AppText {
                                 width: parent.width
                                 text: "ch " + laneLabel.modelData.channel
                                 color: Theme.textMuted
-                                font.family: Theme.monoFamily
+                                mono: true
                                 font.pixelSize: Theme.fontTiny
                                 elide: Text.ElideRight
                             }

@@ -1,5 +1,6 @@
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // One joint's lane: background, time grid, the drop target for palette drags of its own joint
 // with the landing preview, and the joint's blocks.
@@ -62,7 +63,7 @@ Item {
                 const pps = lane.pixelsPerSecond
                 ctx.beginPath()
                 for (let t = first; t <= lane.span; t += step) {
-                    const x = Math.floor(t * pps + 0.5) + 0.5
+                    const x = Numbers.whole(t * pps) + 0.5
                     if (x > lane.width || x >= tile.x + tile.width)
                         break
                     if (x >= tile.x) {

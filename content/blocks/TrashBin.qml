@@ -35,22 +35,20 @@ Rectangle {
             color: bin.tone
         }
 
-        Text {
+        AppText {
             objectName: "trashLabel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: bin.hot ? "Release" : "Trash"
             color: bin.tone
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             font.bold: bin.hot
         }
 
-        Text {
+        AppText {
             objectName: "trashHint"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "drag blocks here"
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             opacity: bin.armed ? 0 : 0.8
         }

@@ -51,7 +51,7 @@ PanelCard {
             text: panel.empty ? "NOTHING TO CHECK" : "PLAN IS VALID"
         }
 
-        Text {
+        AppText {
             objectName: "summary"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.max(0, panel.width - 40)
@@ -62,7 +62,6 @@ PanelCard {
                   : "Servo limits and the " + panel.constraintCount
                     + " mechanical constraint(s) hold across the whole sequence, including simultaneous movements."
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
         }
     }

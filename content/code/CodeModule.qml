@@ -66,23 +66,21 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            AppText {
                 objectName: "title"
                 width: parent.width
                 text: "Arduino code"
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
                 elide: Text.ElideRight
             }
 
-            Text {
+            AppText {
                 objectName: "hardwareReadout"
                 width: parent.width
                 text: root.hardwareReadout
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
                 elide: Text.ElideRight
             }
@@ -148,7 +146,7 @@ Item {
         border.width: 1
         border.color: Theme.fade(Theme.danger, 0.5)
 
-        Text {
+        AppText {
             id: warningSign
             objectName: "warningSign"
             anchors.left: parent.left
@@ -156,12 +154,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "⚠"
             color: Theme.danger
-            font.family: Theme.fontFamily
             font.pixelSize: 16
             font.bold: true
         }
 
-        Text {
+        AppText {
             objectName: "bannerText"
             anchors.left: warningSign.right
             anchors.leftMargin: Theme.spacingSmall
@@ -172,7 +169,6 @@ Item {
                   + (MovementPlan.errorCount === 1 ? " problem" : " problems")
                   + " must be fixed before an executable sketch is generated."
             color: Theme.textPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
             elide: Text.ElideRight
         }
@@ -267,18 +263,17 @@ Item {
                 width: Math.max(0, parent.width - 2 * Theme.spacing)
                 spacing: Theme.spacing
 
-                Text {
+                AppText {
                     objectName: "emptyTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "No sketch yet"
                     color: Theme.textSecondary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontTitle
                     font.bold: true
                 }
 
-                Text {
+                AppText {
                     objectName: "emptyText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -286,7 +281,6 @@ Item {
                     text: "Convert the timeline to generate an Arduino sketch for the\n"
                           + root.robot.servoType + " servos on the " + root.robot.driver + "."
                     color: Theme.textMuted
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSmall
                 }
 

@@ -23,9 +23,6 @@ Rectangle {
     readonly property bool isGripper: !!joint && joint.role === "gripper"
     readonly property var commands: isGripper && joint.commands ? joint.commands : []
 
-    // Nearest integer, halves up.
-    function whole(v) { return Math.floor(v + 0.5) }
-
     function store(key, value) { RobotLibrary.setJointProperty(joint.id, key, value) }
 
     implicitHeight: content.implicitHeight + 2 * Theme.spacing
@@ -55,32 +52,29 @@ Rectangle {
         Row {
             spacing: 8
 
-            Text {
+            AppText {
                 objectName: "jointName"
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.joint.name ?? ""
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "jointSubtitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "· " + (row.joint.subtitle ?? "")
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
             }
 
-            Text {
+            AppText {
                 objectName: "clashWarning"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.channelClash !== ""
                 text: "⚠ channel also used by " + row.channelClash
                 color: Theme.danger
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
                 font.bold: true
             }
@@ -99,7 +93,7 @@ Rectangle {
                 to: 15
                 value: row.joint.channel ?? 0
                 warn: row.channelClash !== ""
-                onCommitted: v => row.store("channel", row.whole(v))
+                onCommitted: v => row.store("channel", Numbers.whole(v))
             }
 
             NumberField {
@@ -143,7 +137,7 @@ Rectangle {
                 from: 100
                 to: 3000
                 value: row.joint.minPulseUs ?? 0
-                onCommitted: v => row.store("minPulseUs", row.whole(v))
+                onCommitted: v => row.store("minPulseUs", Numbers.whole(v))
             }
 
             NumberField {
@@ -154,7 +148,7 @@ Rectangle {
                 from: 100
                 to: 3000
                 value: row.joint.maxPulseUs ?? 0
-                onCommitted: v => row.store("maxPulseUs", row.whole(v))
+                onCommitted: v => row.store("maxPulseUs", Numbers.whole(v))
             }
 
             Item {
@@ -193,13 +187,12 @@ Rectangle {
                     border.width: 1
                     border.color: Theme.border
 
-                    Text {
+                    AppText {
                         id: chipText
                         objectName: "chipText"
                         anchors.centerIn: parent
                         text: parent.modelData.name + " → " + parent.modelData.angle + "°"
                         color: Theme.textSecondary
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTiny
                     }
                 }

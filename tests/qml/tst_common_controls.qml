@@ -436,6 +436,24 @@ Item {
 
         // ---- ParameterSlider ----
 
+        // The views' whole-number rounding matches the logic's: halves up, toward +infinity,
+        // on the double-precision sum (so the largest double below 0.5 gives 1, not 0).
+        function test_whole_numbers_data() {
+            return [
+                { tag: "below the half", value: 2.49, whole: 2 },
+                { tag: "half up", value: 2.5, whole: 3 },
+                { tag: "negative half toward +infinity", value: -2.5, whole: -2 },
+                { tag: "negative below the half", value: -2.51, whole: -3 },
+                { tag: "just below 0.5 in double precision", value: 0.49999999999999994, whole: 1 },
+                { tag: "large", value: 27000000.5, whole: 27000001 },
+                { tag: "already whole", value: 64, whole: 64 }
+            ]
+        }
+
+        function test_whole_numbers(data) {
+            compare(Numbers.whole(data.value), data.whole)
+        }
+
         function test_slider_field_commit_data() {
             const angle = { from: 0, to: 180, decimals: 0 }
             const seconds = { from: 0.1, to: 20, decimals: 2, stepSize: 0.05 }
