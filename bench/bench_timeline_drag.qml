@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane
 
 // How fluid the timeline stays on a large plan: 255 blocks, a resize of 100 pointer steps (each
 // step re-validates the whole plan) and a move of 100 steps. The figures are printed, not
@@ -10,6 +11,11 @@ TestCase {
     name: "BlocksTimelinePerformance"
     when: windowShown
 
+    Component {
+        id: appComponent
+        App {}
+    }
+
     property var window: null
 
     function initTestCase() {
@@ -18,9 +24,7 @@ TestCase {
         AppState.pixelsPerSecond = 72
         AppState.snapEnabled = false
         AppState.showModule("home")
-        const component = Qt.createComponent("qrc:/content/App.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        window = component.createObject(testCase)
+        window = appComponent.createObject(testCase)
         verify(window)
         AppState.showModule("blocks")
         window.requestActivate()

@@ -1,10 +1,10 @@
 import QtQuick
 import TolvekArm
-import "common"
-import "nav"
-import "home"
-import "blocks"
-import "code"
+import Orvane.Common
+import Orvane.Nav
+import Orvane.Home
+import Orvane.Blocks
+import Orvane.Code
 
 // The whole content of the window: the navigation rail, the module area, and above everything
 // the drag proxy, the drag ghost and the dialog layer. The modules are created once and only

@@ -2,10 +2,30 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cstdio>
+
 Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
+
+// For the start-up benchmark only (bench/startup.py): with ORVANE_EXIT_AFTER_FIRST_FRAME set, the
+// program prints "first frame" once the window has shown its first frame, and quits.
+static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
+{
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, qApp,
+        []() {
+            std::fputs("first frame\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
 
 int main(int argc, char *argv[])
 {
@@ -21,11 +41,14 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/imports"));
+    engine.addImportPath(QStringLiteral(":/content"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/content/App.qml"), QUrl::TolerantMode));
+    engine.load(QUrl(QStringLiteral("qrc:/content/Orvane/App.qml"), QUrl::TolerantMode));
     if (engine.rootObjects().isEmpty())
         return -1;
+    if (qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME"))
+        exitAfterFirstFrame(engine);
     return app.exec();
 }

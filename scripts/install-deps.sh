@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     cmake ninja-build g++ pkg-config
-    # Qt 6: Core, Gui, Qml, Quick, Quick Controls (Basic), Quick Test
+    # Qt 6: Core, Gui, Qml, Quick, Quick Controls (Basic), Quick Test; the QML tools
+    # (qmlcachegen, qmllint, qmlls) come with qt6-declarative-dev-tools
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools libgl-dev
     qt6-qpa-plugins
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

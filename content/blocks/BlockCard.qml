@@ -1,5 +1,6 @@
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // One block of the plan as a card: what it commands, where the servo comes from and goes to,
 // and when it runs. Every read-out is re-read from the plan after each change, so the card
@@ -97,24 +98,22 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            AppText {
                 objectName: "jointName"
                 width: parent.width
                 text: card.jointName
                 elide: Text.ElideRight
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "commandText"
                 width: parent.width
                 text: card.commandText
                 elide: Text.ElideRight
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
             }
         }
@@ -125,31 +124,30 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
 
-            Text {
+            AppText {
                 objectName: "startAngle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.startAngle.toFixed(0) + "°"
                 color: Theme.textMuted
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: Theme.fontSmall
             }
 
-            Text {
+            AppText {
                 objectName: "directionMark"
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.direction === "up" ? "↑" : card.direction === "down" ? "↓" : "•"
                 color: card.direction === "hold" ? Theme.textMuted : card.accent
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "targetAngle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.targetAngle.toFixed(0) + "°"
                 color: card.invalid ? Theme.danger : Theme.textPrimary
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
             }
@@ -161,22 +159,22 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            AppText {
                 objectName: "timeRange"
                 anchors.right: parent.right
                 text: "t " + card.startTime.toFixed(2) + " – "
                       + (card.startTime + card.effectiveDuration).toFixed(2) + " s"
                 color: Theme.textSecondary
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: Theme.fontSmall
             }
 
-            Text {
+            AppText {
                 objectName: "durationText"
                 anchors.right: parent.right
                 text: card.effectiveDuration.toFixed(2) + " s" + (card.natural ? "  natural" : "")
                 color: Theme.textMuted
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: Theme.fontTiny
             }
         }

@@ -1,7 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The parameter editor of the selected block. Every control writes straight into the plan,
 // which clamps, rounds and re-validates; the inspector keeps no values of its own and shows
@@ -61,7 +62,7 @@ PanelCard {
         startSlider.showValue()
     }
 
-    Text {
+    AppText {
         objectName: "emptyPrompt"
         visible: !inspector.has
         anchors.centerIn: parent
@@ -70,7 +71,6 @@ PanelCard {
         wrapMode: Text.Wrap
         text: "Select a block on the timeline or in the list to edit its target angle, duration and start time."
         color: Theme.textMuted
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSmall
     }
 
@@ -134,23 +134,22 @@ PanelCard {
                                 anchors.centerIn: parent
                                 spacing: 1
 
-                                Text {
+                                AppText {
                                     objectName: "commandName"
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: commandButton.command ? commandButton.command.name : ""
                                     color: commandButton.active ? Theme.textPrimary : Theme.textSecondary
-                                    font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontBody
                                     font.bold: commandButton.active
                                 }
 
-                                Text {
+                                AppText {
                                     objectName: "commandAngle"
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: commandButton.command
                                           ? String(commandButton.command.angle) + "° absolute" : ""
                                     color: Theme.textMuted
-                                    font.family: Theme.monoFamily
+                                    mono: true
                                     font.pixelSize: Theme.fontTiny
                                 }
                             }
@@ -190,42 +189,41 @@ PanelCard {
                     anchors.centerIn: parent
                     spacing: 8
 
-                    Text {
+                    AppText {
                         objectName: "travelFrom"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "from " + inspector.startAngle.toFixed(1) + "°"
                         color: Theme.textMuted
-                        font.family: Theme.monoFamily
+                        mono: true
                         font.pixelSize: Theme.fontSmall
                     }
 
-                    Text {
+                    AppText {
                         objectName: "travelArrow"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "→"
                         color: inspector.jointAccent
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
                         font.bold: true
                     }
 
-                    Text {
+                    AppText {
                         objectName: "travelTo"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "to " + inspector.targetAngle.toFixed(1) + "°"
                         color: Theme.textPrimary
-                        font.family: Theme.monoFamily
+                        mono: true
                         font.pixelSize: Theme.fontSmall
                         font.bold: true
                     }
 
-                    Text {
+                    AppText {
                         objectName: "travelAmount"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "(" + Math.abs(inspector.targetAngle - inspector.startAngle).toFixed(1)
                               + "° travel)"
                         color: Theme.textMuted
-                        font.family: Theme.monoFamily
+                        mono: true
                         font.pixelSize: Theme.fontTiny
                     }
                 }
@@ -252,14 +250,13 @@ PanelCard {
             }
 
             // 5. Gripper note
-            Text {
+            AppText {
                 objectName: "gripperNote"
                 visible: inspector.isGripper
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: "The gripper angle follows the selected command. Change the mapping in Robot Model → Servo channels."
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
             }
 

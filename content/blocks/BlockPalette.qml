@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One chip per joint of the current model. A click on a chip appends a block after the joint's
 // last-ending block; dragging a chip onto the joint's lane places one where it is dropped.

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // Every block of the plan as a card, in execution order; with an empty plan, an invitation to
 // start and a way to load the example sequence.
@@ -102,23 +104,21 @@ PanelCard {
         anchors.centerIn: parent
         spacing: 8
 
-        Text {
+        AppText {
             objectName: "emptyTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "No blocks yet"
             color: Theme.textSecondary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
             font.bold: true
         }
 
-        Text {
+        AppText {
             objectName: "emptyHint"
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: "Drag a block from the palette onto a timeline track,\nor click a palette block to append one."
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
         }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // The visual programming workspace: the palette and the trash bin on top, the block list beside
 // the inspector and the validation panel in the middle, the timeline at the bottom. It holds the
@@ -7,8 +8,8 @@ import TolvekArm
 Item {
     id: module
 
-    readonly property int sideWidth: Math.max(330, Math.floor(width * 0.27 + 0.5))
-    readonly property int timelineHeight: Math.max(250, Math.floor(height * 0.38 + 0.5))
+    readonly property int sideWidth: Math.max(330, Numbers.whole(width * 0.27))
+    readonly property int timelineHeight: Math.max(250, Numbers.whole(height * 0.38))
     readonly property int topRowHeight: 106
 
     function takeKeyboardFocus() {
@@ -19,7 +20,7 @@ Item {
     // A text field that has the focus keeps every key to itself, including the ones it does not use.
     function textEntryHasFocus() {
         const item = Window.activeFocusItem
-        return item !== null && item !== module && typeof item.cursorPosition === "number"
+        return item instanceof TextInput || item instanceof TextEdit
     }
 
     onVisibleChanged: {
@@ -93,7 +94,7 @@ Item {
                 objectName: "validationPanel"
                 y: parent.height - height
                 width: parent.width
-                height: Math.max(150, Math.floor(parent.height * 0.4 + 0.5))
+                height: Math.max(150, Numbers.whole(parent.height * 0.4))
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // One finding of the validator: its title, message and (unless compact) hint, tinted by
 // severity. A click selects the first block the finding names and does nothing else.
@@ -44,35 +45,32 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
 
-        Text {
+        AppText {
             objectName: "title"
             width: parent.width
             text: root.issue ? root.issue.title : ""
             color: root.tone
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
             font.bold: true
             wrapMode: Text.Wrap
         }
 
-        Text {
+        AppText {
             objectName: "message"
             width: parent.width
             text: root.issue ? root.issue.message : ""
             color: Theme.textSecondary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             lineHeight: 1.25
             wrapMode: Text.Wrap
         }
 
-        Text {
+        AppText {
             objectName: "hint"
             width: parent.width
             visible: !root.compact && root.hint !== ""
             text: "→ " + root.hint
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             lineHeight: 1.25
             wrapMode: Text.Wrap

@@ -1,5 +1,6 @@
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // One joint of the current model as a source of new blocks: a click appends a block for the
 // joint, a press that moves 5 px or more becomes a palette drag.
@@ -49,28 +50,26 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
-        Text {
+        AppText {
             objectName: "nameLine"
             width: parent.width
             text: chip.joint ? chip.joint.name : ""
             color: Theme.textPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
             font.bold: true
             elide: Text.ElideRight
         }
 
-        Text {
+        AppText {
             objectName: "subtitleLine"
             width: parent.width
             text: chip.joint ? chip.joint.subtitle : ""
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             elide: Text.ElideRight
         }
 
-        Text {
+        AppText {
             objectName: "detailLine"
             width: parent.width
             text: {
@@ -82,7 +81,7 @@ Rectangle {
                 return "ch " + j.channel + " · " + j.mechMin + "–" + j.mechMax + "°"
             }
             color: Theme.fade(chip.accent, 0.85)
-            font.family: Theme.monoFamily
+            mono: true
             font.pixelSize: Theme.fontTiny
             elide: Text.ElideRight
         }

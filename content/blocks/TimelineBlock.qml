@@ -1,5 +1,6 @@
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // One block of the plan on its lane, at its start time and with its length. Its move area
 // moves it in time (and, dropped on the trash bin, deletes it); its resize grip changes the
@@ -97,7 +98,7 @@ Item {
             color: block.invalid ? Theme.danger : block.accent
         }
 
-        Text {
+        AppText {
             id: captionText
             objectName: "caption"
             x: 9
@@ -105,12 +106,12 @@ Item {
             visible: block.width > 42
             text: block.caption
             color: Theme.textPrimary
-            font.family: Theme.monoFamily
+            mono: true
             font.pixelSize: Theme.fontSmall
             font.bold: true
         }
 
-        Text {
+        AppText {
             objectName: "durationText"
             anchors.right: parent.right
             anchors.rightMargin: 9
@@ -118,7 +119,7 @@ Item {
             visible: block.width > captionText.implicitWidth + 86
             text: block.duration.toFixed(2) + "s"
             color: Theme.textMuted
-            font.family: Theme.monoFamily
+            mono: true
             font.pixelSize: Theme.fontTiny
         }
 

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One lane per joint of the current model against one shared seconds scale, with the zoom,
 // fit, snapping, total time and clear controls above it.
@@ -42,11 +44,10 @@ PanelCard {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
 
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "ZOOM"
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
                 font.bold: true
                 font.letterSpacing: 0.8
@@ -102,13 +103,13 @@ PanelCard {
                 }
             }
 
-            Text {
+            AppText {
                 objectName: "zoomReadout"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 56
-                text: Math.floor(panel.pps + 0.5) + " px/s"
+                text: Numbers.whole(panel.pps) + " px/s"
                 color: Theme.textSecondary
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: Theme.fontTiny
             }
 
@@ -217,11 +218,10 @@ PanelCard {
                     width: parent.width
                     height: panel.rulerHeight
 
-                    Text {
+                    AppText {
                         anchors.centerIn: parent
                         text: "AXIS"
                         color: Theme.textMuted
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTiny
                         font.bold: true
                         font.letterSpacing: 0.8
@@ -232,6 +232,7 @@ PanelCard {
                     model: RobotLibrary.joints
 
                     Rectangle {
+                        id: laneLabel
                         required property var modelData
                         required property int index
                         objectName: "laneLabel_" + modelData.id
@@ -244,7 +245,7 @@ PanelCard {
                             width: 3
                             height: 24
                             radius: 1.5
-                            color: modelData.accent
+                            color: laneLabel.modelData.accent
                         }
 
                         Column {
@@ -253,21 +254,20 @@ PanelCard {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 1
 
-                            Text {
+                            AppText {
                                 width: parent.width
-                                text: modelData.name
+                                text: laneLabel.modelData.name
                                 color: Theme.textPrimary
-                                font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSmall
                                 font.bold: true
                                 elide: Text.ElideRight
                             }
 
-                            Text {
+                            AppText {
                                 width: parent.width
-                                text: "ch " + modelData.channel
+                                text: "ch " + laneLabel.modelData.channel
                                 color: Theme.textMuted
-                                font.family: Theme.monoFamily
+                                mono: true
                                 font.pixelSize: Theme.fontTiny
                                 elide: Text.ElideRight
                             }

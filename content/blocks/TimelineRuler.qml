@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // The seconds scale above the lanes: labelled major ticks, minor ticks at a fifth of the major
 // step, and a baseline. Drawn in tiles so that a long, strongly zoomed timeline never needs one
@@ -47,7 +50,7 @@ Item {
                 const pps = ruler.pixelsPerSecond
                 const limit = ruler.span + step
                 for (let t = 0; t <= limit; t += step) {
-                    const x = Math.floor(t * pps + 0.5) + 0.5
+                    const x = Numbers.whole(t * pps) + 0.5
                     if (x > ruler.width || x >= tile.x + tile.width)
                         break
                     if (x + reach >= tile.x)

@@ -1,5 +1,6 @@
 import QtQuick
 import TolvekArm
+import Orvane.Common
 
 // One joint's lane: background, time grid, the drop target for palette drags of its own joint
 // with the landing preview, and the joint's blocks.
@@ -39,6 +40,10 @@ Item {
         }
     }
 
+    // The delegates of this document read the ids around them. Qt 6.4's qmllint accepts that
+    // only in a document marked `pragma ComponentBehavior: Bound`, and Qt 6.4's Loader cannot
+    // create the inline components of such a document, which this one has (the block slots).
+    // qmllint disable unqualified
     // The grid continues the ruler's ticks, drawn in tiles like the ruler.
     Repeater {
         model: Math.max(1, Math.ceil(lane.width / lane.tileWidth))
@@ -58,7 +63,7 @@ Item {
                 const pps = lane.pixelsPerSecond
                 ctx.beginPath()
                 for (let t = first; t <= lane.span; t += step) {
-                    const x = Math.floor(t * pps + 0.5) + 0.5
+                    const x = Numbers.whole(t * pps) + 0.5
                     if (x > lane.width || x >= tile.x + tile.width)
                         break
                     if (x >= tile.x) {
@@ -84,6 +89,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     Rectangle {
         objectName: "dropHighlight"
@@ -124,7 +130,9 @@ Item {
     }
 
     // The blocks follow the plan's list model row by row, so an edit of a block updates its
-    // item in place (a resize keeps its gesture); rows of other joints create nothing.
+    // item in place (a resize keeps its gesture); rows of other joints create nothing. On the
+    // directive, see the note on the grid.
+    // qmllint disable unqualified
     Repeater {
         objectName: "blockRepeater"
         model: MovementPlan.blocks
@@ -142,7 +150,10 @@ Item {
             required property bool invalid
 
             active: jointId === lane.jointId
-            z: !item ? 0 : item.selected ? 2 : item.beingDragged ? 1 : 0
+            z: {
+                const block = item as TimelineBlock
+                return !block ? 0 : block.selected ? 2 : block.beingDragged ? 1 : 0
+            }
 
             sourceComponent: TimelineBlock {
                 objectName: "timelineBlock_" + blockId
@@ -162,4 +173,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

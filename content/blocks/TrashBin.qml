@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // Deletes the block that is dropped on it. Idle without a block drag, armed during one, hot
 // while the block drag is over it; palette drags leave it idle.
@@ -35,22 +35,20 @@ Rectangle {
             color: bin.tone
         }
 
-        Text {
+        AppText {
             objectName: "trashLabel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: bin.hot ? "Release" : "Trash"
             color: bin.tone
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             font.bold: bin.hot
         }
 
-        Text {
+        AppText {
             objectName: "trashHint"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "drag blocks here"
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             opacity: bin.armed ? 0 : 0.8
         }

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The status of the whole plan: a badge and a summary while nothing is wrong, otherwise one
 // row per finding of the last validation. The plan re-validates before it notifies, so the
@@ -49,7 +51,7 @@ PanelCard {
             text: panel.empty ? "NOTHING TO CHECK" : "PLAN IS VALID"
         }
 
-        Text {
+        AppText {
             objectName: "summary"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.max(0, panel.width - 40)
@@ -60,7 +62,6 @@ PanelCard {
                   : "Servo limits and the " + panel.constraintCount
                     + " mechanical constraint(s) hold across the whole sequence, including simultaneous movements."
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
         }
     }

@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
+import Orvane.Common
 
 // The read-only source view: one row per line with its number and its coloured rich text, in
 // a virtualised list. The text is tokenised once whenever it changes, never while scrolling.
@@ -93,7 +96,7 @@ Rectangle {
             width: lineList.contentWidth
             height: 17
 
-            Text {
+            AppText {
                 objectName: "lineNumber"
                 x: 8
                 width: root.gutterWidth - 16
@@ -102,11 +105,11 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
                 text: row.index + 1
                 color: Theme.textMuted
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: 12
             }
 
-            Text {
+            AppText {
                 id: lineText
                 objectName: "lineText"
                 x: root.gutterWidth + 10
@@ -115,7 +118,7 @@ Rectangle {
                 textFormat: Text.RichText
                 text: row.modelData
                 color: Theme.textPrimary
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: 12
                 onImplicitWidthChanged: lineList.measure(implicitWidth)
             }

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
-import "../blocks"
+import Orvane.Common
+import Orvane.Blocks
 
 // The generated sketch: the cached text with line numbers and colours, the buttons that
 // convert, copy and clear it, and whether it still matches the timeline. The badge and the
@@ -14,6 +14,8 @@ Item {
     readonly property bool hasCode: AppState.generatedCode !== ""
     // The live plan has errors, whatever the cached text says.
     readonly property bool blocked: MovementPlan.errorCount > 0
+    // The robot model as a plain record (its fields are not known to the type checker).
+    readonly property var robot: RobotLibrary.currentModel
 
     readonly property string hardwareReadout: {
         const model = RobotLibrary.currentModel
@@ -64,23 +66,21 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            AppText {
                 objectName: "title"
                 width: parent.width
                 text: "Arduino code"
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
                 elide: Text.ElideRight
             }
 
-            Text {
+            AppText {
                 objectName: "hardwareReadout"
                 width: parent.width
                 text: root.hardwareReadout
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
                 elide: Text.ElideRight
             }
@@ -146,7 +146,7 @@ Item {
         border.width: 1
         border.color: Theme.fade(Theme.danger, 0.5)
 
-        Text {
+        AppText {
             id: warningSign
             objectName: "warningSign"
             anchors.left: parent.left
@@ -154,12 +154,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "⚠"
             color: Theme.danger
-            font.family: Theme.fontFamily
             font.pixelSize: 16
             font.bold: true
         }
 
-        Text {
+        AppText {
             objectName: "bannerText"
             anchors.left: warningSign.right
             anchors.leftMargin: Theme.spacingSmall
@@ -170,7 +169,6 @@ Item {
                   + (MovementPlan.errorCount === 1 ? " problem" : " problems")
                   + " must be fixed before an executable sketch is generated."
             color: Theme.textPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
             elide: Text.ElideRight
         }
@@ -265,27 +263,24 @@ Item {
                 width: Math.max(0, parent.width - 2 * Theme.spacing)
                 spacing: Theme.spacing
 
-                Text {
+                AppText {
                     objectName: "emptyTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "No sketch yet"
                     color: Theme.textSecondary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontTitle
                     font.bold: true
                 }
 
-                Text {
+                AppText {
                     objectName: "emptyText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: "Convert the timeline to generate an Arduino sketch for the\n"
-                          + RobotLibrary.currentModel.servoType + " servos on the "
-                          + RobotLibrary.currentModel.driver + "."
+                          + root.robot.servoType + " servos on the " + root.robot.driver + "."
                     color: Theme.textMuted
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSmall
                 }
 

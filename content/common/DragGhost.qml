@@ -35,14 +35,13 @@ Rectangle {
         color: root.accent
     }
 
-    Text {
+    AppText {
         id: label
         objectName: "label"
         anchors.centerIn: parent
         anchors.horizontalCenterOffset: 5
         text: root.deleting ? root.jointName + " block" : root.jointName
         color: Theme.textPrimary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSmall
         font.bold: true
     }

@@ -68,13 +68,12 @@ Item {
     }
     Component.onCompleted: showValue()
 
-    Text {
+    AppText {
         objectName: "caption"
         anchors.left: parent.left
         anchors.top: parent.top
         text: root.label
         color: Theme.textMuted
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTiny
     }
 

@@ -37,7 +37,7 @@ Rectangle {
             color: root.accent
         }
 
-        Text {
+        AppText {
             id: titleText
             objectName: "title"
             anchors.left: accentBar.right
@@ -45,13 +45,12 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
             color: Theme.textPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
             font.bold: true
             font.letterSpacing: 0.6
         }
 
-        Text {
+        AppText {
             objectName: "subtitle"
             anchors.left: titleText.right
             anchors.leftMargin: Theme.spacingSmall
@@ -59,7 +58,6 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.subtitle
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
             elide: Text.ElideRight
         }

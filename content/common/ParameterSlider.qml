@@ -54,20 +54,19 @@ Item {
     }
     Component.onCompleted: showValue()
 
-    Text {
+    AppText {
         id: caption
         objectName: "caption"
         anchors.left: parent.left
         anchors.top: parent.top
         text: root.label
         color: Theme.textSecondary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTiny
         font.bold: true
         font.letterSpacing: 0.5
     }
 
-    Text {
+    AppText {
         objectName: "limitsHint"
         visible: root.showLimits
         anchors.left: caption.right
@@ -77,7 +76,6 @@ Item {
                                 + root.suffix
                               : ""
         color: root.outOfRange ? Theme.danger : Theme.textMuted
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTiny
     }
 

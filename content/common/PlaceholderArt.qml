@@ -144,19 +144,18 @@ Item {
             visible: root.showCaption && root.height > 110
 
             // Both lines stay inside a narrow frame.
-            Text {
+            AppText {
                 objectName: "captionText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, root.width - 2 * Theme.spacingSmall)
                 elide: Text.ElideRight
                 text: root.caption
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "pathText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, root.width - 2 * Theme.spacingSmall)
@@ -164,7 +163,7 @@ Item {
                 text: root.path
                 color: Theme.textMuted
                 opacity: 0.7
-                font.family: Theme.monoFamily
+                mono: true
                 font.pixelSize: Theme.fontTiny
             }
         }

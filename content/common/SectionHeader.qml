@@ -12,7 +12,7 @@ Item {
                    + Theme.spacing
     implicitHeight: 28
 
-    Text {
+    AppText {
         id: title
         objectName: "title"
         anchors.left: parent.left
@@ -20,13 +20,12 @@ Item {
         anchors.bottomMargin: 2
         text: root.text.toUpperCase()
         color: Theme.textSecondary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTiny
         font.bold: true
         font.letterSpacing: 1.1
     }
 
-    Text {
+    AppText {
         id: hintText
         objectName: "hint"
         visible: root.hint !== ""
@@ -35,7 +34,6 @@ Item {
         anchors.baseline: title.baseline
         text: root.hint
         color: Theme.textMuted
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTiny
     }
 

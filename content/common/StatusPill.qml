@@ -34,7 +34,7 @@ Rectangle {
         color: root.tone
     }
 
-    Text {
+    AppText {
         id: label
         objectName: "label"
         anchors.left: dot.right
@@ -42,7 +42,6 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         color: root.tone
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTiny
         font.bold: true
     }

@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One slide of the home carousel: artwork on the left; badge, title, text, key-data chips
 // and, for a robot, its two buttons on the right.
@@ -74,13 +74,12 @@ Rectangle {
                     radius: 10
                     color: Theme.accentSoft
 
-                    Text {
+                    AppText {
                         id: badgeText
                         objectName: "badgeText"
                         anchors.centerIn: parent
                         text: slide.slideData.badge ?? ""
                         color: Theme.accentBright
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTiny
                         font.bold: true
                         font.letterSpacing: 0.6
@@ -96,24 +95,22 @@ Rectangle {
                 }
             }
 
-            Text {
+            AppText {
                 objectName: "slideTitle"
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: slide.slideData.title ?? ""
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
                 font.pixelSize: 24
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "slideSubtitle"
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: slide.slideData.subtitle ?? ""
                 color: Theme.textSecondary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 lineHeight: 1.35
             }
@@ -143,13 +140,12 @@ Rectangle {
                         border.width: 1
                         border.color: Theme.border
 
-                        Text {
+                        AppText {
                             id: chipText
                             objectName: "chipText"
                             anchors.centerIn: parent
                             text: parent.modelData
                             color: Theme.textSecondary
-                            font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontTiny
                         }
                     }

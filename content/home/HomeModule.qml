@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The landing page: brand bar, robot carousel, welcome note and gallery. It is made once and
 // only hidden while another module is open, so the current slide and the note's edits stay.
@@ -40,11 +40,10 @@ Item {
             border.width: 1
             border.color: Theme.accent
 
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 text: "OV"
                 color: Theme.accentBright
-                font.family: Theme.fontFamily
                 font.pixelSize: 19
                 font.bold: true
             }
@@ -56,20 +55,18 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
 
-            Text {
+            AppText {
                 objectName: "productName"
                 text: "Orvane"
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontDisplay
                 font.bold: true
                 font.letterSpacing: -0.4
             }
 
-            Text {
+            AppText {
                 text: "Robot Programmer"
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSmall
             }
         }

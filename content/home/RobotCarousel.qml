@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TolvekArm
-import "../common"
 
 // The home carousel: one slide per catalogue model plus a slot for a future project, arrows
 // that wrap around and a row of dots. It never advances by itself.

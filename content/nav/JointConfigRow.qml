@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One servo's block in the hardware dialog: channel, limits, start angle, pulse calibration and
 // mounting. It stores nothing: every commit goes to RobotLibrary.setJointProperty, and the
@@ -22,9 +22,6 @@ Rectangle {
 
     readonly property bool isGripper: !!joint && joint.role === "gripper"
     readonly property var commands: isGripper && joint.commands ? joint.commands : []
-
-    // Nearest integer, halves up.
-    function whole(v) { return Math.floor(v + 0.5) }
 
     function store(key, value) { RobotLibrary.setJointProperty(joint.id, key, value) }
 
@@ -55,32 +52,29 @@ Rectangle {
         Row {
             spacing: 8
 
-            Text {
+            AppText {
                 objectName: "jointName"
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.joint.name ?? ""
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "jointSubtitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "· " + (row.joint.subtitle ?? "")
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
             }
 
-            Text {
+            AppText {
                 objectName: "clashWarning"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.channelClash !== ""
                 text: "⚠ channel also used by " + row.channelClash
                 color: Theme.danger
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
                 font.bold: true
             }
@@ -99,7 +93,7 @@ Rectangle {
                 to: RobotLibrary.ranges.channel.to
                 value: row.joint.channel ?? 0
                 warn: row.channelClash !== ""
-                onCommitted: v => row.store("channel", row.whole(v))
+                onCommitted: v => row.store("channel", Numbers.whole(v))
             }
 
             NumberField {
@@ -143,7 +137,7 @@ Rectangle {
                 from: RobotLibrary.ranges.minPulseUs.from
                 to: RobotLibrary.ranges.minPulseUs.to
                 value: row.joint.minPulseUs ?? 0
-                onCommitted: v => row.store("minPulseUs", row.whole(v))
+                onCommitted: v => row.store("minPulseUs", Numbers.whole(v))
             }
 
             NumberField {
@@ -154,7 +148,7 @@ Rectangle {
                 from: RobotLibrary.ranges.maxPulseUs.from
                 to: RobotLibrary.ranges.maxPulseUs.to
                 value: row.joint.maxPulseUs ?? 0
-                onCommitted: v => row.store("maxPulseUs", row.whole(v))
+                onCommitted: v => row.store("maxPulseUs", Numbers.whole(v))
             }
 
             Item {
@@ -193,13 +187,12 @@ Rectangle {
                     border.width: 1
                     border.color: Theme.border
 
-                    Text {
+                    AppText {
                         id: chipText
                         objectName: "chipText"
                         anchors.centerIn: parent
                         text: parent.modelData.name + " → " + parent.modelData.angle + "°"
                         color: Theme.textSecondary
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTiny
                     }
                 }

@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // One entry of the navigation rail: icon above label, active marker at the left edge.
 Item {
@@ -58,11 +58,10 @@ Item {
             color: button.contentColor
         }
 
-        Text {
+        AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: button.label
             color: button.contentColor
-            font.family: Theme.fontFamily
             font.pixelSize: button.sub ? Theme.fontTiny : Theme.fontSmall
             font.bold: button.active
         }

@@ -1,6 +1,6 @@
 import QtQuick
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The navigation rail: logo, Home and Blocks with the nested Code entry, and the Robot entry
 // with the current model's name at the bottom.
@@ -41,11 +41,10 @@ Rectangle {
                 border.width: 1
                 border.color: Theme.accent
 
-                Text {
+                AppText {
                     anchors.centerIn: parent
                     text: "OV"
                     color: Theme.accentBright
-                    font.family: Theme.fontFamily
                     font.pixelSize: 15
                     font.bold: true
                     font.letterSpacing: 0.5
@@ -120,7 +119,7 @@ Rectangle {
             onClicked: sidebar.robotModelRequested()
         }
 
-        Text {
+        AppText {
             objectName: "modelName"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Theme.sidebarWidth - 12
@@ -128,7 +127,6 @@ Rectangle {
             elide: Text.ElideRight
             text: RobotLibrary.currentModelName
             color: Theme.textMuted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTiny
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TolvekArm
-import "../common"
+import Orvane.Common
 
 // The modal robot model dialog: pick the model and edit its hardware description. It keeps no
 // copies: every control shows RobotLibrary's current model and commits straight to it, which
@@ -36,9 +36,6 @@ Item {
         if (previous && previous.visible && previous.enabled)
             previous.forceActiveFocus()
     }
-
-    // Nearest integer, halves up.
-    function whole(v) { return Math.floor(v + 0.5) }
 
     // Input stops at once on close; the dialog stays drawn until it has faded out.
     enabled: opened
@@ -98,19 +95,17 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
 
-                Text {
+                AppText {
                     objectName: "dialogTitle"
                     text: "Robot model"
                     color: Theme.textPrimary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontTitle
                     font.bold: true
                 }
 
-                Text {
+                AppText {
                     text: "Hardware description used by the blocks, the validator and the generator"
                     color: Theme.textMuted
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontTiny
                 }
             }
@@ -149,14 +144,13 @@ Item {
                 color: Theme.border
             }
 
-            Text {
+            AppText {
                 objectName: "footerText"
                 x: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter
                 text: MovementPlan.blockCount > 0 ? "Changes revalidate the timeline immediately."
                                                   : "Timeline is empty."
                 color: Theme.textMuted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTiny
             }
 
@@ -229,24 +223,22 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
 
-                            Text {
+                            AppText {
                                 objectName: "modelName"
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: entry.modelData.name
                                 color: entry.selected ? Theme.accentBright : Theme.textPrimary
-                                font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontBody
                                 font.bold: true
                             }
 
-                            Text {
+                            AppText {
                                 objectName: "modelTagline"
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: entry.modelData.tagline
                                 color: Theme.textMuted
-                                font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontTiny
                             }
                         }
@@ -270,7 +262,7 @@ Item {
                     border.width: 1
                     border.color: Theme.border
 
-                    Text {
+                    AppText {
                         anchors.fill: parent
                         anchors.margins: 6
                         horizontalAlignment: Text.AlignHCenter
@@ -278,7 +270,6 @@ Item {
                         wrapMode: Text.WordWrap
                         text: "More models are added in\nimports/TolvekArm/RobotModels"
                         color: Theme.textMuted
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTiny
                     }
                 }
@@ -315,13 +306,12 @@ Item {
                 padding: Theme.spacingLarge
                 spacing: Theme.spacing
 
-                Text {
+                AppText {
                     objectName: "modelDescription"
                     width: configColumn.itemWidth
                     wrapMode: Text.WordWrap
                     text: dialog.robot.description ?? ""
                     color: Theme.textSecondary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSmall
                     lineHeight: 1.3
                 }
@@ -349,12 +339,11 @@ Item {
                             border.width: 1
                             border.color: Theme.border
 
-                            Text {
+                            AppText {
                                 id: specText
                                 anchors.centerIn: parent
                                 text: parent.modelData
                                 color: Theme.textSecondary
-                                font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontTiny
                             }
                         }
@@ -378,7 +367,7 @@ Item {
                         from: RobotLibrary.ranges.i2cAddress.from
                         to: RobotLibrary.ranges.i2cAddress.to
                         value: dialog.robot.i2cAddress ?? 0x40
-                        onCommitted: v => RobotLibrary.setModelProperty("i2cAddress", dialog.whole(v))
+                        onCommitted: v => RobotLibrary.setModelProperty("i2cAddress", Numbers.whole(v))
                     }
 
                     NumberField {
@@ -389,7 +378,7 @@ Item {
                         from: RobotLibrary.ranges.pwmFrequencyHz.from
                         to: RobotLibrary.ranges.pwmFrequencyHz.to
                         value: dialog.robot.pwmFrequencyHz ?? 0
-                        onCommitted: v => RobotLibrary.setModelProperty("pwmFrequencyHz", dialog.whole(v))
+                        onCommitted: v => RobotLibrary.setModelProperty("pwmFrequencyHz", Numbers.whole(v))
                     }
 
                     NumberField {
@@ -400,7 +389,7 @@ Item {
                         from: RobotLibrary.ranges.oscillatorHz.from
                         to: RobotLibrary.ranges.oscillatorHz.to
                         value: dialog.robot.oscillatorHz ?? 0
-                        onCommitted: v => RobotLibrary.setModelProperty("oscillatorHz", dialog.whole(v))
+                        onCommitted: v => RobotLibrary.setModelProperty("oscillatorHz", Numbers.whole(v))
                     }
 
                     NumberField {
@@ -433,7 +422,7 @@ Item {
                         onToggled: RobotLibrary.setModelProperty("startupHoming", checked)
                     }
 
-                    Text {
+                    AppText {
                         objectName: "homingExplanation"
                         width: parent.width
                         wrapMode: Text.WordWrap
@@ -441,7 +430,6 @@ Item {
                               ? "The arm is moved to the start angles below before the timeline runs. The start delay doubles as the settling time."
                               : "No channel is driven until a servo's first movement, so the arm keeps whatever pose it is already in. The start angles below are still what the planner validates against."
                         color: Theme.textMuted
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTiny
                         lineHeight: 1.25
                     }
@@ -457,7 +445,7 @@ Item {
                             from: RobotLibrary.ranges.startDelayMs.from
                             to: RobotLibrary.ranges.startDelayMs.to
                             value: dialog.robot.startDelayMs ?? 0
-                            onCommitted: v => RobotLibrary.setModelProperty("startDelayMs", dialog.whole(v))
+                            onCommitted: v => RobotLibrary.setModelProperty("startDelayMs", Numbers.whole(v))
                         }
 
                         NumberField {
@@ -468,7 +456,7 @@ Item {
                             from: RobotLibrary.ranges.holdRefreshMs.from
                             to: RobotLibrary.ranges.holdRefreshMs.to
                             value: dialog.robot.holdRefreshMs ?? 0
-                            onCommitted: v => RobotLibrary.setModelProperty("holdRefreshMs", dialog.whole(v))
+                            onCommitted: v => RobotLibrary.setModelProperty("holdRefreshMs", Numbers.whole(v))
                         }
 
                         Item {
@@ -476,10 +464,9 @@ Item {
                             width: 190
                             height: 42
 
-                            Text {
+                            AppText {
                                 text: "Motion profile"
                                 color: Theme.textMuted
-                                font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontTiny
                             }
 
@@ -487,6 +474,12 @@ Item {
                                 anchors.bottom: parent.bottom
                                 spacing: 4
 
+                                // The delegates of this document read the ids around them. Qt 6.4's
+                                // linter accepts that only in a document marked `pragma
+                                // ComponentBehavior: Bound`, and the Loader of Qt 6.4 cannot create
+                                // the inline components of such a document, which this one has (the
+                                // difference fields of a constraint).
+                                // qmllint disable unqualified
                                 Repeater {
                                     model: [
                                         { text: "Eased", profile: "easeInOut" },
@@ -508,11 +501,10 @@ Item {
                                         border.width: 1
                                         border.color: active ? Theme.accent : Theme.border
 
-                                        Text {
+                                        AppText {
                                             anchors.centerIn: parent
                                             text: toggle.modelData.text
                                             color: toggle.active ? Theme.accentBright : Theme.textSecondary
-                                            font.family: Theme.fontFamily
                                             font.pixelSize: Theme.fontSmall
                                             font.bold: toggle.active
                                         }
@@ -527,6 +519,7 @@ Item {
                                         }
                                     }
                                 }
+                                // qmllint enable unqualified
                             }
                         }
                     }
@@ -547,6 +540,8 @@ Item {
 
                 // Counted rather than listed, so an edit refreshes the rows instead of
                 // rebuilding them (which would drop the focus of the field being edited).
+                // On the directive, see the note on the motion profile toggles.
+                // qmllint disable unqualified
                 Repeater {
                     objectName: "jointRows"
                     model: RobotLibrary.joints.length
@@ -559,6 +554,7 @@ Item {
                         joint: RobotLibrary.joints[index] ?? ({})
                     }
                 }
+                // qmllint enable unqualified
 
                 SectionHeader {
                     width: configColumn.itemWidth
@@ -566,6 +562,8 @@ Item {
                     hint: "Re-tune once the real arm is measured"
                 }
 
+                // On the directive, see the note on the motion profile toggles.
+                // qmllint disable unqualified
                 Repeater {
                     objectName: "constraintRows"
                     model: dialog.constraints.length
@@ -616,12 +614,12 @@ Item {
                                                                                   "enabled", checked)
                                 }
 
-                                Text {
+                                AppText {
                                     objectName: "constraintDescription"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: constraintRow.constraint.description ?? ""
                                     color: Theme.textMuted
-                                    font.family: Theme.monoFamily
+                                    mono: true
                                     font.pixelSize: Theme.fontTiny
                                 }
                             }
@@ -669,6 +667,7 @@ Item {
                         }
                     }
                 }
+                // qmllint enable unqualified
 
                 Item {
                     width: 1

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import TolvekArm
-import "qrc:/content/common"
+import Orvane.Common
 
 // A gallery of the common controls in their states, for looking at them; not a test.
 // Run it with `tst_qml -input gallery_common.qml`: it holds the window open for a few seconds

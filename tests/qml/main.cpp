@@ -1,4 +1,5 @@
-// Qt Quick Test runner: the TolvekArm module and the views are linked in, as in the application.
+// Qt Quick Test runner: the TolvekArm module and the view modules are linked in, as in the
+// application, so tests import them by name (Orvane, Orvane.Common, ...).
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -12,7 +13,11 @@ class Setup : public QObject
 
 public slots:
     void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral(":/imports")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral(":/imports"));
+        engine->addImportPath(QStringLiteral(":/content"));
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_qml, Setup)

@@ -1,19 +1,23 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane
 
 TestCase {
     name: "App"
     when: windowShown
+
+    Component {
+        id: appComponent
+        App {}
+    }
 
     function cleanup() {
         RobotLibrary.resetHardwareToDefaults()
     }
 
     function createApp() {
-        const component = Qt.createComponent("qrc:/content/App.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        const window = createTemporaryObject(component, null)
+        const window = createTemporaryObject(appComponent, null)
         verify(window)
         return window
     }

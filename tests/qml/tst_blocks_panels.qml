@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import TolvekArm
+import Orvane.Blocks
 
 // The block list, the block inspector, the validation panel and the issue row, driven with
 // real pointer and key events. The plan is set up through MovementPlan; everything the user
@@ -26,10 +27,10 @@ Item {
         name: "BlocksPanels"
         when: windowShown
 
-        readonly property Component issueRowComponent: Qt.createComponent("qrc:/content/blocks/IssueRow.qml")
-        readonly property Component validationComponent: Qt.createComponent("qrc:/content/blocks/ValidationPanel.qml")
-        readonly property Component workspaceComponent: Qt.createComponent("qrc:/content/blocks/BlockWorkspace.qml")
-        readonly property Component inspectorComponent: Qt.createComponent("qrc:/content/blocks/BlockInspector.qml")
+        readonly property Component issueRowComponent: Component { IssueRow {} }
+        readonly property Component validationComponent: Component { ValidationPanel {} }
+        readonly property Component workspaceComponent: Component { BlockWorkspace {} }
+        readonly property Component inspectorComponent: Component { BlockInspector {} }
 
         function init() {
             RobotLibrary.resetHardwareToDefaults()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane
 
 // The Blocks module's palette, timeline, blocks and trash bin, driven with real pointer and key
 // events inside the real application window.
@@ -8,6 +9,11 @@ TestCase {
     id: testCase
     name: "BlocksTimeline"
     when: windowShown
+
+    Component {
+        id: appComponent
+        App {}
+    }
 
     property var window: null
 
@@ -19,9 +25,7 @@ TestCase {
         AppState.pixelsPerSecond = 72
         AppState.snapEnabled = true
         AppState.showModule("home")
-        const component = Qt.createComponent("qrc:/content/App.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        window = createTemporaryObject(component, testCase)
+        window = createTemporaryObject(appComponent, testCase)
         verify(window)
         AppState.showModule("blocks")
         window.requestActivate()

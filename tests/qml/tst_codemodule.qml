@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane
+import Orvane.Code
 
 // The Code module in the whole application, driven by real clicks, and the source view alone.
 TestCase {
@@ -15,6 +17,16 @@ TestCase {
 
     property var window: null
 
+    Component {
+        id: appComponent
+        App {}
+    }
+
+    Component {
+        id: editorComponent
+        CodeEditorView {}
+    }
+
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
@@ -26,9 +38,7 @@ TestCase {
     }
 
     function openApp() {
-        const component = Qt.createComponent("qrc:/content/App.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        window = createTemporaryObject(component, testCase)
+        window = createTemporaryObject(appComponent, testCase)
         verify(window)
         waitForRendering(window.contentItem)
     }
@@ -260,9 +270,7 @@ TestCase {
     }
 
     function makeEditor(text) {
-        const component = Qt.createComponent("qrc:/content/code/CodeEditorView.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        const editor = createTemporaryObject(component, stage,
+        const editor = createTemporaryObject(editorComponent, stage,
                                              { width: stage.width, height: stage.height, text: text })
         verify(editor)
         return editor

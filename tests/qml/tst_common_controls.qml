@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import TolvekArm
+import Orvane.Common
 
 // The common input controls driven with real input: AppButton, AppCheckBox, NumberField and
 // ParameterSlider.
@@ -35,10 +36,10 @@ Item {
         name: "CommonControls"
         when: windowShown
 
-        readonly property Component buttonComponent: Qt.createComponent("qrc:/content/common/AppButton.qml")
-        readonly property Component checkBoxComponent: Qt.createComponent("qrc:/content/common/AppCheckBox.qml")
-        readonly property Component numberFieldComponent: Qt.createComponent("qrc:/content/common/NumberField.qml")
-        readonly property Component sliderComponent: Qt.createComponent("qrc:/content/common/ParameterSlider.qml")
+        readonly property Component buttonComponent: Component { AppButton {} }
+        readonly property Component checkBoxComponent: Component { AppCheckBox {} }
+        readonly property Component numberFieldComponent: Component { NumberField {} }
+        readonly property Component sliderComponent: Component { ParameterSlider {} }
 
         function init() {
             owner.stored = 0
@@ -434,6 +435,24 @@ Item {
         }
 
         // ---- ParameterSlider ----
+
+        // The views' whole-number rounding matches the logic's: halves up, toward +infinity,
+        // on the double-precision sum (so the largest double below 0.5 gives 1, not 0).
+        function test_whole_numbers_data() {
+            return [
+                { tag: "below the half", value: 2.49, whole: 2 },
+                { tag: "half up", value: 2.5, whole: 3 },
+                { tag: "negative half toward +infinity", value: -2.5, whole: -2 },
+                { tag: "negative below the half", value: -2.51, whole: -3 },
+                { tag: "just below 0.5 in double precision", value: 0.49999999999999994, whole: 1 },
+                { tag: "large", value: 27000000.5, whole: 27000001 },
+                { tag: "already whole", value: 64, whole: 64 }
+            ]
+        }
+
+        function test_whole_numbers(data) {
+            compare(Numbers.whole(data.value), data.whole)
+        }
 
         function test_slider_field_commit_data() {
             const angle = { from: 0, to: 180, decimals: 0 }

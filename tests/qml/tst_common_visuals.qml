@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane.Common
 
 // The passive common visuals: PanelCard, SectionHeader, StatusPill, NavIcon, PlaceholderArt
 // and DragGhost.
@@ -15,16 +16,16 @@ Rectangle {
         name: "CommonVisuals"
         when: windowShown
 
-        readonly property Component headerComponent: Qt.createComponent("qrc:/content/common/SectionHeader.qml")
-        readonly property Component pillComponent: Qt.createComponent("qrc:/content/common/StatusPill.qml")
-        readonly property Component iconComponent: Qt.createComponent("qrc:/content/common/NavIcon.qml")
-        readonly property Component artComponent: Qt.createComponent("qrc:/content/common/PlaceholderArt.qml")
-        readonly property Component ghostComponent: Qt.createComponent("qrc:/content/common/DragGhost.qml")
+        readonly property Component headerComponent: Component { SectionHeader {} }
+        readonly property Component pillComponent: Component { StatusPill {} }
+        readonly property Component iconComponent: Component { NavIcon {} }
+        readonly property Component artComponent: Component { PlaceholderArt {} }
+        readonly property Component ghostComponent: Component { DragGhost {} }
 
         // A card with one child declared inside it, as the panels use it.
         function createCard(props) {
             const card = createTemporaryQmlObject(
-                'import QtQuick; import "qrc:/content/common"; '
+                'import QtQuick; import Orvane.Common; '
                 + 'PanelCard { width: 300; height: 200; Rectangle { objectName: "child"; anchors.fill: parent } }',
                 root)
             verify(card)

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane
+import Orvane.Home
 
 // The Home module driven with real clicks and drags: brand bar, carousel, slides and the
 // welcome note.
@@ -15,7 +17,12 @@ Item {
         name: "HomeModule"
         when: windowShown
 
-        readonly property Component homeComponent: Qt.createComponent("qrc:/content/home/HomeModule.qml")
+        Component {
+            id: appComponent
+            App {}
+        }
+
+        readonly property Component homeComponent: Component { HomeModule {} }
         property var home: null
         property var blocksSpy: null
         property var hardwareSpy: null
@@ -252,8 +259,6 @@ Item {
         }
 
         function test_noteAndSlideSurviveAVisitToBlocks() {
-            const appComponent = Qt.createComponent("qrc:/content/App.qml")
-            compare(appComponent.status, Component.Ready, appComponent.errorString())
             const window = createTemporaryObject(appComponent, testCase)
             verify(window)
             waitForRendering(window.contentItem)

@@ -1,11 +1,17 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane
 
 TestCase {
     id: testCase
     name: "MainShell"
     when: windowShown
+
+    Component {
+        id: appComponent
+        App {}
+    }
 
     property var window: null
 
@@ -15,9 +21,7 @@ TestCase {
         AppState.cancelDrag()
         AppState.clearCode()
         AppState.showModule("home")
-        const component = Qt.createComponent("qrc:/content/App.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        window = createTemporaryObject(component, testCase)
+        window = createTemporaryObject(appComponent, testCase)
         verify(window)
         waitForRendering(window.contentItem)
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import TolvekArm
+import Orvane.Nav
 
 // The robot model dialog and its servo rows, driven with real clicks and typing. Every entry
 // must reach RobotLibrary, re-validate the plan and show what the library stored.
@@ -23,7 +24,7 @@ Item {
         name: "RobotModelDialog"
         when: windowShown
 
-        readonly property Component dialogComponent: Qt.createComponent("qrc:/content/nav/RobotModelDialog.qml")
+        readonly property Component dialogComponent: Component { RobotModelDialog {} }
         property var dialog: null
 
         function init() {

@@ -1,0 +1,33 @@
+// The yardstick of the start-up benchmark (bench/startup.py): a bare Qt Quick window of the
+// application's size, started the way the launcher starts, that prints "first frame" once it has
+// shown its first frame, and quits.
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData(QByteArrayLiteral("import QtQuick\n"
+                                      "Window { width: 1480; height: 920; visible: true; color: \"#101418\" }\n"),
+                    QUrl(QStringLiteral("bare.qml")));
+    auto *window = engine.rootObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return -1;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &app,
+        []() {
+            std::fputs("first frame\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    return app.exec();
+}
