@@ -89,8 +89,8 @@ Rectangle {
                 objectName: "channelField"
                 label: "PCA9685 ch."
                 fieldWidth: 62
-                from: RobotLibrary.ranges.channel.from
-                to: RobotLibrary.ranges.channel.to
+                from: RobotLibrary.rangeFrom("channel")
+                to: RobotLibrary.rangeTo("channel")
                 value: row.joint.channel ?? 0
                 warn: row.channelClash !== ""
                 onCommitted: v => row.store("channel", Numbers.whole(v))
@@ -134,8 +134,8 @@ Rectangle {
                 label: "Pulse min"
                 fieldWidth: 68
                 suffix: " µs"
-                from: RobotLibrary.ranges.minPulseUs.from
-                to: RobotLibrary.ranges.minPulseUs.to
+                from: RobotLibrary.rangeFrom("minPulseUs")
+                to: RobotLibrary.rangeTo("minPulseUs")
                 value: row.joint.minPulseUs ?? 0
                 onCommitted: v => row.store("minPulseUs", Numbers.whole(v))
             }
@@ -145,8 +145,8 @@ Rectangle {
                 label: "Pulse max"
                 fieldWidth: 68
                 suffix: " µs"
-                from: RobotLibrary.ranges.maxPulseUs.from
-                to: RobotLibrary.ranges.maxPulseUs.to
+                from: RobotLibrary.rangeFrom("maxPulseUs")
+                to: RobotLibrary.rangeTo("maxPulseUs")
                 value: row.joint.maxPulseUs ?? 0
                 onCommitted: v => row.store("maxPulseUs", Numbers.whole(v))
             }

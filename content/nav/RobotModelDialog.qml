@@ -364,8 +364,8 @@ Item {
                         label: "I2C address"
                         fieldWidth: 80
                         hex: true
-                        from: RobotLibrary.ranges.i2cAddress.from
-                        to: RobotLibrary.ranges.i2cAddress.to
+                        from: RobotLibrary.rangeFrom("i2cAddress")
+                        to: RobotLibrary.rangeTo("i2cAddress")
                         value: dialog.robot.i2cAddress ?? 0x40
                         onCommitted: v => RobotLibrary.setModelProperty("i2cAddress", Numbers.whole(v))
                     }
@@ -375,8 +375,8 @@ Item {
                         label: "PWM frequency"
                         fieldWidth: 80
                         suffix: " Hz"
-                        from: RobotLibrary.ranges.pwmFrequencyHz.from
-                        to: RobotLibrary.ranges.pwmFrequencyHz.to
+                        from: RobotLibrary.rangeFrom("pwmFrequencyHz")
+                        to: RobotLibrary.rangeTo("pwmFrequencyHz")
                         value: dialog.robot.pwmFrequencyHz ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("pwmFrequencyHz", Numbers.whole(v))
                     }
@@ -386,8 +386,8 @@ Item {
                         label: "Oscillator"
                         fieldWidth: 98
                         suffix: " Hz"
-                        from: RobotLibrary.ranges.oscillatorHz.from
-                        to: RobotLibrary.ranges.oscillatorHz.to
+                        from: RobotLibrary.rangeFrom("oscillatorHz")
+                        to: RobotLibrary.rangeTo("oscillatorHz")
                         value: dialog.robot.oscillatorHz ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("oscillatorHz", Numbers.whole(v))
                     }
@@ -398,8 +398,8 @@ Item {
                         fieldWidth: 92
                         decimals: 2
                         suffix: " s/60°"
-                        from: RobotLibrary.ranges.naturalSecondsPer60Deg.from
-                        to: RobotLibrary.ranges.naturalSecondsPer60Deg.to
+                        from: RobotLibrary.rangeFrom("naturalSecondsPer60Deg")
+                        to: RobotLibrary.rangeTo("naturalSecondsPer60Deg")
                         value: dialog.robot.naturalSecondsPer60Deg ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", v)
                     }
@@ -442,8 +442,8 @@ Item {
                             label: "Start delay"
                             fieldWidth: 80
                             suffix: " ms"
-                            from: RobotLibrary.ranges.startDelayMs.from
-                            to: RobotLibrary.ranges.startDelayMs.to
+                            from: RobotLibrary.rangeFrom("startDelayMs")
+                            to: RobotLibrary.rangeTo("startDelayMs")
                             value: dialog.robot.startDelayMs ?? 0
                             onCommitted: v => RobotLibrary.setModelProperty("startDelayMs", Numbers.whole(v))
                         }
@@ -453,8 +453,8 @@ Item {
                             label: "Hold refresh"
                             fieldWidth: 80
                             suffix: " ms"
-                            from: RobotLibrary.ranges.holdRefreshMs.from
-                            to: RobotLibrary.ranges.holdRefreshMs.to
+                            from: RobotLibrary.rangeFrom("holdRefreshMs")
+                            to: RobotLibrary.rangeTo("holdRefreshMs")
                             value: dialog.robot.holdRefreshMs ?? 0
                             onCommitted: v => RobotLibrary.setModelProperty("holdRefreshMs", Numbers.whole(v))
                         }
@@ -643,8 +643,8 @@ Item {
                                         label: "Minimum difference"
                                         fieldWidth: 72
                                         suffix: "°"
-                                        from: RobotLibrary.ranges.minDifference.from
-                                        to: RobotLibrary.ranges.minDifference.to
+                                        from: RobotLibrary.rangeFrom("minDifference")
+                                        to: RobotLibrary.rangeTo("minDifference")
                                         value: constraintRow.constraint.minDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "minDifference", v)
@@ -656,8 +656,8 @@ Item {
                                         label: "Maximum difference"
                                         fieldWidth: 72
                                         suffix: "°"
-                                        from: RobotLibrary.ranges.maxDifference.from
-                                        to: RobotLibrary.ranges.maxDifference.to
+                                        from: RobotLibrary.rangeFrom("maxDifference")
+                                        to: RobotLibrary.rangeTo("maxDifference")
                                         value: constraintRow.constraint.maxDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "maxDifference", v)

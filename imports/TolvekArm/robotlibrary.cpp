@@ -146,6 +146,16 @@ QVariantMap RobotLibrary::ranges() const
     return map;
 }
 
+double RobotLibrary::rangeFrom(const QString &key) const
+{
+    return ranges().value(key).toMap().value(QStringLiteral("from")).toDouble();
+}
+
+double RobotLibrary::rangeTo(const QString &key) const
+{
+    return ranges().value(key).toMap().value(QStringLiteral("to")).toDouble();
+}
+
 void RobotLibrary::setModelProperty(const QString &key, const QVariant &value)
 {
     RobotModel copy = clone(m_current);

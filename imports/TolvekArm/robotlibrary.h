@@ -37,6 +37,9 @@ public:
     [[nodiscard]] QString currentModelName() const { return m_current.name; }
     [[nodiscard]] QVariantList joints() const;
     [[nodiscard]] QVariantMap ranges() const;
+    // One bound of a field in `ranges`, typed for the views; 0 for a key it lacks.
+    Q_INVOKABLE [[nodiscard]] double rangeFrom(const QString &key) const;
+    Q_INVOKABLE [[nodiscard]] double rangeTo(const QString &key) const;
 
     // The current model as a record, for the other singletons.
     [[nodiscard]] const RobotModels::RobotModel &model() const { return m_current; }
