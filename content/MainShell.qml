@@ -17,6 +17,26 @@ Item {
         color: Theme.backgroundDeep
     }
 
+    // Undo and redo wherever the focus is, except in a text field, which keeps its own.
+    function textEntryHasFocus() {
+        const item = Window.activeFocusItem
+        return item instanceof TextInput || item instanceof TextEdit
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Z"]
+        context: Qt.ApplicationShortcut
+        enabled: !shell.textEntryHasFocus()
+        onActivated: ProjectDocument.undo()
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Shift+Z", "Ctrl+Y"]
+        context: Qt.ApplicationShortcut
+        enabled: !shell.textEntryHasFocus()
+        onActivated: ProjectDocument.redo()
+    }
+
     Row {
         anchors.fill: parent
         spacing: 0

@@ -59,6 +59,8 @@ Item {
     Component.onDestruction: {
         if (AppState.dragKind === AppState.dragBlock && AppState.dragBlockId === blockId)
             AppState.cancelDrag()
+        if (gripArea.stepOpen)
+            ProjectDocument.endStep()
     }
 
     x: moving ? moveArea.dragX : startTime * pixelsPerSecond
@@ -197,10 +199,12 @@ Item {
             const plan = MovementPlan
             const id = block.blockId
             const newStart = AppState.snap(block.x / block.pixelsPerSecond)
+            const moved = active
             active = false
             dragStarted = false
             AppState.finishDrag()
-            if (plan.indexOf(id) !== -1)
+            // A click without a move changes nothing; snapping applies to a real move only.
+            if (moved && plan.indexOf(id) !== -1)
                 plan.setStartTime(id, newStart)
         }
 
@@ -227,12 +231,25 @@ Item {
 
         property real pressSceneX: 0
         property real pressDuration: 0
+        // The whole resize is one undo step.
+        property bool stepOpen: false
 
         onPressed: (mouse) => {
             block.pressedBlock()
             AppState.selectBlock(block.blockId)
             pressSceneX = mapToItem(null, mouse.x, mouse.y).x
             pressDuration = block.duration
+            stepOpen = true
+            ProjectDocument.beginStep()
+        }
+        onReleased: closeStep()
+        onCanceled: closeStep()
+
+        function closeStep() {
+            if (!stepOpen)
+                return
+            stepOpen = false
+            ProjectDocument.endStep()
         }
 
         onPositionChanged: (mouse) => {

@@ -144,6 +144,37 @@ PanelCard {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
 
+            AppButton {
+                objectName: "undoButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 56
+                height: 24
+                variant: "ghost"
+                text: "Undo"
+                enabled: ProjectDocument.canUndo
+                onClicked: ProjectDocument.undo()
+                tip: ProjectDocument.undoText !== "" ? ProjectDocument.undoText + "   Ctrl+Z" : ""
+            }
+
+            AppButton {
+                objectName: "redoButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 56
+                height: 24
+                variant: "ghost"
+                text: "Redo"
+                enabled: ProjectDocument.canRedo
+                onClicked: ProjectDocument.redo()
+                tip: ProjectDocument.redoText !== "" ? ProjectDocument.redoText + "   Ctrl+Shift+Z" : ""
+            }
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 18
+                color: Theme.border
+            }
+
             StatusPill {
                 objectName: "totalPill"
                 anchors.verticalCenter: parent.verticalCenter

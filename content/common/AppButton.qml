@@ -11,6 +11,8 @@ Button {
     property color accent: Theme.accent
     property bool danger: false
     readonly property color effectiveAccent: danger ? Theme.danger : accent
+    // A themed tooltip shown while the pointer rests on the button; none when empty.
+    property string tip: ""
 
     // Any unknown variant draws like "secondary".
     readonly property bool isPrimary: variant === "primary"
@@ -74,6 +76,26 @@ Button {
 
         Behavior on color {
             ColorAnimation { duration: 90 }
+        }
+    }
+
+    ToolTip {
+        id: tipItem
+        objectName: "tip"
+        visible: control.hovered && control.tip !== ""
+        delay: 400
+        text: control.tip
+        contentItem: Text {
+            text: tipItem.text
+            color: Theme.textPrimary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
+        }
+        background: Rectangle {
+            radius: Theme.radiusSmall
+            color: Theme.surfaceHigh
+            border.width: 1
+            border.color: Theme.borderStrong
         }
     }
 }

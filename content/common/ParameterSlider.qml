@@ -161,6 +161,22 @@ Item {
         stepSize: root.stepSize
         snapMode: Slider.SnapAlways
 
+        // A drag of the handle is one undo step, however many values it passes through.
+        property bool stepOpen: false
+        onPressedChanged: {
+            if (pressed && !stepOpen) {
+                stepOpen = true
+                ProjectDocument.beginStep()
+            } else if (!pressed && stepOpen) {
+                stepOpen = false
+                ProjectDocument.endStep()
+            }
+        }
+        Component.onDestruction: {
+            if (stepOpen)
+                ProjectDocument.endStep()
+        }
+
         onMoved: {
             root.moved(value)
             // Keyboard moves have no press to wait for: show the owner's value at once.

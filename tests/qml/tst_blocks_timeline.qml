@@ -288,19 +288,28 @@ TestCase {
         compare(AppState.selectedBlockId, id)
     }
 
-    function test_clickCommitsTheSnappedStart_data() {
+    // A click below the move threshold selects the block and changes nothing: snapping applies
+    // to a real move only.
+    function test_clickKeepsTheStart_data() {
         return [
-            { tag: "snapping on", snap: true, start: 0.3 },
-            { tag: "snapping off", snap: false, start: 0.31 },
+            { tag: "snapping on", snap: true },
+            { tag: "snapping off", snap: false },
         ]
     }
 
-    function test_clickCommitsTheSnappedStart(data) {
+    function test_clickKeepsTheStart(data) {
         AppState.snapEnabled = data.snap
         const id = MovementPlan.addBlock("axis1", 0.306)
         MovementPlan.setDuration(id, 2)
-        mouseClick(window.contentItem, blockGrabPoint(id).x, blockGrabPoint(id).y)
-        fuzzyCompare(start(id), data.start, 1e-9)
+        const steps = ProjectDocument.undoText
+        const revision = MovementPlan.revision
+        const p = blockGrabPoint(id)
+        press(p)
+        moveTo(offset(p, 2, 0))
+        release(offset(p, 2, 0))
+        compare(start(id), 0.306)
+        compare(MovementPlan.revision, revision)
+        compare(ProjectDocument.undoText, steps)
         compare(AppState.selectedBlockId, id)
     }
 
