@@ -6,6 +6,7 @@
 // PWM rate and oscillator, and the completion line printed once. Long plans are emulated in two
 // parts (their first seconds, then their end) with a jump of the board's clock.
 
+#include "planfixtures.h"
 #include "unorun.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <ostream>
+#include <random>
 #include <string>
 
 using SketchScenarios::Expectation;
@@ -83,6 +87,83 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, UnoSketch, ::testing::ValuesIn(SketchScenari
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              return info.param;
                          });
+
+// Random short plans on random board settings (profile, homing, release, hold-off, refresh,
+// rate, crystal, bus address, the clock at power-up, some near the wrap), each run as firmware
+// against the same reference. The seed is fixed so that a failure can be replayed;
+// ORVANE_UNO_SEED gives another.
+TEST(UnoSketchRandom, RandomPlansRunAsValidated)
+{
+    ASSERT_STREQ(UNO_PROBLEM, "");
+    constexpr int PLANS = 4;
+    const unsigned seed = qEnvironmentVariableIsSet("ORVANE_UNO_SEED")
+        ? unsigned(qEnvironmentVariableIntValue("ORVANE_UNO_SEED"))
+        : 20261215u;
+    std::mt19937 random(seed);
+    auto uniform = [&](double low, double high, double step) {
+        return low + step * std::floor(std::uniform_real_distribution<double>(0, 1)(random) *
+                                       ((high - low) / step + 1));
+    };
+    auto pick = [&](std::initializer_list<int> options) {
+        return options.begin()[std::uniform_int_distribution<size_t>(0, options.size() - 1)(random)];
+    };
+    const QStringList joints{"axis1", "axis2", "axis3", "gripper"};
+
+    int made = 0;
+    for (int attempt = 0; made < PLANS && attempt < 500; ++attempt) {
+        Scenario scenario{"random_" + std::to_string(made), RobotModels::tolvekArmDemo(), {}};
+        RobotModels::RobotModel &model = scenario.model;
+        model.motionProfile = pick({0, 1}) ? QStringLiteral("easeInOut") : QStringLiteral("linear");
+        model.startupHoming = pick({0, 1});
+        model.releaseAfterSequence = pick({0, 1});
+        model.startDelayMs = pick({0, 250, 1000});
+        model.holdRefreshMs = pick({0, 300, 1000});
+        model.pwmFrequencyHz = pick({50, 60});
+        model.oscillatorHz = pick({25000000, 27000000});
+        model.i2cAddress = pick({0x40, 0x41, 0x47});
+        scenario.clockStartMs = pick({0, 1})
+            ? uint32_t(uniform(0, 1e6, 1))
+            : uint32_t(0xFFFFFFFFu - uint32_t(uniform(0, 5000, 1)));
+        std::map<QString, double> free; // when each joint's last block has surely ended
+        const int count = pick({1, 2, 3, 4, 5, 6});
+        for (int id = 1; id <= count; ++id) {
+            const QString joint = joints[pick({0, 1, 2, 3})];
+            const double start = free[joint] + uniform(0, 1.5, 0.05);
+            const bool natural = pick({0, 1});
+            const double duration = natural ? 3.0 : uniform(0.05, 2.0, 0.05);
+            free[joint] = start + duration;
+            scenario.blocks.append(
+                joint == QLatin1String("gripper")
+                    ? PlanFixtures::gripperBlock(id, start, pick({0, 1}) ? "grip" : "release",
+                                                 natural ? std::nullopt
+                                                         : std::optional<double>(duration))
+                    : PlanFixtures::axisBlock(id, joint, start, uniform(0, 180, 1),
+                                              natural ? std::nullopt
+                                                      : std::optional<double>(duration)));
+        }
+        if (!SketchScenarios::validate(scenario).ok)
+            continue;
+        ++made;
+
+        const Expectation plan(scenario);
+        const UnoRun::Run run = UnoRun::buildAndRun(scenario, SketchScenarios::sketchOf(scenario),
+                                                    workDir(scenario.name),
+                                                    UnoRun::coverageOf(plan));
+        ASSERT_TRUE(run.ok) << run.failure.toStdString();
+        const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events);
+        EXPECT_TRUE(found.empty()) << "seed " << seed << ", plan " << made << joined(found);
+        const auto writes = std::count_if(run.events.begin(), run.events.end(),
+                                          [](const UnoRun::Event &e) { return e.kind == "pwm"; });
+        std::printf("%s: %lld blocks, %s, homing %d, release %d, hold-off %d ms, refresh %d ms, "
+                    "%d Hz, %d Hz crystal, address 0x%02X, clock from %u: %lld servo writes\n",
+                    scenario.name.c_str(), static_cast<long long>(scenario.blocks.size()),
+                    qPrintable(model.motionProfile), model.startupHoming,
+                    model.releaseAfterSequence, model.startDelayMs, model.holdRefreshMs,
+                    model.pwmFrequencyHz, model.oscillatorHz, unsigned(model.i2cAddress),
+                    scenario.clockStartMs, static_cast<long long>(writes));
+    }
+    EXPECT_EQ(made, PLANS) << "too few of the random plans were valid (seed " << seed << ")";
+}
 
 // Faults planted in otherwise valid sketches, each of which a host build cannot see: the layer
 // must find every one.

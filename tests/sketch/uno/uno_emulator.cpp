@@ -7,7 +7,8 @@
 // timer0_millis, read from the emulated SRAM). Events:
 //   clock-start MS            millis() set before the core starts its timer
 //   setup-done                loop() is entered for the first time
-//   tick-begin ELAPSED FORCE  the tick function is entered (its arguments, as the board passed them)
+//   tick-begin ELAPSED FORCE  the tick function is entered; its two arguments, a uint32_t and a
+//                             bool, as avr-gcc passes them (r22..r25, r20)
 //   tick-end                  it returns
 //   jump FROM TO              the board's clock was moved on (skipping emulated time)
 //   serial TEXT               one line the sketch printed, at its first character (the UART
@@ -16,8 +17,9 @@
 //                             the PCA9685's view of the bus (pca9685model.h)
 //   bus CYCLES BYTES BIT      one transaction took CYCLES, carried BYTES (the address included),
 //                             and the bus clock the TWI registers set is one bit per BIT cycles.
-//                             simavr 1.6 times every bit as 1 us, about ten times a 100 kHz bus,
-//                             so that the time on a real bus can be worked out from these.
+//                             simavr 1.6 times every bit as 1 us, ten times faster than a
+//                             100 kHz bus: these let the time on a real bus be worked out.
+//   crashed, stopped, cycle-limit   the emulation ended otherwise than at --run-ms
 //   end                       the run is over
 //
 //   uno_emulator ELF [--address A] [--clock-start MS] [--run-ms MS] [--jump AT TO]...
