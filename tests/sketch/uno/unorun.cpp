@@ -72,7 +72,6 @@ private:
 // before setup() returned, so the clock lies in [lo, hi].
 struct Tick
 {
-    uint32_t at = 0; // since the start
     qint64 lo = 0, hi = 0;
     long long elapsed = 0;
     bool force = false;
@@ -301,7 +300,6 @@ void Checker::tickBegins(const Event &event)
     if (!m_messages.empty() && m_model.releaseAfterSequence)
         m_findings.add(at, "the plan evaluated after the release");
     Tick tick;
-    tick.at = at;
     tick.hi = qint64(at - m_bootAt) + 1 - qint64(m_plan.m_delayMs);
     tick.lo = tick.hi - 2;
     tick.elapsed = event.number(0);
