@@ -120,17 +120,16 @@ start)
         exit 77
     fi
 
-    # Only the QML modules of the packages the .deb depends on.
-    modules=$work/qml
-    rm -rf "$modules"
-    mkdir -p "$modules"
+    # Only the QML modules of the packages the .deb depends on: links to their files, in a copy
+    # of Qt's folder of modules under WORK/qml.
+    rm -rf "$work/qml"
+    mkdir -p "$work/qml"
     while read -r name _; do
-        dpkg-query --listfiles "$name" | { grep "^$qml_dir/" || true; } | while read -r path; do
-            [ -f "$path" ] || continue
-            mkdir -p "$modules/$(dirname "${path#"$qml_dir"/}")"
-            ln -s "$path" "$modules/${path#"$qml_dir"/}"
-        done
-    done < <(dependencies "$deb")
+        dpkg-query --listfiles "$name"
+    done < <(dependencies "$deb") | { grep "^$qml_dir/" || true; } | while read -r path; do
+        if [ -f "$path" ]; then printf '%s\n' "$path"; fi
+    done | xargs --no-run-if-empty cp --parents --symbolic-link --target-directory="$work/qml"
+    modules=$work/qml$qml_dir
     start() { # start QML_IMPORTS: the status, the output in $work/start.log
         printf '[Paths]\nPrefix=/usr\nPlugins=%s\nQmlImports=%s\n' "$plugin_dir" "$1" \
             >"$root/usr/bin/qt.conf"
