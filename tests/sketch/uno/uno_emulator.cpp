@@ -127,6 +127,9 @@ class Board
 {
 public:
     explicit Board(const Options &options) : m_options(options) {}
+    ~Board();
+    Board(const Board &) = delete;
+    Board &operator=(const Board &) = delete;
 
     bool load();
     void run();
@@ -159,6 +162,22 @@ private:
     uint32_t m_main = 0, m_loop = 0, m_tick = 0;
     uint32_t m_millisAddress = 0, m_overflowsAddress = 0;
 };
+
+// What simavr allocated for the firmware and the core, so that leak checkers stay quiet.
+Board::~Board()
+{
+    if (m_avr) {
+        avr_terminate(m_avr);
+        std::free(m_avr);
+    }
+    for (uint32_t i = 0; i < m_firmware.symbolcount; ++i)
+        std::free(m_firmware.symbol[i]);
+    std::free(m_firmware.symbol);
+    std::free(m_firmware.flash);
+    std::free(m_firmware.eeprom);
+    std::free(m_firmware.fuse);
+    std::free(m_firmware.lockbits);
+}
 
 uint32_t Board::findSymbol(const std::string &name, bool function) const
 {
@@ -382,9 +401,17 @@ void Board::run()
             break;
     }
     emit("end");
+    std::fflush(stdout);
 }
 
 } // namespace
+
+// simavr keeps its IRQ tables to the end of the process; under the sanitizer build that is not a
+// leak of ours to report.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libsimavr.so\n";
+}
 
 int main(int argc, char **argv)
 {
