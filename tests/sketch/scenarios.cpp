@@ -76,6 +76,12 @@ QList<Scenario> all()
         scenarios.append(s);
     }
     {
+        Scenario s{"example_release_homing", demo(), examplePlan()};
+        s.model.startupHoming = true;
+        s.model.releaseAfterSequence = true;
+        scenarios.append(s);
+    }
+    {
         // Own calibration per servo: a mirrored base with narrow limits, a gripper whose pulse
         // range runs backwards, another frame rate and crystal, no hold refresh.
         Scenario s{"inverted_calibrated", demo(), {}};

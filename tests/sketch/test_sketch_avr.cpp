@@ -2,6 +2,7 @@
 // Wire and our PWM driver stand-in: no errors, no warnings but those the fixed text cannot avoid,
 // and room to spare in the 2 KB of SRAM.
 
+#include "avrbuild.h"
 #include "scenarios.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@ namespace {
 constexpr int UNO_FLASH_BYTES = 32256; // 32 KB less the boot loader
 constexpr int UNO_SRAM_BYTES = 2048;
 constexpr int SRAM_BUDGET_BYTES = UNO_SRAM_BYTES * 3 / 4; // the rest is the stack's
-
-QStringList listFromDefinition(const char *joined)
-{
-    return QString::fromUtf8(joined).split(u'|', Qt::SkipEmptyParts);
-}
 
 // Lines whose comparison with a constant of 0 draws -Wtype-limits: the text is fixed, and the
 // constant is 0 only for an empty plan (the row count and the sequence length), a start delay of
@@ -53,7 +49,7 @@ class AvrSketch : public ::testing::TestWithParam<std::string>
 
 TEST_P(AvrSketch, BuildsForTheUnoWithinItsMemory)
 {
-    ASSERT_STREQ(AVR_PROBLEM, "")
+    ASSERT_EQ(SketchScenarios::avrProblem().toStdString(), "")
         << "the AVR toolchain or Arduino core was missing when the build was configured: "
            "install gcc-avr, avr-libc and arduino-core-avr, then configure again";
 
@@ -63,24 +59,14 @@ TEST_P(AvrSketch, BuildsForTheUnoWithinItsMemory)
 
     const QString dir =
         QStringLiteral(SKETCH_WORK_DIR "/avr/") + QString::fromStdString(GetParam());
-    const QString source = dir + QStringLiteral("/sketch.cpp");
-    const QString object = dir + QStringLiteral("/sketch.o");
-    const QString elf = dir + QStringLiteral("/sketch.elf");
-    ASSERT_TRUE(SketchScenarios::writeFile(source, sketch));
+    const SketchScenarios::AvrBuild build = SketchScenarios::buildForUno(sketch, dir);
+    ASSERT_TRUE(build.ok) << build.failure.toStdString();
 
-    // The sketch is compiled as the IDE does, with Arduino.h in front of it, and with warnings.
-    QStringList compile = listFromDefinition(AVR_CXX_FLAGS);
-    compile << QStringLiteral("-Wall") << QStringLiteral("-Wextra") << QStringLiteral("-include")
-            << QStringLiteral("Arduino.h") << listFromDefinition(AVR_INCLUDES)
-            << QStringLiteral("-c") << source << QStringLiteral("-o") << object;
-    QString output, diagnostics;
-    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(AVR_GXX), compile, &output, &diagnostics))
-        << diagnostics.toStdString();
-
+    // The sketch is compiled as the IDE does, with warnings.
     const QStringList sketchLines = sketch.split(u'\n');
     const QSet<QString> allowed = unavoidableWarningLines(scenario);
     static const QRegularExpression warning(QStringLiteral(R"(sketch\.cpp:(\d+):\d+: warning: )"));
-    for (const QString &line : diagnostics.split(u'\n')) {
+    for (const QString &line : build.diagnostics.split(u'\n')) {
         const QRegularExpressionMatch match = warning.match(line);
         if (!match.hasMatch())
             continue;
@@ -89,14 +75,9 @@ TEST_P(AvrSketch, BuildsForTheUnoWithinItsMemory)
             << line.toStdString() << "\n    " << text.toStdString();
     }
 
-    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(AVR_GCC),
-                                     {"-mmcu=atmega328p", "-Os", "-Wl,--gc-sections", "-o", elf,
-                                      object, QStringLiteral(AVR_CORE_LIBRARY), "-lm"},
-                                     &output))
-        << output.toStdString();
-
     // avr-size -A: one line per section, "name size address".
-    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(AVR_SIZE), {"-A", elf}, &output))
+    QString output;
+    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(AVR_SIZE), {"-A", build.elf}, &output))
         << output.toStdString();
     int text = 0, data = 0, bss = 0;
     for (const QString &line : output.split(u'\n')) {

@@ -15,8 +15,11 @@ public:
     explicit Adafruit_PWMServoDriver(const uint8_t addr);
     Adafruit_PWMServoDriver(const uint8_t addr, TwoWire &i2c);
 
-    // Wakes the chip with auto-increment on; a prescale of 0 keeps the chip's default rate.
+    // Resets the chip and wakes it with auto-increment on; a prescale of 0 keeps the chip's
+    // default rate.
     bool begin(uint8_t prescale = 0);
+    // Puts the chip into its power-up state (asleep, every output off).
+    void reset();
     // The crystal frequency the PWM frequency is derived from.
     void setOscillatorFrequency(uint32_t freq);
     uint32_t getOscillatorFrequency();

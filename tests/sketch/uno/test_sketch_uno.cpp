@@ -1,0 +1,223 @@
+// Generated sketches built for the Uno and run as firmware on an emulated ATmega328P (simavr)
+// with a PCA9685 model on its I2C bus. This catches what the host simulation cannot: program
+// memory reads, 16-bit int and AVR float arithmetic, the core's millis() and the register
+// protocol of the PWM driver. Every servo write is held against PlanMath::angleAt at the sequence
+// clock the board was at when it began the tick; the chip must have been set up for the model's
+// PWM rate and oscillator, and the completion line printed once. Long plans are emulated in two
+// parts (their first seconds, then their end) with a jump of the board's clock.
+
+#include "planfixtures.h"
+#include "unorun.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <random>
+#include <string>
+
+using SketchScenarios::Expectation;
+using SketchScenarios::Scenario;
+
+namespace {
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+QString workDir(const std::string &name)
+{
+    return QStringLiteral(SKETCH_WORK_DIR "/uno/") + QString::fromStdString(name);
+}
+
+class UnoSketch : public ::testing::TestWithParam<std::string>
+{
+};
+
+} // namespace
+
+TEST_P(UnoSketch, RunsThePlanAsFirmware)
+{
+    ASSERT_STREQ(UNO_PROBLEM, "")
+        << "run scripts/install-deps.sh (simavr, libsimavr-dev, the AVR toolchain) and "
+           "configure again";
+    const Scenario scenario = SketchScenarios::byName(GetParam());
+    const QString sketch = SketchScenarios::sketchOf(scenario);
+    ASSERT_FALSE(sketch.isEmpty()) << "the scenario's plan must be valid";
+
+    const Expectation plan(scenario);
+    const UnoRun::Coverage coverage = UnoRun::coverageOf(plan);
+    const UnoRun::Run run = UnoRun::buildAndRun(scenario, sketch, workDir(GetParam()), coverage);
+    ASSERT_TRUE(run.ok) << run.failure.toStdString();
+
+    const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events);
+    EXPECT_TRUE(found.empty()) << joined(found);
+
+    // The run evaluated the plan and wrote servos wherever the plan has movements.
+    const std::vector<UnoRun::TickTime> ticks = UnoRun::tickTimes(run.events);
+    const auto writes = std::count_if(run.events.begin(), run.events.end(),
+                                      [](const UnoRun::Event &e) { return e.kind == "pwm"; });
+    EXPECT_FALSE(ticks.empty());
+    if (!scenario.blocks.isEmpty() || scenario.model.startupHoming) {
+        EXPECT_GT(writes, 0);
+    }
+
+    double longest = 0;
+    for (const UnoRun::TickTime &tick : ticks)
+        longest = std::max(longest, tick.atBusClockUs);
+    std::printf("%-20s %5zu ticks  %6lld servo writes  emulated %6u ms of %6u  longest tick "
+                "%.2f ms\n",
+                GetParam().c_str(), ticks.size(), static_cast<long long>(writes),
+                coverage.runMs - (coverage.jumps.empty()
+                                      ? 0u
+                                      : coverage.jumps[0].second - coverage.jumps[0].first),
+                coverage.runMs, longest / 1000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, UnoSketch, ::testing::ValuesIn(SketchScenarios::names()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
+// Random short plans on random board settings (profile, homing, release, hold-off, refresh,
+// rate, crystal, bus address, the clock at power-up, some near the wrap), each run as firmware
+// against the same reference. The seed is fixed so that a failure can be replayed;
+// ORVANE_UNO_SEED gives another.
+TEST(UnoSketchRandom, RandomPlansRunAsValidated)
+{
+    ASSERT_STREQ(UNO_PROBLEM, "");
+    constexpr int PLANS = 4;
+    const unsigned seed = qEnvironmentVariableIsSet("ORVANE_UNO_SEED")
+        ? unsigned(qEnvironmentVariableIntValue("ORVANE_UNO_SEED"))
+        : 20261215u;
+    std::mt19937 random(seed);
+    auto uniform = [&](double low, double high, double step) {
+        return low + step * std::floor(std::uniform_real_distribution<double>(0, 1)(random) *
+                                       ((high - low) / step + 1));
+    };
+    auto pick = [&](std::initializer_list<int> options) {
+        return options.begin()[std::uniform_int_distribution<size_t>(0, options.size() - 1)(random)];
+    };
+    const QStringList joints{"axis1", "axis2", "axis3", "gripper"};
+
+    int made = 0;
+    for (int attempt = 0; made < PLANS && attempt < 500; ++attempt) {
+        Scenario scenario{"random_" + std::to_string(made), RobotModels::tolvekArmDemo(), {}};
+        RobotModels::RobotModel &model = scenario.model;
+        model.motionProfile = pick({0, 1}) ? QStringLiteral("easeInOut") : QStringLiteral("linear");
+        model.startupHoming = pick({0, 1});
+        model.releaseAfterSequence = pick({0, 1});
+        model.startDelayMs = pick({0, 250, 1000});
+        model.holdRefreshMs = pick({0, 300, 1000});
+        model.pwmFrequencyHz = pick({50, 60});
+        model.oscillatorHz = pick({25000000, 27000000});
+        model.i2cAddress = pick({0x40, 0x41, 0x47});
+        scenario.clockStartMs = pick({0, 1})
+            ? uint32_t(uniform(0, 1e6, 1))
+            : uint32_t(0xFFFFFFFFu - uint32_t(uniform(0, 5000, 1)));
+        std::map<QString, double> free; // when each joint's last block has surely ended
+        const int count = pick({1, 2, 3, 4, 5, 6});
+        for (int id = 1; id <= count; ++id) {
+            const QString joint = joints[pick({0, 1, 2, 3})];
+            const double start = free[joint] + uniform(0, 1.5, 0.05);
+            const bool natural = pick({0, 1});
+            const double duration = natural ? 3.0 : uniform(0.05, 2.0, 0.05);
+            free[joint] = start + duration;
+            scenario.blocks.append(
+                joint == QLatin1String("gripper")
+                    ? PlanFixtures::gripperBlock(id, start, pick({0, 1}) ? "grip" : "release",
+                                                 natural ? std::nullopt
+                                                         : std::optional<double>(duration))
+                    : PlanFixtures::axisBlock(id, joint, start, uniform(0, 180, 1),
+                                              natural ? std::nullopt
+                                                      : std::optional<double>(duration)));
+        }
+        if (!SketchScenarios::validate(scenario).ok)
+            continue;
+        ++made;
+
+        const Expectation plan(scenario);
+        const UnoRun::Run run = UnoRun::buildAndRun(scenario, SketchScenarios::sketchOf(scenario),
+                                                    workDir(scenario.name),
+                                                    UnoRun::coverageOf(plan));
+        ASSERT_TRUE(run.ok) << run.failure.toStdString();
+        const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events);
+        EXPECT_TRUE(found.empty()) << "seed " << seed << ", plan " << made << joined(found);
+        const auto writes = std::count_if(run.events.begin(), run.events.end(),
+                                          [](const UnoRun::Event &e) { return e.kind == "pwm"; });
+        std::printf("%s: %lld blocks, %s, homing %d, release %d, hold-off %d ms, refresh %d ms, "
+                    "%d Hz, %d Hz crystal, address 0x%02X, clock from %u: %lld servo writes\n",
+                    scenario.name.c_str(), static_cast<long long>(scenario.blocks.size()),
+                    qPrintable(model.motionProfile), model.startupHoming,
+                    model.releaseAfterSequence, model.startDelayMs, model.holdRefreshMs,
+                    model.pwmFrequencyHz, model.oscillatorHz, unsigned(model.i2cAddress),
+                    scenario.clockStartMs, static_cast<long long>(writes));
+    }
+    EXPECT_EQ(made, PLANS) << "too few of the random plans were valid (seed " << seed << ")";
+}
+
+// Faults planted in otherwise valid sketches, each of which a host build cannot see: the layer
+// must find every one.
+struct PlantedFault
+{
+    const char *name;
+    const char *scenario;
+    const char *original; // a line of the generated sketch
+    const char *planted;  // what it becomes
+};
+
+// Names the case in test listings.
+void PrintTo(const PlantedFault &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
+class UnoSketchFault : public ::testing::TestWithParam<PlantedFault>
+{
+};
+
+TEST_P(UnoSketchFault, IsFound)
+{
+    ASSERT_STREQ(UNO_PROBLEM, "");
+    const PlantedFault &fault = GetParam();
+    const Scenario scenario = SketchScenarios::byName(fault.scenario);
+    QString sketch = SketchScenarios::sketchOf(scenario);
+    const QString original = QString::fromUtf8(fault.original);
+    ASSERT_EQ(sketch.count(original), 1) << "the sketch no longer has the line " << fault.original;
+    sketch.replace(original, QString::fromUtf8(fault.planted));
+
+    const Expectation plan(scenario);
+    const UnoRun::Run run = UnoRun::buildAndRun(
+        scenario, sketch, workDir(std::string("fault_") + fault.name), UnoRun::coverageOf(plan));
+    ASSERT_TRUE(run.ok) << run.failure.toStdString();
+    const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events, 5);
+    ASSERT_FALSE(found.empty());
+    std::printf("%s is found:%s\n", fault.name, joined(found).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, UnoSketchFault,
+    ::testing::Values(
+        // The move table lives in program memory: a plain read gets whatever RAM holds at
+        // those addresses. On the host both are the same memory.
+        PlantedFault{"ram_read", "example", "memcpy_P(&move, &MOVE_PLAN[i], sizeof move);",
+                     "memcpy(&move, &MOVE_PLAN[i], sizeof move);"},
+        // Comparing clock values instead of their difference breaks when millis() wraps: the
+        // hold-off never ends again.
+        PlantedFault{"holdoff_at_wrap", "clock_wrap",
+                     "if (sinceBootMs < START_DELAY_MS) return;",
+                     "if (now < bootMs + START_DELAY_MS) return;"},
+        // ... and the pacing runs ticks back to back for a while.
+        PlantedFault{"pacing_at_wrap", "clock_wrap",
+                     "if ((uint32_t)(now - lastUpdateMs) < UPDATE_INTERVAL_MS) return;",
+                     "if (now < lastUpdateMs + UPDATE_INTERVAL_MS) return;"}),
+    [](const ::testing::TestParamInfo<PlantedFault> &info) { return std::string(info.param.name); });
