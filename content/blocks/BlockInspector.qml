@@ -283,7 +283,7 @@ PanelCard {
                 }
             }
 
-            // 8. SECONDS: a fixed 20 s upper end; the plan clamps to the model's maximum.
+            // 8. SECONDS: up to the model's longest move, as the resize gesture.
             ParameterSlider {
                 id: secondsSlider
                 objectName: "secondsSlider"
@@ -291,7 +291,7 @@ PanelCard {
                 label: "SECONDS"
                 suffix: " s"
                 from: inspector.minDuration
-                to: 20
+                to: RobotLibrary.maxDuration
                 stepSize: 0.05
                 decimals: 2
                 value: inspector.effectiveDuration

@@ -14,6 +14,9 @@ Item {
     property real from: 0
     property real to: 9999
     property int decimals: 0
+    // The places the owner stores: an entry with more is refused, since it would be stored as
+    // another number. -1: the owner stores any number.
+    property int entryDecimals: decimals
     property string suffix: ""
     property bool hex: false
     property int fieldWidth: 72
@@ -38,14 +41,10 @@ Item {
         return v.toFixed(Math.max(0, Math.min(20, decimals))) + suffix
     }
 
-    // The number an entry stands for, or NaN when it does not parse.
+    // The number an entry stands for, or NaN when it is not a number this field can store:
+    // such text springs back.
     function parseEntry(text) {
-        let s = text.trim()
-        if (suffix.length > 0)
-            s = s.replace(suffix, "")
-        s = s.replace(",", ".").trim()
-        const n = hex ? parseInt(s, 16) : parseFloat(s)
-        return isFinite(n) ? n : NaN
+        return NumberEntry.parse(text, entryDecimals, from < 0, hex, suffix)
     }
 
     function commit() {

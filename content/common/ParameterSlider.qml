@@ -35,9 +35,10 @@ Item {
         return to > from ? (v - from) / (to - from) : 0
     }
 
+    // Text that is not a number this field can store springs back unchanged.
     function commitField() {
-        const n = parseFloat(field.text.trim().replace(",", "."))
-        if (isFinite(n))
+        const n = NumberEntry.parse(field.text, decimals, Math.min(from, to) < 0, false, suffix)
+        if (!isNaN(n))
             moved(Math.min(Math.max(n, from), to))
         showValue()
     }
@@ -103,14 +104,6 @@ Item {
         selectionColor: Theme.accentDeep
         selectedTextColor: Theme.textPrimary
 
-        // The field shows numbers with a decimal point whatever the system's locale.
-        validator: DoubleValidator {
-            bottom: Math.min(root.from, root.to)
-            top: root.to
-            decimals: Math.max(0, root.decimals)
-            notation: DoubleValidator.StandardNotation
-            locale: "C"
-        }
 
         background: Rectangle {
             objectName: "fieldBackground"
@@ -127,20 +120,11 @@ Item {
         Keys.onEnterPressed: root.commitField()
         // Escape drops the entry and shows the stored value again.
         Keys.onEscapePressed: root.showValue()
-        // A typed comma is the decimal point.
-        Keys.onPressed: (event) => {
-            if (event.text === ",") {
-                if (selectedText.length > 0)
-                    remove(selectionStart, selectionEnd)
-                insert(cursorPosition, ".")
-                event.accepted = true
-            }
-        }
         onActiveFocusChanged: {
             if (activeFocus)
                 return
-            // Leaving the field commits an edit only when the validator accepts it.
-            if (text !== shownText && acceptableInput)
+            // Leaving the field commits an edit, as Return does.
+            if (text !== shownText)
                 root.commitField()
             else
                 root.showValue()

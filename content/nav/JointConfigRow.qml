@@ -104,6 +104,7 @@ Rectangle {
                 from: row.joint.nominalMin ?? 0
                 to: row.joint.nominalMax ?? 180
                 value: row.joint.mechMin ?? 0
+                entryDecimals: -1 // stored as typed
                 onCommitted: v => row.store("mechMin", v)
             }
 
@@ -115,6 +116,7 @@ Rectangle {
                 from: row.joint.nominalMin ?? 0
                 to: row.joint.nominalMax ?? 180
                 value: row.joint.mechMax ?? 0
+                entryDecimals: -1 // stored as typed
                 onCommitted: v => row.store("mechMax", v)
             }
 
@@ -126,6 +128,7 @@ Rectangle {
                 from: row.joint.mechMin ?? 0
                 to: row.joint.mechMax ?? 180
                 value: row.joint.homeAngle ?? 0
+                entryDecimals: -1 // stored as typed
                 onCommitted: v => row.store("homeAngle", v)
             }
 

@@ -400,6 +400,7 @@ Item {
                         suffix: " s/60°"
                         from: RobotLibrary.rangeFrom("naturalSecondsPer60Deg")
                         to: RobotLibrary.rangeTo("naturalSecondsPer60Deg")
+                        entryDecimals: -1 // stored as typed
                         value: dialog.robot.naturalSecondsPer60Deg ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", v)
                     }
@@ -645,6 +646,7 @@ Item {
                                         suffix: "°"
                                         from: RobotLibrary.rangeFrom("minDifference")
                                         to: RobotLibrary.rangeTo("minDifference")
+                                        entryDecimals: -1 // stored as typed
                                         value: constraintRow.constraint.minDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "minDifference", v)
@@ -658,6 +660,7 @@ Item {
                                         suffix: "°"
                                         from: RobotLibrary.rangeFrom("maxDifference")
                                         to: RobotLibrary.rangeTo("maxDifference")
+                                        entryDecimals: -1 // stored as typed
                                         value: constraintRow.constraint.maxDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "maxDifference", v)

@@ -24,6 +24,9 @@ class RobotLibrary : public QObject
     Q_PROPERTY(QString currentModelId READ currentModelId NOTIFY currentModelChanged)
     Q_PROPERTY(QString currentModelName READ currentModelName NOTIFY currentModelChanged)
     Q_PROPERTY(QVariantList joints READ joints NOTIFY currentModelChanged)
+    // The current model's shortest and longest move, seconds, for the duration controls.
+    Q_PROPERTY(double minDuration READ minDuration NOTIFY currentModelChanged)
+    Q_PROPERTY(double maxDuration READ maxDuration NOTIFY currentModelChanged)
     // The hardware ranges of the fields the robot model dialog edits, {key: {from, to}}: the same
     // numbers the setters clamp to and the validator checks.
     Q_PROPERTY(QVariantMap ranges READ ranges CONSTANT)
@@ -36,6 +39,8 @@ public:
     [[nodiscard]] QString currentModelId() const { return m_current.id; }
     [[nodiscard]] QString currentModelName() const { return m_current.name; }
     [[nodiscard]] QVariantList joints() const;
+    [[nodiscard]] double minDuration() const { return m_current.minDuration; }
+    [[nodiscard]] double maxDuration() const { return m_current.maxDuration; }
     [[nodiscard]] QVariantMap ranges() const;
     // One bound of a field in `ranges`, typed for the views; 0 for a key it lacks.
     Q_INVOKABLE [[nodiscard]] double rangeFrom(const QString &key) const;

@@ -646,7 +646,7 @@ Item {
             verify(!child(inspector, "naturalCheck").checked)
             const seconds = child(inspector, "secondsSlider")
             compare([seconds.label, seconds.suffix, seconds.from, seconds.to, seconds.stepSize, seconds.decimals],
-                    ["SECONDS", " s", 0.05, 20, 0.05, 2])
+                    ["SECONDS", " s", 0.05, 60, 0.05, 2])
             compare(seconds.value, 6)
             verify(seconds.enabled)
 
@@ -779,14 +779,18 @@ Item {
             verify(!seconds.enabled)
         }
 
-        function test_inspector_block_longer_than_slider() {
+        // The SECONDS slider reaches the model's longest move, as the resize gesture does.
+        function test_inspector_seconds_reach_the_longest_move() {
             const inspector = createInspector()
             const id = MovementPlan.addBlock("axis1", 0)
             MovementPlan.setDuration(id, 25)
             AppState.selectBlock(id)
             const seconds = child(inspector, "secondsSlider")
             compare(child(seconds, "field").text, "25.00")
+            fuzzyCompare(child(seconds, "slider").position, (25 - 0.05) / (60 - 0.05), 1e-9)
+            MovementPlan.setDuration(id, 60)
             compare(child(seconds, "slider").position, 1)
+            compare(child(seconds, "field").text, "60.00")
         }
 
         function test_inspector_start_range_data() {

@@ -121,13 +121,11 @@ Item {
                 { tag: "I2C above range", field: "i2cAddressField", text: "80", key: "i2cAddress", stored: 127, shown: "0x7F" },
                 { tag: "PWM above range", field: "pwmFrequencyField", text: "3000", key: "pwmFrequencyHz", stored: 400, shown: "400 Hz" },
                 { tag: "PWM with unit", field: "pwmFrequencyField", text: "60 Hz", key: "pwmFrequencyHz", stored: 60, shown: "60 Hz" },
-                { tag: "oscillator half up", field: "oscillatorField", text: "25000000.5", key: "oscillatorHz", stored: 25000001, shown: "25000001 Hz" },
+                { tag: "oscillator with thousands separators", field: "oscillatorField", text: "27,500,000", key: "oscillatorHz", stored: 27500000, shown: "27500000 Hz" },
                 { tag: "oscillator below range", field: "oscillatorField", text: "1", key: "oscillatorHz", stored: 23000000, shown: "23000000 Hz" },
                 { tag: "natural speed kept unrounded", field: "naturalSpeedField", text: "0.175", key: "naturalSecondsPer60Deg", stored: 0.175, shown: "0.17 s/60°" },
                 { tag: "natural speed decimal comma", field: "naturalSpeedField", text: "1,5", key: "naturalSecondsPer60Deg", stored: 1.5, shown: "1.50 s/60°" },
                 { tag: "natural speed zero", field: "naturalSpeedField", text: "0", key: "naturalSecondsPer60Deg", stored: 0.01, shown: "0.01 s/60°" },
-                { tag: "start delay half up", field: "startDelayField", text: "2500.5", key: "startDelayMs", stored: 2501, shown: "2501 ms" },
-                { tag: "hold refresh negative", field: "holdRefreshField", text: "-5", key: "holdRefreshMs", stored: 0, shown: "0 ms" },
                 { tag: "hold refresh above range", field: "holdRefreshField", text: "12000", key: "holdRefreshMs", stored: 10000, shown: "10000 ms" },
             ]
         }
@@ -143,17 +141,23 @@ Item {
             compare(shown(field), data.shown)
         }
 
-        function test_unparsableEntrySpringsBack_data() {
+        function test_entryTheFieldCannotStoreSpringsBack_data() {
             return [
                 { tag: "I2C address", row: "", field: "i2cAddressField", text: "zz", shown: "0x40" },
                 { tag: "PWM frequency", row: "", field: "pwmFrequencyField", text: "fast", shown: "50 Hz" },
                 { tag: "natural speed", row: "", field: "naturalSpeedField", text: ".", shown: "0.17 s/60°" },
                 { tag: "channel", row: "axis2", field: "channelField", text: "x", shown: "1" },
+                // Text the field cannot store as typed springs back instead of becoming another number.
+                { tag: "oscillator with a fraction", row: "", field: "oscillatorField", text: "25000000.5", shown: "27000000 Hz" },
+                { tag: "start delay with a fraction", row: "", field: "startDelayField", text: "2500.5", shown: "1000 ms" },
+                { tag: "negative hold refresh", row: "", field: "holdRefreshField", text: "-5", shown: "1000 ms" },
+                { tag: "channel with a fraction", row: "axis1", field: "channelField", text: "2.5", shown: "0" },
+                { tag: "pulse with a fraction", row: "axis3", field: "minPulseField", text: "2999.5", shown: "500 µs" },
                 { tag: "start angle", row: "axis3", field: "homeAngleField", text: "°", shown: "120°" },
             ]
         }
 
-        function test_unparsableEntrySpringsBack(data) {
+        function test_entryTheFieldCannotStoreSpringsBack(data) {
             const before = JSON.stringify(RobotLibrary.currentModel)
             const revision = MovementPlan.revision
             const field = item(data.field, data.row ? jointRow(data.row) : dialog)
@@ -167,8 +171,6 @@ Item {
             return [
                 { tag: "channel above range", joint: "axis1", steps: [["channelField", "16"]],
                   stored: { channel: 15 }, shown: { channelField: "15" } },
-                { tag: "channel half up", joint: "axis1", steps: [["channelField", "2.5"]],
-                  stored: { channel: 3 }, shown: { channelField: "3" } },
                 { tag: "limit max above nominal", joint: "axis1", steps: [["mechMaxField", "200"]],
                   stored: { mechMax: 180 }, shown: { mechMaxField: "180°" } },
                 { tag: "gripper minimum above its maximum", joint: "gripper", steps: [["mechMinField", "120"]],
@@ -183,7 +185,7 @@ Item {
                   stored: { homeAngle: 90 }, shown: { homeAngleField: "90°" } },
                 { tag: "limit kept unrounded", joint: "axis1", steps: [["mechMinField", "12.4"]],
                   stored: { mechMin: 12.4, homeAngle: 90 }, shown: { mechMinField: "12°" } },
-                { tag: "pulse min half up", joint: "axis3", steps: [["minPulseField", "2999.5"]],
+                { tag: "pulse min at the top", joint: "axis3", steps: [["minPulseField", "3000"]],
                   stored: { minPulseUs: 3000 }, shown: { minPulseField: "3000 µs" } },
                 { tag: "pulse max below range", joint: "axis3", steps: [["maxPulseField", "50"]],
                   stored: { maxPulseUs: 100 }, shown: { maxPulseField: "100 µs" } },
