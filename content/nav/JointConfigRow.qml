@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TolvekArm
 import Orvane.Common
@@ -198,6 +200,31 @@ Rectangle {
                         color: Theme.textSecondary
                         font.pixelSize: Theme.fontTiny
                     }
+                }
+            }
+        }
+
+        // Each command's angle, within the joint's limits: the blocks that use a command follow.
+        Row {
+            objectName: "commandAngles"
+            visible: row.isGripper
+            spacing: Theme.spacing
+
+            Repeater {
+                model: row.commands
+
+                NumberField {
+                    required property var modelData
+
+                    objectName: "commandAngleField_" + modelData.id
+                    label: modelData.name + " angle"
+                    fieldWidth: 62
+                    suffix: "°"
+                    entryDecimals: -1 // stored as typed
+                    from: row.joint.mechMin ?? 0
+                    to: row.joint.mechMax ?? 180
+                    value: modelData.angle
+                    onCommitted: v => RobotLibrary.setGripperCommandAngle(row.joint.id, modelData.id, v)
                 }
             }
         }

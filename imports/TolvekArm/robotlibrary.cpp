@@ -6,6 +6,7 @@
 #include <QJSValue>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 
@@ -154,6 +155,27 @@ double RobotLibrary::rangeFrom(const QString &key) const
 double RobotLibrary::rangeTo(const QString &key) const
 {
     return ranges().value(key).toMap().value(QStringLiteral("to")).toDouble();
+}
+
+void RobotLibrary::setGripperCommandAngle(const QString &jointId, const QString &commandId,
+                                          double angle)
+{
+    const Joint *joint = findJoint(&m_current, jointId);
+    if (!joint || !joint->commands || !std::isfinite(angle))
+        return;
+    QVariantList commands;
+    bool found = false;
+    for (const GripperCommand &command : *joint->commands) {
+        QVariantMap entry = Records::toVariant(command);
+        if (command.id == commandId) {
+            entry.insert(QStringLiteral("angle"),
+                         std::clamp(angle, joint->mechMin, joint->mechMax));
+            found = true;
+        }
+        commands.append(entry);
+    }
+    if (found)
+        setJointProperty(jointId, QStringLiteral("commands"), commands);
 }
 
 void RobotLibrary::setModelProperty(const QString &key, const QVariant &value)

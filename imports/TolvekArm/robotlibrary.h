@@ -75,6 +75,10 @@ public:
     Q_INVOKABLE void setModelProperty(const QString &key, const QVariant &value);
     Q_INVOKABLE void setJointProperty(const QString &jointId, const QString &key,
                                       const QVariant &value);
+    // A gripper command's angle, clamped into the joint's limits; one edit of the command list.
+    // An unknown joint or command, or a value that is not a finite number, changes nothing.
+    Q_INVOKABLE void setGripperCommandAngle(const QString &jointId, const QString &commandId,
+                                            double angle);
     Q_INVOKABLE void setConstraintProperty(const QString &constraintId, const QString &key,
                                            const QVariant &value);
 

@@ -281,6 +281,36 @@ Item {
                 compare(item("commandChips", jointRow(axis)).visible, false, axis)
         }
 
+        // A command's angle is edited in the gripper's row, within the joint's limits; the blocks
+        // that use it follow, the plan re-validates and the sketch is marked outdated.
+        function test_gripperCommandAngles() {
+            MovementPlan.clear()
+            const grip = MovementPlan.addBlock("gripper", 0)
+            MovementPlan.setGripperCommand(grip, "grip")
+            RobotLibrary.setJointProperty("gripper", "mechMin", 45)
+            verify(!MovementPlan.valid) // Grip at 0° lies below the new limit
+            AppState.regenerateCode()
+            const row = jointRow("gripper")
+            const gripField = item("commandAngleField_grip", row)
+            reveal(gripField)
+            compare(gripField.label, "Grip angle")
+            enter(gripField, "50")
+            compare(joint("gripper").commands[0].angle, 50)
+            compare(MovementPlan.resolvedTarget(grip), 50)
+            verify(MovementPlan.valid)
+            compare(AppState.codeUpToDate, false)
+            verify(MovementPlan.generateCode().code.indexOf("GRIPPER_GRIP_ANGLE_DEG = 50.0") > 0)
+            // Clamped into the limits; text it cannot store springs back.
+            enter(item("commandAngleField_release", row), "120")
+            compare(joint("gripper").commands[1].angle, 90)
+            // (Each commit gives the row a new command list, and the fields are made anew.)
+            enter(item("commandAngleField_grip", row), "-5")
+            compare(joint("gripper").commands[0].angle, 50)
+            compare(shown(item("commandAngleField_grip", row)), "50°")
+            for (const axis of ["axis1", "axis2", "axis3"])
+                compare(item("commandAngles", jointRow(axis)).visible, false, axis)
+        }
+
         function test_checkBoxesWriteTheModel_data() {
             return [
                 { tag: "homing", check: "homingCheck", key: "startupHoming" },
