@@ -42,7 +42,7 @@ Item {
     readonly property real columnHeight: 32
     readonly property real upperArmLength: 62
     readonly property real forearmLength: 58
-    readonly property real jawLength: 18
+    readonly property real jawLength: 24
     readonly property real reach: upperArmLength + forearmLength + jawLength
     readonly property real boxTop: columnHeight + upperArmLength + 22
     readonly property real boxBottom: columnHeight - forearmLength - jawLength - 8
@@ -296,7 +296,7 @@ Item {
                     ctx.reset()
                     ctx.clearRect(0, 0, width, height)
                     // A half dial: the base turns through the upper half, 0° right to 180° left.
-                    const r = Math.min(width / 2 - 14, height - 22)
+                    const r = Math.min(width / 2 - 28, height - 24)
                     if (!(r > 8))
                         return
                     const cx = width / 2, cy = height - 10
@@ -329,7 +329,7 @@ Item {
                         ctx.stroke()
                     }
 
-                    ctx.strokeStyle = Theme.borderStrong
+                    ctx.strokeStyle = Theme.textMuted
                     ctx.lineWidth = 1
                     ctx.beginPath()
                     for (let a = 0; a <= 180; a += 30) {
@@ -345,9 +345,9 @@ Item {
                     ctx.textAlign = "center"
                     ctx.textBaseline = "middle"
                     for (const a of [0, 90, 180]) {
-                        const p = point(a, r + 9)
-                        ctx.fillText(a + "°", p[0] + (a === 0 ? 4 : a === 180 ? -4 : 0),
-                                     a === 90 ? p[1] : p[1] + 8)
+                        const p = point(a, r + 10)
+                        ctx.fillText(a + "°", p[0] + (a === 0 ? 6 : a === 180 ? -6 : 0),
+                                     a === 90 ? p[1] : p[1] + 4)
                     }
 
                     if (joint) {

@@ -14,7 +14,8 @@ Item {
 
     Rectangle {
         objectName: "playheadLine"
-        x: -1
+        // At 0 s the line and the handle stay inside the lanes' left edge.
+        x: Math.max(-1, -playhead.x)
         width: 2
         height: playhead.lineHeight
         color: Theme.textPrimary
@@ -24,7 +25,7 @@ Item {
     // A small pointed tab at the top of the ruler.
     Canvas {
         objectName: "playheadHandle"
-        x: -width / 2
+        x: Math.max(-width / 2, -playhead.x)
         y: 1
         width: 12
         height: 15
