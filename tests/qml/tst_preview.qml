@@ -105,14 +105,17 @@ TestCase {
             { tag: "snapping off", snap: false, to: 380, time: 380 / 72 },
             { tag: "left past the start", snap: true, to: -200, time: 0 },
             { tag: "right past the end + 1 s", snap: false, to: 16 * 72, time: 12.5 },
+            { tag: "scrolled by 300 px", snap: true, scroll: 300, from: 6, to: 700, time: 9.7 },
         ]
     }
 
     function test_dragTheHandle(data) {
         MovementPlan.loadExample()
         AppState.snapEnabled = data.snap
-        MotionPreview.time = 2
+        const from = data.from || 2
+        MotionPreview.time = from
         const area = item("laneArea")
+        area.contentX = data.scroll || 0
         const handle = findChild(item("playhead"), "playheadHandle")
         const start = centre(handle)
         const end = onRuler(data.to)
@@ -125,9 +128,9 @@ TestCase {
         release(end)
         fuzzyCompare(MotionPreview.time, data.time, 1e-6)
         // Scrubbing, not a flick of the lanes: the playhead followed every move.
-        compare(area.contentX, 0)
+        compare(area.contentX, data.scroll || 0)
         for (let i = 1; i < path.length; ++i)
-            verify(data.to > 144 ? path[i] >= path[i - 1] : path[i] <= path[i - 1], String(path))
+            verify(data.to > from * 72 ? path[i] >= path[i - 1] : path[i] <= path[i - 1], String(path))
         if (data.snap) {
             for (const t of path)
                 fuzzyCompare(t * 10, Math.round(t * 10), 1e-9)
