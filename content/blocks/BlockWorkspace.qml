@@ -6,9 +6,16 @@ import TolvekArm
 import Orvane.Common
 
 // Every block of the plan as a card, in execution order; with an empty plan, an invitation to
-// start and a way to load the example sequence.
+// start and a way to load the example sequence. A switch in the header shows the arm preview
+// at the playhead instead.
 PanelCard {
     id: workspace
+
+    // "list" or "preview"; the owner keeps the choice and writes back `viewChosen`.
+    property string view: "list"
+    readonly property var views: ["list", "preview"]
+
+    signal viewChosen(string view)
 
     // The block ids in execution order, recomputed after every plan change.
     readonly property var orderedIds: {
@@ -78,7 +85,7 @@ PanelCard {
 
         readonly property bool overflowing: contentHeight > height
 
-        visible: workspace.blockCount > 0
+        visible: workspace.view === "list" && workspace.blockCount > 0
         anchors.fill: parent
         clip: true
         spacing: 6
@@ -100,7 +107,7 @@ PanelCard {
 
     Column {
         objectName: "emptyState"
-        visible: workspace.blockCount === 0
+        visible: workspace.view === "list" && workspace.blockCount === 0
         anchors.centerIn: parent
         spacing: 8
 
@@ -136,6 +143,32 @@ PanelCard {
                 text: "Load example sequence"
                 onClicked: MovementPlan.loadExample()
             }
+        }
+    }
+
+    ArmPreview {
+        objectName: "armPreview"
+        visible: workspace.view === "preview"
+        anchors.fill: parent
+    }
+
+    // The view switch sits at the right end of the header, over the end of the subtitle's room.
+    Rectangle {
+        objectName: "viewSwitchArea"
+        parent: workspace
+        x: workspace.width - Theme.spacing - width
+        y: (38 - height) / 2
+        width: viewSwitch.width + Theme.spacingSmall
+        height: viewSwitch.height
+        color: workspace.color
+
+        SegmentedControl {
+            id: viewSwitch
+            objectName: "viewSwitch"
+            anchors.right: parent.right
+            options: ["List", "Preview"]
+            current: workspace.views.indexOf(workspace.view)
+            onActivated: (index) => workspace.viewChosen(workspace.views[index])
         }
     }
 }

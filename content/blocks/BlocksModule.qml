@@ -4,13 +4,17 @@ import Orvane.Common
 
 // The visual programming workspace: the palette and the trash bin on top, the block list beside
 // the inspector and the validation panel in the middle, the timeline at the bottom. It holds the
-// keyboard focus while shown and owns the shortcuts that act on the selected block.
+// keyboard focus while shown and owns the shortcuts that act on the selected block and on the
+// motion preview's playback.
 Item {
     id: module
 
     readonly property int sideWidth: Math.max(330, Numbers.whole(width * 0.27))
     readonly property int timelineHeight: Math.max(250, Numbers.whole(height * 0.38))
     readonly property int topRowHeight: 106
+    // What the "Movement blocks" panel shows: "list" or "preview". View state: it lives as long
+    // as the module, so the choice survives visits to other modules.
+    property string blockView: "list"
 
     function takeKeyboardFocus() {
         if (visible)
@@ -33,7 +37,22 @@ Item {
 
     Keys.onPressed: (event) => {
         event.accepted = false
-        if (AppState.selectedBlockId === -1 || textEntryHasFocus())
+        if (textEntryHasFocus())
+            return
+        // The preview's playback: Space plays and pauses (holding it does not flicker between
+        // the two), Home takes the playhead back to the start.
+        if (event.key === Qt.Key_Space) {
+            if (!event.isAutoRepeat)
+                MotionPreview.togglePlaying()
+            event.accepted = true
+            return
+        }
+        if (event.key === Qt.Key_Home) {
+            MotionPreview.time = 0
+            event.accepted = true
+            return
+        }
+        if (AppState.selectedBlockId === -1)
             return
         if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
             MovementPlan.removeBlock(AppState.selectedBlockId)
@@ -74,6 +93,8 @@ Item {
             objectName: "blockWorkspace"
             width: Math.max(0, sideColumn.x - Theme.spacing)
             height: parent.height
+            view: module.blockView
+            onViewChosen: (view) => module.blockView = view
         }
 
         Item {

@@ -24,6 +24,25 @@ PanelCard {
     title: "Timeline"
     subtitle: "drag blocks to reposition · drag the right edge to change duration · stack lanes to move together"
 
+    // During playback the lanes scroll along so that the playhead stays in view, a little way
+    // in from the edge it moves towards.
+    function keepPlayheadInView() {
+        const margin = Math.min(48, laneArea.width / 4)
+        const x = playhead.x
+        let contentX = laneArea.contentX
+        if (x > contentX + laneArea.width - margin)
+            contentX = x - laneArea.width + margin
+        else if (x < contentX + margin)
+            contentX = x - margin
+        laneArea.contentX = Math.max(0, Math.min(laneArea.contentWidth - laneArea.width, contentX))
+    }
+
+    Connections {
+        target: MotionPreview
+        enabled: MotionPreview.playing
+        function onTimeChanged() { panel.keepPlayheadInView() }
+    }
+
     // Spreads the plan plus one second, and at least the minimum span, across the visible lanes.
     function fitToView() {
         const width = laneArea.width
@@ -136,6 +155,37 @@ PanelCard {
                 text: "Snap 0.1 s"
                 checked: AppState.snapEnabled
                 onToggled: AppState.snapEnabled = checked
+            }
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 18
+                color: Theme.border
+            }
+
+            AppButton {
+                objectName: "playButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 60
+                height: 24
+                variant: "ghost"
+                text: MotionPreview.playing ? "Pause" : "Play"
+                tip: (MotionPreview.playing ? "Pause" : "Play from the playhead") + "   Space"
+                onClicked: {
+                    panel.interacted()
+                    MotionPreview.togglePlaying()
+                }
+            }
+
+            AppText {
+                objectName: "playheadReadout"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 56
+                text: MotionPreview.time.toFixed(2) + " s"
+                color: Theme.textSecondary
+                mono: true
+                font.pixelSize: Theme.fontTiny
             }
         }
 
@@ -357,6 +407,7 @@ PanelCard {
                         height: panel.rulerHeight
                         pixelsPerSecond: panel.pps
                         span: panel.span
+                        onPressedRuler: panel.interacted()
                     }
 
                     Repeater {
@@ -386,6 +437,13 @@ PanelCard {
                     color: Theme.accentBright
                     opacity: 0.6
                     visible: MovementPlan.blockCount > 0
+                }
+
+                Playhead {
+                    id: playhead
+                    objectName: "playhead"
+                    x: MotionPreview.time * panel.pps
+                    lineHeight: laneArea.contentHeight
                 }
             }
         }

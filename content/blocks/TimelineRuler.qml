@@ -1,17 +1,39 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic
 import TolvekArm
 import Orvane.Common
 
 // The seconds scale above the lanes: labelled major ticks, minor ticks at a fifth of the major
 // step, and a baseline. Drawn in tiles so that a long, strongly zoomed timeline never needs one
 // oversized texture; a tile is repainted only when its own size, the scale or the span change.
+// Over the scale, every time window in which the current validation finds a rule broken is
+// shaded in the error colour, named by a tooltip. A press puts the preview's playhead where it
+// is, and dragging scrubs (on the snapping grid while snapping is on).
 Item {
     id: ruler
 
     property real pixelsPerSecond: 72
     property real span: 20
+
+    // Emitted at every press on the ruler.
+    signal pressedRuler()
+
+    // The titles of the rule windows at `x`, one per line; "" outside every window.
+    function windowTitlesAt(x: real): string {
+        const t = x / pixelsPerSecond
+        const titles = []
+        for (const found of MotionPreview.ruleWindows) {
+            if (t >= found.from && t <= found.to && titles.indexOf(found.title) < 0)
+                titles.push(found.title)
+        }
+        return titles.join("\n")
+    }
+
+    function scrubTo(x: real) {
+        MotionPreview.time = AppState.snap(Math.max(0, x) / pixelsPerSecond)
+    }
 
     // The interval between labelled ticks: the first candidate that spans at least 66 px.
     readonly property real majorStep: {
@@ -99,6 +121,84 @@ Item {
                 ctx.lineTo(width, h - 0.5)
                 ctx.stroke()
             }
+        }
+    }
+
+    Repeater {
+        objectName: "ruleWindows"
+        model: MotionPreview.ruleWindows
+
+        Rectangle {
+            required property var modelData
+            required property int index
+            objectName: "ruleWindow_" + index
+            x: modelData.from * ruler.pixelsPerSecond
+            width: Math.max(2, (modelData.to - modelData.from) * ruler.pixelsPerSecond)
+            height: ruler.height
+            color: Theme.fade(Theme.danger, 0.22)
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 3
+                color: Theme.danger
+            }
+        }
+    }
+
+    // The playhead's gesture: the scale never flicks the lanes. Playback pauses while the
+    // pointer holds the playhead and resumes on release.
+    MouseArea {
+        id: scrubArea
+        objectName: "scrubArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        preventStealing: true
+        cursorShape: pressed ? Qt.SizeHorCursor : Qt.PointingHandCursor
+
+        property bool resumePlaying: false
+
+        onPressed: (mouse) => {
+            ruler.pressedRuler()
+            resumePlaying = MotionPreview.playing
+            MotionPreview.playing = false
+            ruler.scrubTo(mouse.x)
+        }
+        onPositionChanged: (mouse) => {
+            if (pressed)
+                ruler.scrubTo(mouse.x)
+        }
+        onReleased: finish()
+        onCanceled: finish()
+
+        function finish() {
+            if (resumePlaying)
+                MotionPreview.playing = true
+            resumePlaying = false
+        }
+    }
+
+    ToolTip {
+        id: ruleTip
+        objectName: "ruleTip"
+        readonly property string titles: scrubArea.containsMouse && !scrubArea.pressed
+                                         ? ruler.windowTitlesAt(scrubArea.mouseX) : ""
+        visible: titles !== ""
+        delay: 300
+        x: scrubArea.mouseX + 10
+        y: ruler.height + 4
+        text: titles
+        contentItem: Text {
+            text: ruleTip.text
+            color: Theme.textPrimary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
+        }
+        background: Rectangle {
+            radius: Theme.radiusSmall
+            color: Theme.surfaceHigh
+            border.width: 1
+            border.color: Theme.danger
         }
     }
 }
