@@ -73,7 +73,7 @@ Item {
         Rectangle {
             id: divider
             anchors.left: brandName.right
-            anchors.leftMargin: Theme.spacingLarge
+            anchors.leftMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
             width: 1
             height: 36
@@ -83,39 +83,27 @@ Item {
         Column {
             objectName: "projectInfo"
             anchors.left: divider.right
-            anchors.leftMargin: Theme.spacingLarge
+            anchors.leftMargin: Theme.spacing
             anchors.right: projectCommands.left
-            anchors.rightMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3
 
-            AppText {
-                text: "PROJECT"
-                color: Theme.textMuted
-                font.pixelSize: Theme.fontTiny
-                font.bold: true
-                font.letterSpacing: 0.6
-            }
-
             Row {
-                width: parent.width
                 spacing: Theme.spacingSmall
 
                 AppText {
-                    id: fileNameText
-                    objectName: "projectFileName"
-                    width: Math.min(implicitWidth, parent.width - (unsavedMark.visible ? unsavedMark.width + parent.spacing : 0))
-                    elide: Text.ElideMiddle
-                    text: ProjectDocument.fileName
-                    color: Theme.textPrimary
-                    font.pixelSize: Theme.fontBody
+                    text: "PROJECT"
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontTiny
                     font.bold: true
+                    font.letterSpacing: 0.6
                 }
 
                 Row {
                     id: unsavedMark
                     objectName: "unsavedMark"
-                    anchors.verticalCenter: fileNameText.verticalCenter
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: ProjectDocument.modified
                     spacing: 5
 
@@ -135,17 +123,29 @@ Item {
                     }
                 }
             }
+
+            AppText {
+                objectName: "projectFileName"
+                width: parent.width
+                elide: Text.ElideMiddle
+                text: ProjectDocument.fileName
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontBody
+                font.bold: true
+            }
         }
 
+        // Sized to their labels: the bar is narrow in the smallest window.
         Row {
             id: projectCommands
             anchors.right: brandActions.left
-            anchors.rightMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
 
             AppButton {
                 objectName: "newProjectButton"
+                width: implicitContentWidth + 32
                 variant: "ghost"
                 text: "New"
                 tip: "New project (Ctrl+N)"
@@ -154,6 +154,7 @@ Item {
 
             AppButton {
                 objectName: "openProjectButton"
+                width: implicitContentWidth + 32
                 variant: "ghost"
                 text: "Open…"
                 tip: "Open a project (Ctrl+O)"
@@ -162,6 +163,7 @@ Item {
 
             AppButton {
                 objectName: "saveProjectButton"
+                width: implicitContentWidth + 32
                 variant: "secondary"
                 text: "Save"
                 tip: "Save (Ctrl+S) · Save as: Ctrl+Shift+S"
