@@ -72,8 +72,10 @@ Rectangle {
                 y: parent.height - height - 2
                 width: Theme.sidebarWidth - 12
                 horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideMiddle
-                text: ProjectDocument.fileName + (ProjectDocument.modified ? " •" : "")
+                elide: Text.ElideRight
+                // The rail is narrow: the name without its ".orvane".
+                text: ProjectDocument.fileName.replace(/\.orvane$/, "")
+                      + (ProjectDocument.modified ? " •" : "")
                 color: ProjectDocument.modified ? Theme.textSecondary : Theme.textMuted
                 font.pixelSize: Theme.fontTiny
             }
