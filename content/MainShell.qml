@@ -127,6 +127,9 @@ Item {
 
     function chooseSaveLocation(then) {
         afterSaveAs = then
+        // Offers the project's own name in its folder.
+        if (ProjectDocument.filePath !== "")
+            saveDialog.selectedFile = folderOf(ProjectDocument.filePath) + "/" + ProjectDocument.fileName
         saveDialog.open()
     }
 

@@ -365,6 +365,11 @@ Item {
         id: sketchFolderDialog
         objectName: "sketchFolderDialog"
         title: "Choose where to save the sketch folder “" + ProjectDocument.sketchName + "”"
+        currentFolder: {
+            const path = ProjectDocument.filePath
+            const folder = path.substring(0, path.lastIndexOf("/"))
+            return folder === "" ? "" : (folder.startsWith("/") ? "file://" : "file:///") + folder
+        }
         onAccepted: root.saveSketchTo(selectedFolder)
     }
 
@@ -376,7 +381,7 @@ Item {
         z: 2100
         anchors.fill: parent
         title: "Replace the existing sketch “" + ProjectDocument.sketchName + ".ino”?"
-        text: "A sketch of that name is already in the folder you chose."
+        text: ProjectDocument.sketchPath(root.pendingSketchFolder) + " is there already."
         acceptText: "Replace"
         cancelText: "Cancel"
         onAccepted: {

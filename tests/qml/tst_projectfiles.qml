@@ -99,9 +99,10 @@ TestCase {
         compare([ProjectDocument.modified, blocksIn(path)], [false, 2])
         verify(note.activeFocus)
 
-        // Save As always asks.
+        // Save As always asks, offering the project's own file.
         keyClick(Qt.Key_S, Qt.ControlModifier | Qt.ShiftModifier)
         verify(saveDialog.visible)
+        compare(String(saveDialog.selectedFile), TestFiles.url("first.orvane"))
         saveDialog.reject()
         compare(ProjectDocument.filePath, path)
     }
@@ -241,16 +242,16 @@ TestCase {
         MovementPlan.addBlock("axis1", 0)
         compare(markers(), [titlePrefix + "Untitled •", "Untitled •", true, "Untitled", true])
         shell.saveProjectAs(TestFiles.path("marked.orvane"))
-        compare(markers(), [titlePrefix + "marked.orvane", "marked.orvane", false, "marked.orvane", false])
+        compare(markers(), [titlePrefix + "marked.orvane", "marked", false, "marked.orvane", false])
         ProjectDocument.undo()   // away from the saved state …
-        compare(markers(), [titlePrefix + "marked.orvane •", "marked.orvane •", true, "marked.orvane", true])
+        compare(markers(), [titlePrefix + "marked.orvane •", "marked •", true, "marked.orvane", true])
         ProjectDocument.redo()   // … and back to it
-        compare(markers(), [titlePrefix + "marked.orvane", "marked.orvane", false, "marked.orvane", false])
+        compare(markers(), [titlePrefix + "marked.orvane", "marked", false, "marked.orvane", false])
         // Typing in the note is an unsaved change too.
         const note = item("welcomeNote")
         mouseClick(note, 10, 8)
         keyClick(Qt.Key_X)
-        compare(markers(), [titlePrefix + "marked.orvane •", "marked.orvane •", true, "marked.orvane", true])
+        compare(markers(), [titlePrefix + "marked.orvane •", "marked •", true, "marked.orvane", true])
     }
 
     // The note is the project's: typing writes it back without disturbing the field, and a new
