@@ -149,7 +149,8 @@ Item {
             return false
         if (closeApproved || !ProjectDocument.modified)
             return true
-        if (!saveQuestion.opened) {
+        // Once the user has answered what is being asked, closing asks about the changes.
+        if (!shell.asking) {
             whenSaved(() => {
                 shell.closeApproved = true
                 shell.Window.window.close()
