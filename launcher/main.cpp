@@ -1,8 +1,11 @@
+#include "projectdocument.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -48,6 +51,14 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/content/Orvane/App.qml"), QUrl::TolerantMode));
     if (engine.rootObjects().isEmpty())
         return -1;
+
+    // The recovery copy goes to the application's data folder; an earlier one is offered back.
+    // A project named on the command line (Qt has taken its own options) is opened; a bad file
+    // leaves the empty project, and the window says why.
+    ProjectDocument *document = ProjectDocument::of(&engine);
+    document->startRecovery(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
+        document->open(arguments.at(1));
     if (qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME"))
         exitAfterFirstFrame(engine);
     return app.exec();

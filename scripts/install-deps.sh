@@ -13,6 +13,8 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtquick-shapes
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest
+    # the file and folder dialogs (their Qt Quick implementation lists folders with the labs model)
+    qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
     # fonts: a proportional and a real fixed-pitch face where Segoe UI and Consolas are absent
     fontconfig fonts-dejavu-core
     # tests and benchmarks

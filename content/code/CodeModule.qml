@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import TolvekArm
 import Orvane.Common
 import Orvane.Blocks
 
 // The generated sketch: the cached text with line numbers and colours, the buttons that
 // convert, copy and clear it, and whether it still matches the timeline. The badge and the
-// text follow the cache; the banner and the problem list follow the live plan.
+// text follow the cache; the banner and the problem list follow the live plan. "Save sketch…"
+// writes the live plan's sketch into a sketch folder; it waits while the plan has errors.
 Item {
     id: root
 
@@ -42,6 +44,42 @@ Item {
         repeat: false
     }
 
+    // For tests (the dialog is not an item).
+    readonly property alias sketchFolderDialog: sketchFolderDialog
+
+    // The sketch file last saved; "Saved to …" shows for a few seconds after that.
+    property string savedSketchPath: ""
+
+    Timer {
+        id: saveFeedback
+        objectName: "saveFeedback"
+        interval: 4000
+        repeat: false
+    }
+
+    // The folder chosen for the sketch folder, while the question about replacing is open.
+    property string pendingSketchFolder: ""
+
+    // Writes the sketch into `folder` (a path or a file URL), after asking when a sketch of that
+    // name is there already. The folder dialog calls it; so do tests.
+    function saveSketchTo(folder) {
+        if (ProjectDocument.sketchExists(folder)) {
+            pendingSketchFolder = folder
+            replaceQuestion.open()
+            return
+        }
+        writeSketch(folder)
+    }
+
+    // A failure shows in the shell's error box.
+    function writeSketch(folder) {
+        if (!ProjectDocument.exportSketch(folder))
+            return false
+        savedSketchPath = ProjectDocument.sketchPath(folder)
+        saveFeedback.restart()
+        return true
+    }
+
     // Sizes the buttons for their longer label, so the row does not shift when a label changes.
     TextMetrics {
         id: regenerateMetrics
@@ -61,7 +99,7 @@ Item {
 
         Column {
             anchors.left: parent.left
-            anchors.right: controls.left
+            anchors.right: savedNote.visible ? savedNote.left : saveSketchButton.left
             anchors.rightMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
@@ -84,6 +122,34 @@ Item {
                 font.pixelSize: Theme.fontTiny
                 elide: Text.ElideRight
             }
+        }
+
+        AppText {
+            id: savedNote
+            objectName: "savedNote"
+            anchors.right: saveSketchButton.left
+            anchors.rightMargin: Theme.spacingSmall
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, 320)
+            visible: saveFeedback.running
+            elide: Text.ElideMiddle
+            text: "Saved to " + root.savedSketchPath
+            color: Theme.success
+            font.pixelSize: Theme.fontTiny
+        }
+
+        // Beside the existing controls, which keep their places.
+        AppButton {
+            id: saveSketchButton
+            objectName: "saveSketchButton"
+            anchors.right: controls.left
+            anchors.rightMargin: Theme.spacingSmall
+            anchors.verticalCenter: parent.verticalCenter
+            variant: "secondary"
+            text: "Save sketch…"
+            tip: "Save " + ProjectDocument.sketchName + "/" + ProjectDocument.sketchName + ".ino in a folder"
+            enabled: !root.blocked
+            onClicked: sketchFolderDialog.open()
         }
 
         Row {
@@ -293,5 +359,35 @@ Item {
                 }
             }
         }
+    }
+
+    FolderDialog {
+        id: sketchFolderDialog
+        objectName: "sketchFolderDialog"
+        title: "Choose where to save the sketch folder “" + ProjectDocument.sketchName + "”"
+        currentFolder: {
+            const path = ProjectDocument.filePath
+            const folder = path.substring(0, path.lastIndexOf("/"))
+            return folder === "" ? "" : (folder.startsWith("/") ? "file://" : "file:///") + folder
+        }
+        onAccepted: root.saveSketchTo(selectedFolder)
+    }
+
+    // Over the whole window, like the shell's dialogs.
+    ConfirmDialog {
+        id: replaceQuestion
+        objectName: "replaceQuestion"
+        parent: root.Window.contentItem
+        z: 2100
+        anchors.fill: parent
+        title: "Replace the existing sketch “" + ProjectDocument.sketchName + ".ino”?"
+        text: ProjectDocument.sketchPath(root.pendingSketchFolder) + " is there already."
+        acceptText: "Replace"
+        cancelText: "Cancel"
+        onAccepted: {
+            root.writeSketch(root.pendingSketchFolder)
+            root.pendingSketchFolder = ""
+        }
+        onCanceled: root.pendingSketchFolder = ""
     }
 }

@@ -3,23 +3,20 @@ import QtQuick.Controls.Basic
 import TolvekArm
 import Orvane.Common
 
-// The landing page: brand bar, robot carousel, welcome note and gallery. It is made once and
-// only hidden while another module is open, so the current slide and the note's edits stay.
+// The landing page: brand bar with the project and its commands, robot carousel, welcome note
+// and recent projects. It is made once and only hidden while another module is open, so the
+// current slide stays. The note is the project's.
 Item {
     id: home
 
     signal openBlocksRequested()
     signal openRobotSelector()
+    // The project commands, run by the shell (which asks about unsaved changes first).
+    signal newProjectRequested()
+    signal openProjectRequested()
+    signal saveProjectRequested()
+    signal recentProjectRequested(string path)
 
-    readonly property string welcomeText:
-        "Build a movement sequence for the Tolvek-Arm Demo.\n"
-        + "\n"
-        + "1.  Open Blocks and drag Axis-1, Axis-2, Axis-3 or Gripper onto the timeline.\n"
-        + "2.  Select a block to set its absolute target angle and duration.\n"
-        + "3.  Open Code to generate and copy the Arduino sketch.\n"
-        + "\n"
-        + "Every edit is checked against the arm's limits and joint rules as you go.\n"
-        + "Hardware settings live under Robot in the rail; this note is yours to rewrite."
 
     // Brand bar.
     Item {
@@ -50,6 +47,7 @@ Item {
         }
 
         Column {
+            id: brandName
             anchors.left: mark.right
             anchors.leftMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
@@ -71,7 +69,110 @@ Item {
             }
         }
 
+        // The project: its file and whether it has unsaved changes.
+        Rectangle {
+            id: divider
+            anchors.left: brandName.right
+            anchors.leftMargin: Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1
+            height: 36
+            color: Theme.border
+        }
+
+        Column {
+            objectName: "projectInfo"
+            anchors.left: divider.right
+            anchors.leftMargin: Theme.spacing
+            anchors.right: projectCommands.left
+            anchors.rightMargin: Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 3
+
+            Row {
+                spacing: Theme.spacingSmall
+
+                AppText {
+                    text: "PROJECT"
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontTiny
+                    font.bold: true
+                    font.letterSpacing: 0.6
+                }
+
+                Row {
+                    id: unsavedMark
+                    objectName: "unsavedMark"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: ProjectDocument.modified
+                    spacing: 5
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 7
+                        height: 7
+                        radius: 3.5
+                        color: Theme.warning
+                    }
+
+                    AppText {
+                        text: "Unsaved changes"
+                        color: Theme.warning
+                        font.pixelSize: Theme.fontTiny
+                        font.bold: true
+                    }
+                }
+            }
+
+            AppText {
+                objectName: "projectFileName"
+                width: parent.width
+                elide: Text.ElideMiddle
+                text: ProjectDocument.fileName
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontBody
+                font.bold: true
+            }
+        }
+
+        // Sized to their labels: the bar is narrow in the smallest window.
         Row {
+            id: projectCommands
+            anchors.right: brandActions.left
+            anchors.rightMargin: Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.spacingSmall
+
+            AppButton {
+                objectName: "newProjectButton"
+                width: implicitContentWidth + 32
+                variant: "ghost"
+                text: "New"
+                tip: "New project (Ctrl+N)"
+                onClicked: home.newProjectRequested()
+            }
+
+            AppButton {
+                objectName: "openProjectButton"
+                width: implicitContentWidth + 32
+                variant: "ghost"
+                text: "Open…"
+                tip: "Open a project (Ctrl+O)"
+                onClicked: home.openProjectRequested()
+            }
+
+            AppButton {
+                objectName: "saveProjectButton"
+                width: implicitContentWidth + 32
+                variant: "secondary"
+                text: "Save"
+                tip: "Save (Ctrl+S) · Save as: Ctrl+Shift+S"
+                onClicked: home.saveProjectRequested()
+            }
+        }
+
+        Row {
+            id: brandActions
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
@@ -127,8 +228,11 @@ Item {
 
                 TextArea {
                     objectName: "welcomeNote"
-                    // Set once: from then on the text is the user's.
-                    Component.onCompleted: text = home.welcomeText
+                    // The project's note. Typing writes it back; the document's value comes back
+                    // unchanged, which leaves the text, the cursor and the field's undo alone. A
+                    // new or opened project brings its own note.
+                    text: ProjectDocument.note
+                    onTextChanged: ProjectDocument.note = text
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     selectByMouse: true
@@ -144,13 +248,21 @@ Item {
         }
 
         PanelCard {
-            objectName: "galleryCard"
+            objectName: "recentCard"
             x: welcomeCard.width + Theme.spacing
             width: parent.width - x
             height: parent.height
-            title: "Gallery"
-            subtitle: "reserved for your renders"
+            title: "Recent projects"
+            subtitle: "click one to open it"
             accent: Theme.accentBright
+
+            RecentProjectList {
+                anchors.fill: parent
+                // Read again whenever the page is shown, so a file deleted meanwhile shows as
+                // missing.
+                projects: home.visible ? ProjectDocument.recentProjects : []
+                onProjectRequested: path => home.recentProjectRequested(path)
+            }
         }
     }
 }

@@ -2,8 +2,8 @@ import QtQuick
 import TolvekArm
 import Orvane.Common
 
-// The navigation rail: logo, Home and Blocks with the nested Code entry, and the Robot entry
-// with the current model's name at the bottom.
+// The navigation rail: logo with the project's file name and unsaved marker, Home and Blocks
+// with the nested Code entry, and the Robot entry with the current model's name at the bottom.
 Rectangle {
     id: sidebar
 
@@ -49,6 +49,35 @@ Rectangle {
                     font.bold: true
                     font.letterSpacing: 0.5
                 }
+
+                // The project has unsaved changes.
+                Rectangle {
+                    objectName: "unsavedDot"
+                    x: parent.width - width / 2 - 2
+                    y: -height / 2 + 2
+                    width: 9
+                    height: 9
+                    radius: 4.5
+                    color: Theme.warning
+                    border.width: 2
+                    border.color: Theme.surface
+                    visible: ProjectDocument.modified
+                }
+            }
+
+            // The project's file, in the space under the tile.
+            AppText {
+                objectName: "projectName"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: parent.height - height - 2
+                width: Theme.sidebarWidth - 12
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                // The rail is narrow: the name without its ".orvane".
+                text: ProjectDocument.fileName.replace(/\.orvane$/, "")
+                      + (ProjectDocument.modified ? " •" : "")
+                color: ProjectDocument.modified ? Theme.textSecondary : Theme.textMuted
+                font.pixelSize: Theme.fontTiny
             }
         }
 

@@ -1,18 +1,73 @@
 // Qt Quick Test runner: the TolvekArm module and the view modules are linked in, as in the
 // application, so tests import them by name (Orvane, Orvane.Common, ...).
+#include "projectdocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
+
+// Files for the tests of project files (import OrvaneTest): a temporary folder per engine,
+// removed with it, and the recovery set-up that the launcher does in the application.
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestFiles(QQmlEngine *engine) : m_engine(engine) {}
+
+    // A path inside the temporary folder.
+    Q_INVOKABLE QString path(const QString &name) const { return m_folder.filePath(name); }
+    Q_INVOKABLE QString url(const QString &name) const
+    {
+        return QUrl::fromLocalFile(path(name)).toString();
+    }
+    Q_INVOKABLE bool write(const QString &file, const QString &text) const
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile output(file);
+        return output.open(QIODevice::WriteOnly) && output.write(text.toUtf8()) >= 0;
+    }
+    Q_INVOKABLE QString read(const QString &file) const
+    {
+        QFile input(file);
+        return input.open(QIODevice::ReadOnly) ? QString::fromUtf8(input.readAll()) : QString();
+    }
+    Q_INVOKABLE bool exists(const QString &file) const { return QFileInfo::exists(file); }
+    Q_INVOKABLE bool remove(const QString &file) const { return QFile::remove(file); }
+    Q_INVOKABLE void startRecovery(const QString &folder) const
+    {
+        ProjectDocument::of(m_engine)->startRecovery(folder);
+    }
+    Q_INVOKABLE void writeRecovery() const { ProjectDocument::of(m_engine)->writeRecovery(); }
+
+private:
+    QQmlEngine *m_engine;
+    QTemporaryDir m_folder;
+};
 
 class Setup : public QObject
 {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+    void applicationAvailable()
+    {
+        // Recent projects and other settings go to a test location, never the user's own.
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        qmlRegisterSingletonType<TestFiles>(
+            "OrvaneTest", 1, 0, "TestFiles",
+            [](QQmlEngine *engine, QJSEngine *) { return new TestFiles(engine); });
+    }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(":/imports"));

@@ -12,6 +12,10 @@ TestCase {
         App {}
     }
 
+    function init() {
+        ProjectDocument.newProject()
+    }
+
     function cleanup() {
         RobotLibrary.resetHardwareToDefaults()
     }
@@ -24,7 +28,7 @@ TestCase {
 
     function test_window() {
         const window = createApp()
-        compare(window.title, "Orvane Robot Programmer – Tolvek-Arm Demo")
+        compare(window.title, "Orvane Robot Programmer – Tolvek-Arm Demo – Untitled")
         compare([window.width, window.height], [1480, 920])
         compare([window.minimumWidth, window.minimumHeight], [1120, 700])
         compare(String(window.color), String(Theme.backgroundDeep))
@@ -38,8 +42,8 @@ TestCase {
     function test_titleFollowsTheModelName() {
         const window = createApp()
         RobotLibrary.setModelProperty("name", "Bench Arm")
-        compare(window.title, "Orvane Robot Programmer – Bench Arm")
+        compare(window.title, "Orvane Robot Programmer – Bench Arm – Untitled •")
         RobotLibrary.selectModel("no-such-robot")
-        compare(window.title, "Orvane Robot Programmer – Tolvek-Arm Demo")
+        compare(window.title, "Orvane Robot Programmer – Tolvek-Arm Demo – Untitled •")
     }
 }

@@ -33,8 +33,7 @@ Item {
         }
 
         function init() {
-            RobotLibrary.resetHardwareToDefaults()
-            MovementPlan.clear()
+            ProjectDocument.newProject()
             AppState.showModule("home")
             compare(homeComponent.status, Component.Ready, homeComponent.errorString())
             home = createTemporaryObject(homeComponent, root, { width: root.width, height: root.height })
@@ -246,14 +245,14 @@ Item {
         }
 
         function test_bottomRowLayout() {
-            const welcome = item("welcomeCard"), gallery = item("galleryCard")
+            const welcome = item("welcomeCard"), recent = item("recentCard")
             const row = item("bottomRow")
             compare(row.height, 190)
             compare(welcome.width, Math.round((row.width - 14) * 0.58))
-            compare(gallery.x, welcome.width + 14)
-            compare(gallery.x + gallery.width, row.width)
+            compare(recent.x, welcome.width + 14)
+            compare(recent.x + recent.width, row.width)
             compare([welcome.title, welcome.subtitle], ["Welcome", "editable – click to write your own notes"])
-            compare([gallery.title, gallery.subtitle], ["Gallery", "reserved for your renders"])
+            compare([recent.title, recent.subtitle], ["Recent projects", "click one to open it"])
             const c = carousel()
             compare(c.y + c.height, row.y - 22 - 18)
         }
