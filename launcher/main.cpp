@@ -36,6 +36,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Orvane Robot Programmer"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvane"));
+    // Desktops match the window to its installed entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.RobotProgrammer"));
 
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/content/images/appicon.png")));
 

@@ -5,6 +5,7 @@
 #include "robotlibrary.h"
 
 #include <QQmlEngine>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,7 @@ void MotionPreview::rebuild()
             }
         }
     }
+    m_inWindow.assign(m_windows.size(), 0);
     m_endTime = std::isfinite(m_timeline.endTime) ? m_timeline.endTime : 0.0;
     // The windows may change while the end does not: views re-read both.
     emit planChanged();
@@ -91,29 +93,30 @@ void MotionPreview::evaluate(double seconds)
         // The sketch commands a servo once the first row of its movements has started.
         pose.moved = m_homing || seconds >= pose.firstStart;
     }
-    m_brokenWindow = -1;
-    for (size_t i = 0; i < m_windows.size(); ++i) {
-        if (seconds >= m_windows[i].from - PlanMath::EPSILON &&
-            seconds <= m_windows[i].to + PlanMath::EPSILON) {
-            m_brokenWindow = qsizetype(i);
-            break;
-        }
-    }
+    for (size_t i = 0; i < m_windows.size(); ++i)
+        m_inWindow[i] = seconds >= m_windows[i].from - PlanMath::EPSILON &&
+                        seconds <= m_windows[i].to + PlanMath::EPSILON;
     ++m_poseRevision;
     emit poseChanged();
 }
 
 QString MotionPreview::brokenRule() const
 {
-    return m_brokenWindow >= 0 ? m_windows[size_t(m_brokenWindow)].title : QString();
+    QStringList titles;
+    for (size_t i = 0; i < m_windows.size(); ++i) {
+        if (m_inWindow[i] && !titles.contains(m_windows[i].title))
+            titles.append(m_windows[i].title);
+    }
+    return titles.join(QStringLiteral(" · "));
 }
 
 bool MotionPreview::inBrokenRule(const QString &jointId) const
 {
-    if (m_brokenWindow < 0)
-        return false;
-    const Window &window = m_windows[size_t(m_brokenWindow)];
-    return window.jointA == jointId || window.jointB == jointId;
+    for (size_t i = 0; i < m_windows.size(); ++i) {
+        if (m_inWindow[i] && (m_windows[i].jointA == jointId || m_windows[i].jointB == jointId))
+            return true;
+    }
+    return false;
 }
 
 void MotionPreview::setTime(double seconds)

@@ -39,7 +39,7 @@ class MotionPreview : public QObject
     // Every window in which the current validation finds a rule broken, for the ruler:
     // [{from, to, title, jointA, jointB}], in the order of the rules' issues.
     Q_PROPERTY(QVariantList ruleWindows READ ruleWindows NOTIFY planChanged)
-    // The title of the rule broken at the playhead; "" when none is.
+    // The titles of the rules broken at the playhead, joined by " · "; "" when none is.
     Q_PROPERTY(QString brokenRule READ brokenRule NOTIFY poseChanged)
 
 public:
@@ -109,7 +109,7 @@ private:
     PlanMath::Timeline m_timeline; // the cursors point into it
     std::vector<Window> m_windows;
     QVariantList m_ruleWindowsVariant;
-    qsizetype m_brokenWindow = -1; // the window the playhead is in
+    std::vector<char> m_inWindow; // per window: the playhead is inside it
     bool m_homing = false;
     double m_time = 0.0;
     double m_endTime = 0.0;

@@ -50,8 +50,9 @@ ProjectDocument::ProjectDocument(QObject *parent)
 
 ProjectDocument::~ProjectDocument()
 {
-    // A clean exit leaves no recovery copy behind.
-    if (!m_recoveryFolder.isEmpty())
+    // A clean exit leaves no recovery copy behind; a copy of an earlier session that the user has
+    // not answered for yet stays for the next start.
+    if (!m_recoveryFolder.isEmpty() && !m_recoveryAvailable)
         discardRecovery();
     // The plan listens to the library: it goes first.
     delete m_plan;
@@ -129,7 +130,7 @@ bool ProjectDocument::modified() const
 
 void ProjectDocument::updateModified()
 {
-    const bool modified = !m_history.isClean() || m_noteEdited;
+    const bool modified = !m_history.isClean() || m_note != m_savedNote;
     if (!m_recoveryFolder.isEmpty() && modified)
         m_recoveryTimer.start();
     if (modified == m_modified)
@@ -169,7 +170,7 @@ void ProjectDocument::endStep()
 void ProjectDocument::markClean()
 {
     m_history.setClean();
-    m_noteEdited = false;
+    m_savedNote = m_note;
     emit historyChanged();
 }
 
@@ -236,7 +237,6 @@ void ProjectDocument::setNote(const QString &note)
     if (note == m_note)
         return;
     m_note = note;
-    m_noteEdited = true;
     emit noteChanged();
     updateModified();
 }
@@ -279,7 +279,6 @@ void ProjectDocument::adopt(const ProjectSnapshot &project, const ProjectFile::E
     restore(project);
     m_note = extras.note;
     emit noteChanged();
-    m_noteEdited = false;
     emit viewStateLoaded(extras.pixelsPerSecond, extras.snapEnabled);
     markClean();
 }

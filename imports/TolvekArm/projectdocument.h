@@ -187,7 +187,7 @@ private:
 
     QString m_filePath;
     QString m_note = defaultNote();
-    bool m_noteEdited = false; // since the last clean point
+    QString m_savedNote = m_note; // the note at the last clean point
     bool m_modified = false;
     QString m_lastError;
     bool m_recoveryAvailable = false;

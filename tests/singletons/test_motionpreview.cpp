@@ -77,6 +77,9 @@ private slots:
         // The angles inside the window are the curve's, as anywhere else.
         const auto &timeline = *document.plan()->validationResult().timeline;
         QVERIFY(std::abs(preview.angleOf("axis3") - PlanMath::angleAt(timeline, "axis3", 1.0)) < 0.05);
+        // Where both rules are broken, both are named.
+        preview.setTime(1.5);
+        QCOMPARE(preview.brokenRule(), QStringLiteral("Axis-2 / Axis-3 spread · Axis-2 below Axis-3"));
         preview.setTime(0.2);
         QCOMPARE(preview.brokenRule(), QString());
         document.plan()->clear();

@@ -107,9 +107,12 @@ private slots:
         QVERIFY(!document.modified() && !document.canUndo());
         QCOMPARE(document.fileText(), saved); // saved again, byte for byte the same
 
-        // The note counts as unsaved work.
+        // The note counts as unsaved work, until it reads as saved again.
+        const QString savedNote = document.note();
         document.setNote(QStringLiteral("changed"));
         QVERIFY(document.modified());
+        document.setNote(savedNote);
+        QVERIFY(!document.modified());
     }
 
     void roundTripOfA255BlockPlan()
@@ -251,6 +254,12 @@ private slots:
             made = crashed->snapshot();
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(crashed->recoveryPath()), 10000);
             // A crash: the document is never destroyed, so nothing is cleaned up.
+        }
+        {
+            // A start that exits without answering the offer keeps the copy for the next one.
+            ProjectDocument unanswered(nullptr);
+            unanswered.startRecovery(data.path());
+            QVERIFY(unanswered.recoveryAvailable());
         }
         ProjectDocument next(nullptr);
         next.startRecovery(data.path());
