@@ -97,7 +97,7 @@ Item {
         objectName: "dialogPanel"
         anchors.centerIn: parent
         width: Math.min(460, dialog.width - 80)
-        height: body.height + footer.height + 2 * Theme.spacingLarge
+        height: body.height + footer.height + 3 * Theme.spacingLarge
         radius: Theme.radiusLarge
         color: Theme.surface
         border.width: 1
