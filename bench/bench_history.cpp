@@ -6,7 +6,6 @@
 #include "projectdocument.h"
 #include "robotlibrary.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -88,12 +87,3 @@ void BM_HistoryMemory500Steps(benchmark::State &state)
 BENCHMARK(BM_UndoRedoMove255Blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoClear255Blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryMemory500Steps)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

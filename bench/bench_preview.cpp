@@ -6,7 +6,6 @@
 #include "planfixtures.h"
 #include "projectdocument.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -30,12 +29,3 @@ void BM_PreviewFrame255Blocks(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_PreviewFrame255Blocks)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

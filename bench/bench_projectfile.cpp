@@ -5,8 +5,6 @@
 #include "planfixtures.h"
 #include "projectdocument.h"
 
-#include <QCoreApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -52,13 +50,3 @@ void BM_Open255Blocks(benchmark::State &state)
 
 BENCHMARK(BM_Save255Blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open255Blocks)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true); // recent projects stay out of the user's settings
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

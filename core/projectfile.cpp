@@ -569,7 +569,7 @@ QStringList keysOf(const FieldSpec (&specs)[N])
     return keys;
 }
 
-// The fields of `object` that the spec names, in the file's order; unknown keys are ignored.
+// The fields of `object` that `specs` lists, in the file's order; unknown keys are ignored.
 template <size_t N>
 void readFields(const Node &object, const FieldSpec (&specs)[N], const QString &owner,
                 QList<FieldEdit> &edits)

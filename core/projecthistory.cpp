@@ -115,45 +115,49 @@ QString describeBlockChange(const Block &before, const Block &after, const QStri
     return QStringLiteral("edit ") + block;
 }
 
+// The dialog's names of the fields that differ, in the order they are noted.
+struct FieldChanges
+{
+    QStringList names;
+
+    void note(bool differs, const char *words)
+    {
+        if (differs)
+            names << QString::fromUtf8(words);
+    }
+};
+
 // The dialog's name of each hardware field that changed, per place.
 QStringList modelFieldChanges(const RobotModel &a, const RobotModel &b)
 {
-    QStringList changed;
-    const auto check = [&changed](bool differs, const char *words) {
-        if (differs)
-            changed << QString::fromUtf8(words);
-    };
-    check(a.i2cAddress != b.i2cAddress, "I2C address");
-    check(a.pwmFrequencyHz != b.pwmFrequencyHz, "PWM frequency");
-    check(a.oscillatorHz != b.oscillatorHz, "oscillator");
-    check(!same(a.naturalSecondsPer60Deg, b.naturalSecondsPer60Deg), "natural speed");
-    check(a.startupHoming != b.startupHoming, "homing");
-    check(a.startDelayMs != b.startDelayMs, "start delay");
-    check(a.holdRefreshMs != b.holdRefreshMs, "hold refresh");
-    check(a.motionProfile != b.motionProfile, "motion profile");
-    check(a.releaseAfterSequence != b.releaseAfterSequence, "PWM cut at the end");
-    check(!same(a.minDuration, b.minDuration), "shortest move");
-    check(!same(a.maxDuration, b.maxDuration), "longest move");
-    return changed;
+    FieldChanges changes;
+    changes.note(a.i2cAddress != b.i2cAddress, "I2C address");
+    changes.note(a.pwmFrequencyHz != b.pwmFrequencyHz, "PWM frequency");
+    changes.note(a.oscillatorHz != b.oscillatorHz, "oscillator");
+    changes.note(!same(a.naturalSecondsPer60Deg, b.naturalSecondsPer60Deg), "natural speed");
+    changes.note(a.startupHoming != b.startupHoming, "homing");
+    changes.note(a.startDelayMs != b.startDelayMs, "start delay");
+    changes.note(a.holdRefreshMs != b.holdRefreshMs, "hold refresh");
+    changes.note(a.motionProfile != b.motionProfile, "motion profile");
+    changes.note(a.releaseAfterSequence != b.releaseAfterSequence, "PWM cut at the end");
+    changes.note(!same(a.minDuration, b.minDuration), "shortest move");
+    changes.note(!same(a.maxDuration, b.maxDuration), "longest move");
+    return changes.names;
 }
 
 QStringList jointFieldChanges(const Joint &a, const Joint &b)
 {
-    QStringList changed;
-    const auto check = [&changed](bool differs, const char *words) {
-        if (differs)
-            changed << QString::fromUtf8(words);
-    };
-    check(a.channel != b.channel, "channel");
-    check(!same(a.mechMin, b.mechMin), "limit min");
-    check(!same(a.mechMax, b.mechMax), "limit max");
-    check(!same(a.homeAngle, b.homeAngle), "start angle");
-    check(a.minPulseUs != b.minPulseUs, "pulse min");
-    check(a.maxPulseUs != b.maxPulseUs, "pulse max");
-    check(a.inverted != b.inverted, "mirroring");
-    check(a.name != b.name, "name");
-    check(a.commands != b.commands, "commands");
-    return changed;
+    FieldChanges changes;
+    changes.note(a.channel != b.channel, "channel");
+    changes.note(!same(a.mechMin, b.mechMin), "limit min");
+    changes.note(!same(a.mechMax, b.mechMax), "limit max");
+    changes.note(!same(a.homeAngle, b.homeAngle), "start angle");
+    changes.note(a.minPulseUs != b.minPulseUs, "pulse min");
+    changes.note(a.maxPulseUs != b.maxPulseUs, "pulse max");
+    changes.note(a.inverted != b.inverted, "mirroring");
+    changes.note(a.name != b.name, "name");
+    changes.note(a.commands != b.commands, "commands");
+    return changes.names;
 }
 
 QStringList ruleFieldChanges(const Constraint &a, const Constraint &b)
@@ -221,12 +225,16 @@ qsizetype Step::memoryBytes() const
     return bytes;
 }
 
-QString describe(const ProjectSnapshot &before, const ProjectSnapshot &after)
+namespace {
+
+// describe() for two states whose common rows are known.
+QString describeWith(const ProjectSnapshot &before, const ProjectSnapshot &after,
+                     const CommonEnds &ends)
 {
     const bool modelChanged = before.model != after.model;
     const QList<Block> &a = before.blocks;
     const QList<Block> &b = after.blocks;
-    const auto [prefix, suffix] = commonEnds(a, b);
+    const auto [prefix, suffix] = ends;
     const qsizetype removed = a.size() - prefix - suffix;
     const qsizetype added = b.size() - prefix - suffix;
     const bool planChanged = removed > 0 || added > 0;
@@ -254,19 +262,27 @@ QString describe(const ProjectSnapshot &before, const ProjectSnapshot &after)
     return QStringLiteral("edit project");
 }
 
+} // namespace
+
+QString describe(const ProjectSnapshot &before, const ProjectSnapshot &after)
+{
+    return describeWith(before, after, commonEnds(before.blocks, after.blocks));
+}
+
 std::optional<Step> difference(const ProjectSnapshot &before, const ProjectSnapshot &after,
                                const QString &label)
 {
     const QList<Block> &a = before.blocks;
     const QList<Block> &b = after.blocks;
-    const auto [prefix, suffix] = commonEnds(a, b);
+    const CommonEnds ends = commonEnds(a, b);
+    const auto [prefix, suffix] = ends;
     const bool modelChanged = before.model != after.model;
     const bool rowsChanged = prefix + suffix != a.size() || prefix + suffix != b.size();
     if (!modelChanged && !rowsChanged && before.nextBlockId == after.nextBlockId)
         return std::nullopt;
 
     Step step;
-    step.label = label.isEmpty() ? describe(before, after) : label;
+    step.label = label.isEmpty() ? describeWith(before, after, ends) : label;
     step.firstRow = prefix;
     step.rowsBefore = a.mid(prefix, a.size() - prefix - suffix);
     step.rowsAfter = b.mid(prefix, b.size() - prefix - suffix);

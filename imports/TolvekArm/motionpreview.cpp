@@ -16,6 +16,12 @@ namespace {
 // A frame of playback, milliseconds: the display's rate on common screens.
 constexpr int FRAME_INTERVAL_MS = 16;
 
+// The sketch never commands past the mechanical limits.
+double withinLimits(double angle, double low, double high)
+{
+    return std::isnan(angle) ? angle : std::clamp(angle, low, high);
+}
+
 } // namespace
 
 MotionPreview::MotionPreview(MovementPlan *plan, RobotLibrary *library, QObject *parent)
@@ -87,9 +93,7 @@ void MotionPreview::rebuild()
 void MotionPreview::evaluate(double seconds)
 {
     for (JointPose &pose : m_poses) {
-        const double angle = pose.cursor.angleAt(seconds);
-        // The sketch never commands past the mechanical limits.
-        pose.angle = std::isnan(angle) ? angle : std::clamp(angle, pose.mechMin, pose.mechMax);
+        pose.angle = withinLimits(pose.cursor.angleAt(seconds), pose.mechMin, pose.mechMax);
         // The sketch commands a servo once the first row of its movements has started.
         pose.moved = m_homing || seconds >= pose.firstStart;
     }
@@ -193,6 +197,5 @@ double MotionPreview::angleAt(const QString &jointId, double time) const
     const JointPose *pose = poseOf(jointId);
     if (!pose)
         return 0.0;
-    const double angle = PlanMath::angleAt(m_timeline, jointId, time);
-    return std::isnan(angle) ? angle : std::clamp(angle, pose->mechMin, pose->mechMax);
+    return withinLimits(PlanMath::angleAt(m_timeline, jointId, time), pose->mechMin, pose->mechMax);
 }

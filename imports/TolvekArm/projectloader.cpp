@@ -70,8 +70,10 @@ std::optional<Problem> checkBlock(const Block &block, const RobotModel &model, i
                                                                    : QString(),
                                       joint->role)};
     if (joint->commands) {
-        if (!RobotModels::gripperCommand(joint, block.commandId) ||
-            RobotModels::gripperCommand(joint, block.commandId)->id != block.commandId)
+        // The lookup falls back to the first command; a file must name one the joint has.
+        const RobotModels::GripperCommand *command =
+            RobotModels::gripperCommand(joint, block.commandId);
+        if (!command || command->id != block.commandId)
             return Problem{line, QStringLiteral("block %1 uses the command \"%2\", which %3 "
                                                 "does not have")
                                      .arg(block.blockId)

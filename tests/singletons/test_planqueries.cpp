@@ -2,40 +2,28 @@
 // the cards and the block list show must be what the timeline (and so the sketch) runs.
 #include "movementplan.h"
 #include "planmath.h"
+#include "projectdocument.h"
 #include "robotlibrary.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
-
-Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
 
 class TestPlanQueries : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // A fresh document for every test: its parts are the library and the plan the views use.
     void init()
     {
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral(":/imports"));
-        QQmlComponent importer(m_engine.get());
-        importer.setData("import QtQml\nimport TolvekArm\nQtObject {}", QUrl());
-        std::unique_ptr<QObject> imported(importer.create());
-        QVERIFY2(imported, qPrintable(importer.errorString()));
-        m_library = m_engine->singletonInstance<RobotLibrary *>(
-            qmlTypeId("TolvekArm", 1, 0, "RobotLibrary"));
-        m_plan = m_engine->singletonInstance<MovementPlan *>(
-            qmlTypeId("TolvekArm", 1, 0, "MovementPlan"));
-        QVERIFY(m_library && m_plan);
+        m_document = std::make_unique<ProjectDocument>(nullptr);
+        m_library = m_document->library();
+        m_plan = m_document->plan();
     }
 
-    void cleanup() { m_engine.reset(); }
+    void cleanup() { m_document.reset(); }
 
     // Two faults the queries once had: three blocks of one joint whose starts lie within a
     // microsecond, and a minimum duration longer than a natural move.
@@ -144,10 +132,10 @@ private:
         }
     }
 
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ProjectDocument> m_document;
     RobotLibrary *m_library = nullptr;
     MovementPlan *m_plan = nullptr;
 };
 
-QTEST_MAIN(TestPlanQueries)
+QTEST_GUILESS_MAIN(TestPlanQueries)
 #include "test_planqueries.moc"
