@@ -191,4 +191,12 @@ Rectangle {
         // unselected.
         onDoubleClicked: MovementPlan.duplicateBlock(card.blockId)
     }
+
+    AppToolTip {
+        objectName: "tip"
+        visible: card.hovered && card.record !== undefined
+        text: card.jointName + " block #" + card.blockId
+              + ": click to select, double-click to duplicate\n"
+              + "Selected: Delete removes it, Ctrl+D duplicates it"
+    }
 }

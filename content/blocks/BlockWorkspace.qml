@@ -16,6 +16,9 @@ PanelCard {
     readonly property var views: ["list", "preview"]
 
     signal viewChosen(string view)
+    // A press in the panel that does not land in a text field being edited: the owner takes
+    // the keyboard focus back, which ends that edit as Return would.
+    signal interacted()
 
     // The block ids in execution order, recomputed after every plan change.
     readonly property var orderedIds: {
@@ -141,6 +144,7 @@ PanelCard {
                 y: 8
                 variant: "secondary"
                 text: "Load example sequence"
+                tip: "Fill the empty plan with the example: five blocks that move all four servos"
                 onClicked: MovementPlan.loadExample()
             }
         }
@@ -166,9 +170,19 @@ PanelCard {
             id: viewSwitch
             objectName: "viewSwitch"
             anchors.right: parent.right
+            // Narrow segments leave the subtitle its room in a narrow panel.
+            segmentWidth: 52
             options: ["List", "Preview"]
+            tips: ["Show the blocks as a list of cards", "Show the arm's pose at the playhead"]
             current: workspace.views.indexOf(workspace.view)
             onActivated: (index) => workspace.viewChosen(workspace.views[index])
         }
+    }
+
+    PressWatch {
+        parent: workspace
+        anchors.fill: parent
+        z: 100
+        onPressedOutsideEntry: workspace.interacted()
     }
 }

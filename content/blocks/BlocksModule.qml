@@ -9,7 +9,15 @@ import Orvane.Common
 Item {
     id: module
 
-    readonly property int sideWidth: Math.max(330, Numbers.whole(width * 0.27))
+    // The middle row holds three panels side by side, each the row's full height: the block
+    // list, the inspector and the validation panel. (Stacked in one column, the inspector kept
+    // only a sliver of the row's height.) The validation panel gets 17 % of the width; the
+    // inspector as much as lets it lay its controls out in two columns while the block list
+    // keeps room for a card's read-outs; the list takes the rest.
+    readonly property int listMinWidth: 440
+    readonly property int validationWidth: Math.max(240, Numbers.whole(width * 0.17))
+    readonly property int inspectorWidth: Math.max(330, Math.min(660, width - 4 * Theme.spacing
+                                                                  - validationWidth - listMinWidth))
     readonly property int timelineHeight: Math.max(250, Numbers.whole(height * 0.38))
     readonly property int topRowHeight: 106
     // What the "Movement blocks" panel shows: "list" or "preview". View state: it lives as long
@@ -63,6 +71,17 @@ Item {
         }
     }
 
+    // A press on the module's own background (the gaps between the panels, a panel's bare
+    // surface that nothing above takes) ends a text entry as well.
+    MouseArea {
+        objectName: "moduleBackground"
+        anchors.fill: parent
+        onPressed: (mouse) => {
+            module.takeKeyboardFocus()
+            mouse.accepted = false
+        }
+    }
+
     BlockPalette {
         objectName: "blockPalette"
         x: Theme.spacing
@@ -91,32 +110,29 @@ Item {
 
         BlockWorkspace {
             objectName: "blockWorkspace"
-            width: Math.max(0, sideColumn.x - Theme.spacing)
+            width: Math.max(0, inspector.x - Theme.spacing)
             height: parent.height
             view: module.blockView
             onViewChosen: (view) => module.blockView = view
+            onInteracted: module.takeKeyboardFocus()
         }
 
-        Item {
-            id: sideColumn
-            objectName: "sideColumn"
-            x: parent.width - width
-            width: module.sideWidth
+        BlockInspector {
+            id: inspector
+            objectName: "blockInspector"
+            x: validationPanel.x - Theme.spacing - width
+            width: module.inspectorWidth
             height: parent.height
+            onInteracted: module.takeKeyboardFocus()
+        }
 
-            BlockInspector {
-                objectName: "blockInspector"
-                width: parent.width
-                height: Math.max(0, validationPanel.y - Theme.spacing)
-            }
-
-            ValidationPanel {
-                id: validationPanel
-                objectName: "validationPanel"
-                y: parent.height - height
-                width: parent.width
-                height: Math.max(150, Numbers.whole(parent.height * 0.4))
-            }
+        ValidationPanel {
+            id: validationPanel
+            objectName: "validationPanel"
+            x: parent.width - width
+            width: module.validationWidth
+            height: parent.height
+            onInteracted: module.takeKeyboardFocus()
         }
     }
 

@@ -18,6 +18,12 @@ Rectangle {
     readonly property int firstBlockId: blockIds.length > 0 ? blockIds[0] : -1
     readonly property string hint: issue && issue.hint ? issue.hint : ""
     readonly property bool hovered: mouseArea.containsMouse
+    // The joint of the first block named, for the tooltip.
+    readonly property string firstJointName: {
+        MovementPlan.revision
+        const block = firstBlockId === -1 ? undefined : MovementPlan.block(firstBlockId)
+        return block ? RobotLibrary.jointName(block.jointId) : ""
+    }
 
     implicitWidth: 280
     implicitHeight: column.height + 2 * Theme.spacingSmall
@@ -87,5 +93,14 @@ Rectangle {
             if (root.firstBlockId !== -1)
                 AppState.selectBlock(root.firstBlockId)
         }
+    }
+
+    AppToolTip {
+        objectName: "tip"
+        visible: root.hovered && !!root.issue
+        text: root.firstBlockId !== -1
+              ? "Click to select " + (root.firstJointName !== "" ? root.firstJointName + " " : "")
+                + "block #" + root.firstBlockId + ", the first block this problem names"
+              : "This problem names no block, so there is nothing to select"
     }
 }

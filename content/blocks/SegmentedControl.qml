@@ -11,6 +11,7 @@ Rectangle {
     id: control
 
     property var options: []          // the labels, in order
+    property var tips: []             // a tooltip per option, in the same order; none when missing
     property int current: 0
     property int segmentWidth: 58
 
@@ -53,6 +54,11 @@ Rectangle {
                     color: segment.chosen ? Theme.textPrimary : Theme.textSecondary
                     font.pixelSize: Theme.fontTiny
                     font.bold: segment.chosen
+                }
+
+                AppToolTip {
+                    visible: area.containsMouse && text !== ""
+                    text: segment.index < control.tips.length ? control.tips[segment.index] : ""
                 }
 
                 MouseArea {

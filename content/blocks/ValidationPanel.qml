@@ -22,6 +22,10 @@ PanelCard {
         return constraints ? constraints.length : 0
     }
 
+    // A press in the panel that does not land in a text field being edited: the owner takes
+    // the keyboard focus back, which ends that edit as Return would.
+    signal interacted()
+
     title: "Plan validation"
     subtitle: {
         if (empty)
@@ -91,5 +95,12 @@ PanelCard {
             objectName: "issueScrollBar"
             policy: issueList.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
+    }
+
+    PressWatch {
+        parent: panel
+        anchors.fill: parent
+        z: 100
+        onPressedOutsideEntry: panel.interacted()
     }
 }

@@ -79,23 +79,9 @@ Button {
         }
     }
 
-    ToolTip {
-        id: tipItem
+    AppToolTip {
         objectName: "tip"
         visible: control.hovered && control.tip !== ""
-        delay: 400
         text: control.tip
-        contentItem: Text {
-            text: tipItem.text
-            color: Theme.textPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSmall
-        }
-        background: Rectangle {
-            radius: Theme.radiusSmall
-            color: Theme.surfaceHigh
-            border.width: 1
-            border.color: Theme.borderStrong
-        }
     }
 }

@@ -18,6 +18,9 @@ Item {
     property color accent: Theme.accent
     property real limitFrom: NaN
     property real limitTo: NaN
+    // What the control sets and how, shown while the pointer rests on the slider or the field;
+    // none when empty.
+    property string tip: ""
 
     readonly property bool showLimits: !isNaN(limitFrom) && !isNaN(limitTo)
     readonly property bool outOfRange: showLimits
@@ -98,6 +101,7 @@ Item {
         horizontalAlignment: TextInput.AlignHCenter
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
+        hoverEnabled: true
         font.family: Theme.monoFamily
         font.pixelSize: Theme.fontBody
         color: root.outOfRange ? Theme.danger : Theme.textPrimary
@@ -144,6 +148,7 @@ Item {
         to: root.to
         stepSize: root.stepSize
         snapMode: Slider.SnapAlways
+        hoverEnabled: true
 
         // A drag of the handle is one undo step, however many values it passes through.
         property bool stepOpen: false
@@ -209,6 +214,14 @@ Item {
             border.width: 2
             border.color: root.outOfRange ? Theme.danger : root.accent
         }
+    }
+
+    // Not while the user drags the handle or types in the field.
+    AppToolTip {
+        objectName: "tip"
+        visible: root.tip !== "" && ((slider.hovered && !slider.pressed)
+                                     || (field.hovered && !field.activeFocus))
+        text: root.tip
     }
 
     // While the handle is pressed the slider keeps its own position; otherwise it shows the

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TolvekArm
+
+// The themed tooltip: a short text that names what lies under the pointer and its shortcut.
+// The owner binds `visible` to its hover state and sets `text`; an empty text shows nothing.
+ToolTip {
+    id: tip
+
+    delay: 400
+
+    contentItem: Text {
+        objectName: "tipText"
+        text: tip.text
+        color: Theme.textPrimary
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSmall
+        lineHeight: 1.15
+    }
+
+    background: Rectangle {
+        radius: Theme.radiusSmall
+        color: Theme.surfaceHigh
+        border.width: 1
+        border.color: Theme.borderStrong
+    }
+}
