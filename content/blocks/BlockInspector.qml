@@ -333,6 +333,7 @@ PanelCard {
                 AppCheckBox {
                     id: naturalCheck
                     objectName: "naturalCheck"
+                    width: Math.min(implicitWidth, parent.width)
                     text: "Natural speed (plain servo.write, full servo speed)"
                     accent: inspector.jointAccent
                     checked: inspector.natural

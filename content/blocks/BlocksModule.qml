@@ -15,8 +15,8 @@ Item {
     // inspector as much as lets it lay its controls out in two columns while the block list
     // keeps room for a card's read-outs; the list takes the rest.
     readonly property int listMinWidth: 440
-    readonly property int validationWidth: Math.max(240, Numbers.whole(width * 0.17))
-    readonly property int inspectorWidth: Math.max(330, Math.min(660, width - 4 * Theme.spacing
+    readonly property int validationWidth: Math.max(250, Numbers.whole(width * 0.17))
+    readonly property int inspectorWidth: Math.max(320, Math.min(660, width - 4 * Theme.spacing
                                                                   - validationWidth - listMinWidth))
     readonly property int timelineHeight: Math.max(250, Numbers.whole(height * 0.38))
     readonly property int topRowHeight: 106

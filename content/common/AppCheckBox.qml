@@ -11,7 +11,8 @@ CheckBox {
     // A disabled box does not react to the pointer.
     readonly property bool lit: enabled && hovered
 
-    implicitHeight: 24
+    // A label that does not fit the width the owner gives wraps, and the box grows with it.
+    implicitHeight: Math.max(24, contentItem.implicitHeight)
     padding: 0
     spacing: 8
     hoverEnabled: true
@@ -61,5 +62,6 @@ CheckBox {
         font: control.font
         color: control.lit ? Theme.textPrimary : Theme.textSecondary
         verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
     }
 }

@@ -661,11 +661,12 @@ TestCase {
 
     // --- layout --------------------------------------------------------------------------------
 
+    // The middle row: the block list, the inspector and the validation panel side by side.
     function test_layout_data() {
         return [
-            { tag: "1480 x 920", w: 1480, h: 920, side: 375, timeline: 350, validation: 163 },
-            { tag: "1120 x 700", w: 1120, h: 700, side: 330, timeline: 266, validation: 150 },
-            { tag: "2000 x 1200", w: 2000, h: 1200, side: 515, timeline: 456, validation: 233 },
+            { tag: "1480 x 920", w: 1480, h: 920, list: 440, inspector: 642, validation: 250, timeline: 350 },
+            { tag: "1120 x 700", w: 1120, h: 700, list: 402, inspector: 320, validation: 250, timeline: 266 },
+            { tag: "2000 x 1200", w: 2000, h: 1200, list: 868, inspector: 660, validation: 324, timeline: 456 },
         ]
     }
 
@@ -674,7 +675,8 @@ TestCase {
         window.height = data.h
         const module = item("blocksModule")
         tryCompare(module, "width", data.w - 92)
-        compare([module.sideWidth, module.timelineHeight], [data.side, data.timeline])
+        compare([module.inspectorWidth, module.validationWidth, module.timelineHeight],
+                [data.inspector, data.validation, data.timeline])
         const geometry = (name) => {
             const it = item(name)
             const p = it.mapToItem(module, 0, 0)
@@ -685,10 +687,8 @@ TestCase {
         compare(geometry("trashBin"), [W - 14 - 116, 14, 116, 106])
         compare(geometry("timelinePanel"), [14, H - 14 - data.timeline, W - 28, data.timeline])
         const middleHeight = H - 14 - data.timeline - 14 - 134
-        compare(geometry("validationPanel"),
-                [W - 14 - data.side, 134 + middleHeight - data.validation, data.side, data.validation])
-        compare(geometry("blockInspector"),
-                [W - 14 - data.side, 134, data.side, middleHeight - data.validation - 14])
-        compare(geometry("blockWorkspace"), [14, 134, W - 28 - data.side - 14, middleHeight])
+        compare(geometry("blockWorkspace"), [14, 134, data.list, middleHeight])
+        compare(geometry("blockInspector"), [14 + data.list + 14, 134, data.inspector, middleHeight])
+        compare(geometry("validationPanel"), [W - 14 - data.validation, 134, data.validation, middleHeight])
     }
 }
