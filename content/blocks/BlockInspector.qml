@@ -209,6 +209,7 @@ PanelCard {
                                 }
 
                                 AppToolTip {
+                                    objectName: "tip"
                                     visible: commandButton.hovered && !!commandButton.command
                                     text: commandButton.command
                                           ? "Command " + commandButton.command.name + ": the gripper goes to "
@@ -344,6 +345,7 @@ PanelCard {
                     }
 
                     AppToolTip {
+                        objectName: "tip"
                         visible: naturalCheck.hovered
                         text: naturalCheck.checked
                               ? "The servo moves at its own top speed; untick to give the move a duration"

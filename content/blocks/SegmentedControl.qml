@@ -57,6 +57,7 @@ Rectangle {
                 }
 
                 AppToolTip {
+                    objectName: "tip"
                     visible: area.containsMouse && text !== ""
                     text: segment.index < control.tips.length ? control.tips[segment.index] : ""
                 }

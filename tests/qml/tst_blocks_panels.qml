@@ -3,10 +3,12 @@ import QtQuick.Controls.Basic
 import QtTest
 import TolvekArm
 import Orvane.Blocks
+import Orvane
 
 // The block list, the block inspector, the validation panel and the issue row, driven with
-// real pointer and key events. The plan is set up through MovementPlan; everything the user
-// does goes through the panels.
+// real pointer, wheel and key events: each panel on its own, and the panels in the real window
+// at its default and its smallest size. The plan is set up through MovementPlan; everything the
+// user does goes through the panels.
 Item {
     id: root
     width: 1500
@@ -36,6 +38,9 @@ Item {
             RobotLibrary.resetHardwareToDefaults()
             MovementPlan.clear()
             AppState.clearSelection()
+            // The window tests below open the application's window; keys go to this one again.
+            root.Window.window.requestActivate()
+            tryCompare(root.Window.window, "active", true)
             elsewhere.forceActiveFocus()
             mouseMove(root, root.width - 2, root.height - 2)
         }
@@ -898,14 +903,383 @@ Item {
             const field = child(angle, "field")
             typeInto(field, "45")
 
-            // Another block is selected before the entry was committed: the entry is not
-            // applied to either block.
+            // Another block is selected while the field still has the focus (nothing here
+            // takes it back, as the Blocks module does): the entry is applied to neither block.
             click(cardOf(workspace, 2))
             compare(inspector.subtitle, "Axis-2 · #2")
             compare(field.text, "100")
             click(elsewhere)
             compare(MovementPlan.block(1).targetAngle, 60)
             compare(MovementPlan.block(2).targetAngle, 100)
+        }
+    }
+
+    // ---- The panels in the application's window ------------------------------------------
+
+    TestCase {
+        id: windowCase
+        name: "BlocksPanelsWindow"
+        when: windowShown
+
+        Component {
+            id: appComponent
+            App {}
+        }
+
+        property var window: null
+
+        readonly property var sizes: [
+            { tag: "1480 x 920", w: 1480, h: 920 },
+            { tag: "1120 x 700", w: 1120, h: 700 },
+        ]
+
+        function init() {
+            RobotLibrary.resetHardwareToDefaults()
+            MovementPlan.clear()
+            AppState.cancelDrag()
+            AppState.clearSelection()
+            AppState.showModule("home")
+            window = createTemporaryObject(appComponent, windowCase)
+            verify(window)
+            AppState.showModule("blocks")
+            window.requestActivate()
+            tryCompare(window, "active", true)
+        }
+
+        // Sizes the window and waits until the module has laid out for it.
+        function open(w, h) {
+            window.width = w
+            window.height = h
+            tryCompare(item("blocksModule"), "width", w - 92)
+            waitForRendering(window.contentItem)
+        }
+
+        // Each size of `sizes` with every case of `cases`, for data functions.
+        function bySize(cases) {
+            const rows = []
+            for (const size of sizes) {
+                for (const c of cases) {
+                    const row = Object.assign({}, c, { w: size.w, h: size.h })
+                    row.tag = size.tag + ": " + c.tag
+                    rows.push(row)
+                }
+            }
+            return rows
+        }
+
+        function item(name, parent) {
+            const found = findChild(parent || window.contentItem, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        function at(target, x, y) { return target.mapToItem(window.contentItem, x, y) }
+        function centre(target) { return at(target, target.width / 2, target.height / 2) }
+        function clickAt(p) { mouseClick(window.contentItem, p.x, p.y) }
+        function hoverAt(p) { mouseMove(window.contentItem, p.x, p.y) }
+        function wheelAt(p, dy) { mouseWheel(window.contentItem, p.x, p.y, 0, dy) }
+
+        // The card of a block, once the list has made it.
+        function card(id) {
+            const workspace = item("blockWorkspace")
+            tryVerify(() => findChild(workspace, "card" + id) !== null, 2000, "the card of block " + id)
+            return findChild(workspace, "card" + id)
+        }
+        // Clicks the card of a block, scrolling the list to it first with the wheel.
+        function clickCard(id) {
+            const target = card(id)
+            wheelUntilShown(item("cardList"), target)
+            clickAt(centre(target))
+            compare(AppState.selectedBlockId, id)
+        }
+
+        function inspectorPart(name) { return item(name, item("blockInspector")) }
+
+        // `target` lies wholly inside the visible part of `view` (a Flickable or ListView).
+        function shownIn(view, target) {
+            const top = target.mapToItem(view, 0, 0).y
+            return top >= -0.5 && top + target.height <= view.height + 0.5
+        }
+
+        // Turns the mouse wheel over `view` until `target` shows in it.
+        function wheelUntilShown(view, target) {
+            for (let i = 0; i < 30 && !shownIn(view, target); ++i) {
+                const above = target.mapToItem(view, 0, 0).y < 0
+                wheelAt(centre(view), above ? 120 : -120)
+                wait(30)
+            }
+            tryVerify(() => shownIn(view, target), 2000, target.objectName + " scrolls into view")
+            tryVerify(() => !view.moving, 2000, "the view comes to rest")
+        }
+
+        function contrast(a, b) {
+            const channel = (c) => c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)
+            const luminance = (c) => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+            const la = luminance(a), lb = luminance(b)
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+        }
+
+        // ---- the inspector's room ----------------------------------------------------------
+
+        function test_inspector_room_data() {
+            return bySize([
+                { tag: "axis block", block: 1 },
+                { tag: "gripper block", block: 5 },
+            ])
+        }
+
+        // At the default size the whole editor shows, axis or gripper block; at the smallest
+        // it scrolls with a scroll bar shown, the mouse wheel reaches its end, and a new
+        // selection starts at the top again.
+        function test_inspector_room(data) {
+            open(data.w, data.h)
+            MovementPlan.loadExample()
+            clickCard(data.block)
+            const editor = inspectorPart("editor")
+            const bar = inspectorPart("editorScrollBar")
+            const last = inspectorPart("deleteButton")
+            waitForRendering(window.contentItem)
+            const parts = ["angleSlider", "naturalCheck", "secondsSlider", "startSlider",
+                           "duplicateButton", "deleteButton"]
+            if (data.block === 5)
+                parts.push("commandButton_grip", "commandButton_release", "gripperNote")
+
+            if (data.w === 1480) {
+                verify(editor.contentHeight <= editor.height,
+                       editor.contentHeight + " px of editor in " + editor.height + " px")
+                compare(bar.policy, ScrollBar.AlwaysOff)
+                for (const name of parts)
+                    verify(shownIn(editor, inspectorPart(name)), name + " shows without scrolling")
+                return
+            }
+
+            verify(editor.contentHeight > editor.height)
+            compare(bar.policy, ScrollBar.AlwaysOn)
+            verify(bar.visible && bar.size < 1)
+            compare(editor.contentY, 0)
+            verify(!shownIn(editor, last))
+            // The controls keep clear of the bar.
+            const body = inspectorPart("editorColumn")
+            verify(bar.mapToItem(editor, 0, 0).x >= body.width, "the bar covers no control")
+            wheelUntilShown(editor, last)
+            verify(editor.contentY > 0)
+
+            // Another block, from the list: the editor starts at its top again.
+            const other = data.block === 1 ? 2 : 1
+            clickCard(other)
+            compare(editor.contentY, 0)
+        }
+
+        // ---- the keys after a text entry ----------------------------------------------------
+
+        function test_press_ends_text_entry_data() {
+            return bySize([
+                { tag: "card", target: "card", selects: "card", key: "delete" },
+                { tag: "card, then Ctrl+D", target: "card", selects: "card", key: "duplicate" },
+                { tag: "issue row", target: "issueRow", selects: "issue", key: "delete" },
+                { tag: "inspector header", target: "inspectorHeader", selects: "same", key: "delete" },
+                { tag: "block list header", target: "listHeader", selects: "same", key: "duplicate" },
+                { tag: "validation panel header", target: "validationHeader", selects: "same", key: "delete" },
+                { tag: "gap between the panels", target: "gap", selects: "same", key: "delete" },
+            ])
+        }
+
+        // Typing into the inspector's SECONDS field and then pressing anywhere outside it in
+        // the panels commits the entry to the block it was typed for, and Delete and Ctrl+D
+        // act on the selected block at once.
+        function test_press_ends_text_entry(data) {
+            open(data.w, data.h)
+            MovementPlan.loadExample()
+            // Block 6 overlaps block 2 on Axis-2: the validation panel lists a row for it.
+            MovementPlan.addBlock("axis2", 0)
+            clickCard(1)
+
+            const editor = inspectorPart("editor")
+            const field = item("field", inspectorPart("secondsSlider"))
+            wheelUntilShown(editor, field)
+            clickAt(centre(field))
+            verify(field.activeFocus, "the field takes the focus")
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            for (const ch of "2.5")
+                keyClick(ch)
+            compare(MovementPlan.block(1).duration, 6, "nothing committed while typing")
+
+            let expected = 1
+            const workspace = item("blockWorkspace")
+            const inspector = item("blockInspector")
+            const validation = item("validationPanel")
+            if (data.target === "card") {
+                expected = 3
+                const target = card(3)
+                wheelUntilShown(item("cardList"), target)
+                clickAt(centre(target))
+            } else if (data.target === "issueRow") {
+                const row = item("issueRow0", validation)
+                expected = row.issue.blockIds[0]
+                clickAt(centre(row))
+            } else if (data.target === "inspectorHeader") {
+                clickAt(at(inspector, inspector.width - 30, 19))
+            } else if (data.target === "listHeader") {
+                clickAt(at(workspace, 60, 19))
+            } else if (data.target === "validationHeader") {
+                clickAt(at(validation, validation.width - 20, 19))
+            } else {
+                clickAt(at(inspector, -7, inspector.height / 2))
+            }
+
+            compare(MovementPlan.block(1).duration, 2.5, "the entry is committed to its block")
+            verify(!field.activeFocus)
+            compare(field.text, expected === 1 ? "2.50" : MovementPlan.effectiveDuration(expected).toFixed(2))
+            compare(AppState.selectedBlockId, expected)
+
+            const count = MovementPlan.blockCount
+            if (data.key === "delete") {
+                keyClick(Qt.Key_Delete)
+                compare(MovementPlan.indexOf(expected), -1, "Delete removed the selected block")
+                compare(MovementPlan.blockCount, count - 1)
+            } else {
+                keyClick(Qt.Key_D, Qt.ControlModifier)
+                compare(MovementPlan.blockCount, count + 1, "Ctrl+D duplicated the selected block")
+                const copy = AppState.selectedBlockId
+                verify(copy !== expected && copy !== -1)
+                compare(MovementPlan.block(copy).jointId, MovementPlan.block(expected).jointId)
+            }
+        }
+
+        // ---- readability ---------------------------------------------------------------------
+
+        function test_active_gripper_command_contrast_data() {
+            return [
+                { tag: "the gripper's own accent", accent: "" },
+                { tag: "white accent", accent: "#FFFFFF" },
+                { tag: "yellow accent", accent: "#FFFF00" },
+                { tag: "brand accent", accent: "#8B5CF6" },
+                { tag: "black accent", accent: "#000000" },
+            ]
+        }
+
+        // "0° absolute" on the active command button reads at a contrast of at least 4.5:1,
+        // whatever accent the gripper has; the same holds when the other command is chosen.
+        function test_active_gripper_command_contrast(data) {
+            open(1480, 920)
+            if (data.accent !== "")
+                RobotLibrary.setJointProperty("gripper", "accent", data.accent)
+            MovementPlan.loadExample()
+            clickCard(5)
+            const grip = inspectorPart("commandButton_grip")
+            const release = inspectorPart("commandButton_release")
+            verify(grip.active)
+            const gripAngle = item("commandAngle", grip)
+            compare(gripAngle.text, "0° absolute")
+            const gripRatio = contrast(gripAngle.color, grip.color)
+            verify(gripRatio >= 4.5, "contrast " + gripRatio.toFixed(2) + ":1")
+
+            clickAt(centre(release))
+            verify(release.active && !grip.active)
+            const releaseAngle = item("commandAngle", release)
+            const releaseRatio = contrast(releaseAngle.color, release.color)
+            verify(releaseRatio >= 4.5, "contrast " + releaseRatio.toFixed(2) + ":1")
+        }
+
+        function test_validation_rows_fill_the_panel_data() {
+            return [
+                { tag: "1480 x 920", w: 1480, h: 920, rowsShown: 2 },
+                { tag: "1120 x 700", w: 1120, h: 700, rowsShown: 1 },
+            ]
+        }
+
+        // With many issues the panel shows as many rows as its height holds, and its scroll bar
+        // and the mouse wheel reach the rest.
+        function test_validation_rows_fill_the_panel(data) {
+            open(data.w, data.h)
+            // Twelve pairs of overlapping Axis-1 blocks: one error each.
+            for (let i = 0; i < 12; ++i) {
+                MovementPlan.addBlock("axis1", 2 * i)
+                MovementPlan.addBlock("axis1", 2 * i)
+            }
+            compare(MovementPlan.issues.length, 12)
+            const panel = item("validationPanel")
+            const list = item("issueList", panel)
+            waitForRendering(window.contentItem)
+            tryCompare(list, "count", 12)
+            // The list takes the panel's whole content area, under the header.
+            compare(list.height, panel.height - 38 - 14)
+
+            let shown = 0
+            for (let row = findChild(list, "issueRow0"); row && shownIn(list, row);
+                 row = findChild(list, "issueRow" + shown))
+                ++shown
+            verify(shown >= data.rowsShown, shown + " rows show")
+            verify(shown < 12)
+            const bar = item("issueScrollBar", panel)
+            compare(bar.policy, ScrollBar.AlwaysOn)
+            verify(bar.visible)
+            compare(item("issueRow0", list).width, list.width - 12)
+
+            // The last row: the wheel brings it in, a click selects its first block.
+            for (let i = 0; i < 60 && !list.atYEnd; ++i) {
+                wheelAt(centre(list), -120)
+                wait(20)
+            }
+            tryVerify(() => list.atYEnd && !list.moving, 3000, "the wheel reaches the end")
+            const lastRow = item("issueRow11", list)
+            verify(shownIn(list, lastRow))
+            clickAt(centre(lastRow))
+            compare(AppState.selectedBlockId, lastRow.issue.blockIds[0])
+        }
+
+        // ---- tooltips ------------------------------------------------------------------------
+
+        function test_tooltips_data() {
+            return [
+                { tag: "card", plan: "example", select: 1, target: () => card(3),
+                  text: "Axis-3 block #3: click to select, double-click to duplicate\nSelected: Delete removes it, Ctrl+D duplicates it" },
+                { tag: "Duplicate", plan: "example", select: 1, target: () => inspectorPart("duplicateButton"),
+                  text: "Duplicate this block (Ctrl+D); the copy starts where it ends" },
+                { tag: "Delete", plan: "example", select: 1, target: () => inspectorPart("deleteButton"),
+                  text: "Delete this block (Delete)" },
+                { tag: "gripper command", plan: "example", select: 5,
+                  target: () => inspectorPart("commandButton_release"),
+                  text: "Command Release: the gripper goes to 90° (absolute)" },
+                { tag: "natural speed", plan: "example", select: 1, target: () => inspectorPart("naturalCheck"),
+                  text: "Tick to let the servo move at its own top speed instead of the duration below" },
+                { tag: "SECONDS slider", plan: "example", select: 1,
+                  target: () => item("slider", inspectorPart("secondsSlider")), tipOf: () => inspectorPart("secondsSlider"),
+                  text: "Duration in seconds: drag, or type a value and press Return" },
+                { tag: "START field", plan: "example", select: 1,
+                  target: () => item("field", inspectorPart("startSlider")), tipOf: () => inspectorPart("startSlider"),
+                  text: "Start time in seconds: drag, or type a value and press Return" },
+                { tag: "issue row", plan: "overlap", select: -1,
+                  target: () => item("issueRow0", item("validationPanel")),
+                  text: "Click to select Axis-1 block #⟨first⟩, the first block this problem names" },
+                { tag: "Preview switch", plan: "example", select: -1, target: () => item("segment_Preview"),
+                  text: "Show the arm's pose at the playhead" },
+                { tag: "List switch", plan: "example", select: -1, target: () => item("segment_List"),
+                  text: "Show the blocks as a list of cards" },
+                { tag: "Load example sequence", plan: "empty", select: -1, target: () => item("loadExampleButton"),
+                  text: "Fill the empty plan with the example: five blocks that move all four servos" },
+            ]
+        }
+
+        // Resting the pointer on a button or a gesture target shows what it is and its keys.
+        function test_tooltips(data) {
+            open(1480, 920)
+            let first = -1
+            if (data.plan === "example")
+                MovementPlan.loadExample()
+            else if (data.plan === "overlap")
+                first = [0, 0].map(start => MovementPlan.addBlock("axis1", start))[0]
+            if (data.select !== -1)
+                clickCard(data.select)
+            waitForRendering(window.contentItem)
+            const target = data.target()
+            const tip = item("tip", data.tipOf ? data.tipOf() : target)
+            verify(!tip.opened)
+            hoverAt(centre(target))
+            tryVerify(() => tip.opened, 2000, "the tooltip opens")
+            compare(tip.text, data.text.replace("⟨first⟩", first))
+            hoverAt(Qt.point(window.width - 4, window.height - 4))
+            tryVerify(() => !tip.visible, 2000, "the tooltip closes when the pointer leaves")
         }
     }
 }
