@@ -30,9 +30,6 @@ Item {
     // over the field borrows the keyboard, and the owner decides afterwards (discardEntry()).
     property bool holdEntry: false
 
-    // Whether the field shows text the user typed that is not committed yet.
-    readonly property bool editing: field.text !== field.shownText
-
     // The text shown for `value`.
     readonly property string displayText: formatValue(value)
 

@@ -6,7 +6,7 @@ import Orvane.Common
 // The modal robot model dialog: pick the model and edit its hardware description. It keeps no
 // copies: every control shows RobotLibrary's current model and commits straight to it, which
 // re-validates the plan at once. There is no apply step; "Reset hardware" restores the
-// catalogue's definition of the current model.
+// catalogue's definition of the current model, after asking, as one undo step.
 Item {
     id: dialog
 
