@@ -129,6 +129,58 @@ QString ruleDescription(const Constraint &rule, const RobotModel &model)
     return rule.description;
 }
 
+std::optional<int> maxAnalogPwmFrequencyHz(const QString &servoType)
+{
+    // From the servo datasheets: analog servos expect a frame of about 20 ms; driven much faster,
+    // their amplifier never rests and the motor overheats.
+    static const QList<std::pair<QString, int>> analogServos = {
+        {QStringLiteral("MG996R"), 60},
+    };
+    for (const auto &[type, hertz] : analogServos) {
+        if (type == servoType)
+            return hertz;
+    }
+    return std::nullopt;
+}
+
+QList<SettingWarning> settingWarnings(const RobotModel &model)
+{
+    QList<SettingWarning> warnings;
+    if (const std::optional<int> limit = maxAnalogPwmFrequencyHz(model.servoType);
+        limit && model.pwmFrequencyHz > *limit) {
+        warnings.append({QString(), {QStringLiteral("pwmFrequencyHz")},
+                         QStringLiteral("%1 servos accept at most %2 Hz; higher frequencies can "
+                                        "overheat them.")
+                             .arg(model.servoType)
+                             .arg(*limit)});
+    }
+    for (const Joint &joint : model.joints) {
+        QStringList outside;
+        for (const auto &[key, pulse] : {std::pair{QStringLiteral("minPulseUs"), joint.minPulseUs},
+                                         std::pair{QStringLiteral("maxPulseUs"), joint.maxPulseUs}}) {
+            if (pulse < SAFE_PULSE_MIN_US || pulse > SAFE_PULSE_MAX_US)
+                outside.append(key);
+        }
+        if (outside.isEmpty())
+            continue;
+        const int shortest = std::min(joint.minPulseUs, joint.maxPulseUs);
+        const int longest = std::max(joint.minPulseUs, joint.maxPulseUs);
+        warnings.append({joint.id, outside,
+                         QStringLiteral("Pulses of %1–%2 µs go beyond the %3–%4 µs most servos "
+                                        "accept; the servo can stall against its end stops.")
+                             .arg(shortest)
+                             .arg(longest)
+                             .arg(SAFE_PULSE_MIN_US)
+                             .arg(SAFE_PULSE_MAX_US)});
+    }
+    return warnings;
+}
+
+bool pulseReversed(const Joint &joint)
+{
+    return joint.minPulseUs > joint.maxPulseUs;
+}
+
 RobotModel clone(const RobotModel &model)
 {
     // Every member is a value type, so a copy is already deep; QList's implicit sharing

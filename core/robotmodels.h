@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -131,6 +132,35 @@ inline constexpr FieldRange DIFFERENCE_RANGE{0, 180, false};
 // model's joint names: "40° ≤ |Axis-2 − Axis-3| ≤ 140°" for a spread band, "Axis-2 ≤ Axis-3" for
 // an order rule; the stored description for any other rule.
 [[nodiscard]] QString ruleDescription(const Constraint &rule, const RobotModel &model);
+
+// The highest PWM frequency, hertz, that analog servos of this type accept; nullopt for a type the
+// catalogue does not know, about which nothing is assumed (digital servos take far more).
+[[nodiscard]] std::optional<int> maxAnalogPwmFrequencyHz(const QString &servoType);
+
+// The pulse band every hobby servo accepts, microseconds. A calibration beyond it is allowed (some
+// servos travel further) but drives many servos against their end stops.
+inline constexpr int SAFE_PULSE_MIN_US = 500;
+inline constexpr int SAFE_PULSE_MAX_US = 2500;
+
+// A setting that is stored as entered but puts the hardware at risk; the dialog names it beside
+// the fields concerned and never refuses or changes the value.
+struct SettingWarning
+{
+    QString jointId;  // "" for a setting of the whole model
+    QStringList keys; // the fields concerned: "pwmFrequencyHz", "minPulseUs", "maxPulseUs"
+    QString text;
+
+    friend bool operator==(const SettingWarning &, const SettingWarning &) = default;
+};
+
+// The model's risky settings: a PWM frequency above what its analog servos accept, then, joint
+// by joint in model order, a pulse range beyond SAFE_PULSE_MIN_US–SAFE_PULSE_MAX_US (naming the
+// pulse fields outside the band).
+[[nodiscard]] QList<SettingWarning> settingWarnings(const RobotModel &model);
+
+// Whether the joint's pulse for its lowest angle is longer than the one for its highest: a
+// calibration that makes the servo turn the other way, allowed on purpose.
+[[nodiscard]] bool pulseReversed(const Joint &joint);
 
 // A fresh record of the demo arm: three axes and a servo gripper on a PCA9685.
 [[nodiscard]] RobotModel tolvekArmDemo();

@@ -4,8 +4,9 @@ import TolvekArm
 
 // A compact labelled numeric entry. It shows the owner's `value` and reports a parsed,
 // clamped entry through `committed`; what is shown afterwards is whatever the owner stored.
-// An entry commits on Return or Enter, and on focus loss when the text was edited; Escape
-// drops it.
+// An entry commits on Return or Enter, and on focus loss; text that still reads as shown commits
+// nothing. Escape is left to the owner (the robot dialog closes on it, and the focus loss that
+// follows commits the entry).
 Item {
     id: root
 
@@ -13,7 +14,10 @@ Item {
     property real value: 0
     property real from: 0
     property real to: 9999
+    // The decimals always shown, and the most shown: a value is written with as many as it has
+    // between the two (-1: all it has), so what is shown is what is stored.
     property int decimals: 0
+    property int maxDecimals: decimals
     // The places the owner stores: an entry with more is refused, since it would be stored as
     // another number. -1: the owner stores any number.
     property int entryDecimals: decimals
@@ -21,6 +25,10 @@ Item {
     property bool hex: false
     property int fieldWidth: 72
     property bool warn: false
+    property color warnColor: Theme.danger
+    // While set, losing the keyboard keeps the typed text as it is, uncommitted: a question asked
+    // over the field borrows the keyboard, and the owner decides afterwards (discardEntry()).
+    property bool holdEntry: false
 
     // The text shown for `value`.
     readonly property string displayText: formatValue(value)
@@ -38,7 +46,12 @@ Item {
                 digits = "0" + digits
             return (n < 0 ? "-0x" : "0x") + digits
         }
-        return v.toFixed(Math.max(0, Math.min(20, decimals))) + suffix
+        const least = Math.max(0, Math.min(20, decimals))
+        const most = maxDecimals < 0 ? 17 : Math.max(least, Math.min(20, maxDecimals))
+        let places = least
+        while (places < most && Number(v.toFixed(places)) !== v)
+            ++places
+        return v.toFixed(places) + suffix
     }
 
     // The number an entry stands for, or NaN when it is not a number this field can store:
@@ -48,10 +61,20 @@ Item {
     }
 
     function commit() {
+        // Text that still reads as shown stores nothing, not even the value it shows.
+        if (field.text === field.shownText) {
+            showValue()
+            return
+        }
         const n = parseEntry(field.text)
         if (!isNaN(n))
             committed(Math.min(Math.max(n, from), to))
         // Whatever happened, show the stored value again.
+        showValue()
+    }
+
+    // Drops the typed text: the stored value is shown again and nothing is committed.
+    function discardEntry() {
         showValue()
     }
 
@@ -62,7 +85,7 @@ Item {
 
     onDisplayTextChanged: {
         // Never overwrite what the user is typing.
-        if (!field.activeFocus || field.text === field.shownText)
+        if ((!field.activeFocus && !holdEntry) || field.text === field.shownText)
             showValue()
     }
     Component.onCompleted: showValue()
@@ -96,7 +119,7 @@ Item {
         selectByMouse: true
         font.family: Theme.monoFamily
         font.pixelSize: Theme.fontSmall
-        color: root.warn ? Theme.danger : Theme.textPrimary
+        color: root.warn ? root.warnColor : Theme.textPrimary
         selectionColor: Theme.accentDeep
         selectedTextColor: Theme.textPrimary
 
@@ -107,20 +130,14 @@ Item {
             radius: Theme.radiusSmall
             color: Theme.surfaceAlt
             border.width: 1
-            border.color: field.activeFocus ? Theme.accent : root.warn ? Theme.danger : Theme.border
+            border.color: field.activeFocus ? Theme.accent : root.warn ? root.warnColor : Theme.border
         }
 
         Keys.onReturnPressed: root.commit()
         Keys.onEnterPressed: root.commit()
-        // Escape drops the entry and shows the stored value again.
-        Keys.onEscapePressed: root.showValue()
         onActiveFocusChanged: {
-            if (activeFocus)
-                return
-            if (text !== shownText)
+            if (!activeFocus && !root.holdEntry)
                 root.commit()
-            else
-                root.showValue()
         }
     }
 }

@@ -22,6 +22,22 @@ Rectangle {
         return RobotLibrary.channelInUse(joint.channel, joint.id)
     }
 
+    // Pulse min above pulse max: allowed, and named, since the servo then turns the other way.
+    readonly property bool pulseReversed: {
+        RobotLibrary.currentModel
+        return !!joint && joint.id !== undefined && RobotLibrary.pulseReversed(joint.id)
+    }
+    // A pulse field beyond the band that servos accept: named beside the fields, never refused.
+    readonly property string minPulseWarning: {
+        RobotLibrary.settingWarnings
+        return !!joint && joint.id !== undefined ? RobotLibrary.settingWarning(joint.id, "minPulseUs") : ""
+    }
+    readonly property string maxPulseWarning: {
+        RobotLibrary.settingWarnings
+        return !!joint && joint.id !== undefined ? RobotLibrary.settingWarning(joint.id, "maxPulseUs") : ""
+    }
+    readonly property string pulseWarning: minPulseWarning !== "" ? minPulseWarning : maxPulseWarning
+
     readonly property bool isGripper: !!joint && joint.role === "gripper"
     readonly property var commands: isGripper && joint.commands ? joint.commands : []
 
@@ -106,7 +122,8 @@ Rectangle {
                 from: row.joint.nominalMin ?? 0
                 to: row.joint.nominalMax ?? 180
                 value: row.joint.mechMin ?? 0
-                entryDecimals: -1 // stored as typed
+                maxDecimals: 1 // degrees, to a tenth
+                entryDecimals: 1
                 onCommitted: v => row.store("mechMin", v)
             }
 
@@ -118,7 +135,8 @@ Rectangle {
                 from: row.joint.nominalMin ?? 0
                 to: row.joint.nominalMax ?? 180
                 value: row.joint.mechMax ?? 0
-                entryDecimals: -1 // stored as typed
+                maxDecimals: 1 // degrees, to a tenth
+                entryDecimals: 1
                 onCommitted: v => row.store("mechMax", v)
             }
 
@@ -130,7 +148,8 @@ Rectangle {
                 from: row.joint.mechMin ?? 0
                 to: row.joint.mechMax ?? 180
                 value: row.joint.homeAngle ?? 0
-                entryDecimals: -1 // stored as typed
+                maxDecimals: 1 // degrees, to a tenth
+                entryDecimals: 1
                 onCommitted: v => row.store("homeAngle", v)
             }
 
@@ -142,6 +161,8 @@ Rectangle {
                 from: RobotLibrary.rangeFrom("minPulseUs")
                 to: RobotLibrary.rangeTo("minPulseUs")
                 value: row.joint.minPulseUs ?? 0
+                warn: row.minPulseWarning !== ""
+                warnColor: Theme.warning
                 onCommitted: v => row.store("minPulseUs", Numbers.whole(v))
             }
 
@@ -153,6 +174,8 @@ Rectangle {
                 from: RobotLibrary.rangeFrom("maxPulseUs")
                 to: RobotLibrary.rangeTo("maxPulseUs")
                 value: row.joint.maxPulseUs ?? 0
+                warn: row.maxPulseWarning !== ""
+                warnColor: Theme.warning
                 onCommitted: v => row.store("maxPulseUs", Numbers.whole(v))
             }
 
@@ -171,6 +194,27 @@ Rectangle {
                     onToggled: row.store("inverted", checked)
                 }
             }
+        }
+
+        AppText {
+            objectName: "reversedNote"
+            width: parent.width
+            visible: row.pulseReversed
+            wrapMode: Text.WordWrap
+            text: "Reversed: pulse min is above pulse max, so this servo turns the other way."
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontTiny
+        }
+
+        AppText {
+            objectName: "pulseWarning"
+            width: parent.width
+            visible: text !== ""
+            wrapMode: Text.WordWrap
+            text: row.pulseWarning !== "" ? "⚠ " + row.pulseWarning : ""
+            color: Theme.warning
+            font.pixelSize: Theme.fontTiny
+            font.bold: true
         }
 
         Row {
@@ -210,21 +254,27 @@ Rectangle {
             visible: row.isGripper
             spacing: Theme.spacing
 
+            // Counted rather than listed, so an edit refreshes the fields instead of rebuilding
+            // them (which would drop the keyboard of the field being typed in).
             Repeater {
-                model: row.commands
+                model: row.commands.length
 
                 NumberField {
-                    required property var modelData
+                    id: angleField
 
-                    objectName: "commandAngleField_" + modelData.id
-                    label: modelData.name + " angle"
+                    required property int index
+                    readonly property var command: row.commands[index] ?? ({})
+
+                    objectName: "commandAngleField_" + (command.id ?? index)
+                    label: (command.name ?? "") + " angle"
                     fieldWidth: 62
                     suffix: "°"
-                    entryDecimals: -1 // stored as typed
+                    maxDecimals: 1 // degrees, to a tenth
+                    entryDecimals: 1
                     from: row.joint.mechMin ?? 0
                     to: row.joint.mechMax ?? 180
-                    value: modelData.angle
-                    onCommitted: v => RobotLibrary.setGripperCommandAngle(row.joint.id, modelData.id, v)
+                    value: command.angle ?? 0
+                    onCommitted: v => RobotLibrary.setGripperCommandAngle(row.joint.id, angleField.command.id, v)
                 }
             }
         }

@@ -6,7 +6,7 @@ import Orvane.Common
 // The modal robot model dialog: pick the model and edit its hardware description. It keeps no
 // copies: every control shows RobotLibrary's current model and commits straight to it, which
 // re-validates the plan at once. There is no apply step; "Reset hardware" restores the
-// catalogue's definition of the current model.
+// catalogue's definition of the current model, after asking, as one undo step.
 Item {
     id: dialog
 
@@ -14,6 +14,11 @@ Item {
 
     readonly property var robot: RobotLibrary.currentModel
     readonly property var constraints: robot.constraints ?? []
+    // A PWM frequency the model's servos may not take: named, never refused.
+    readonly property string pwmFrequencyWarning: {
+        RobotLibrary.settingWarnings
+        return RobotLibrary.settingWarning("", "pwmFrequencyHz")
+    }
 
     // The keyboard is the dialog's while it is open, so keys meant for the module underneath
     // (Delete on a selected block, say) do nothing; on close it goes back where it was.
@@ -27,15 +32,53 @@ Item {
         forceActiveFocus()
     }
 
+    // Closing commits what is being typed, as leaving the field would: the dialog takes the
+    // keyboard before it hands it back.
     function close() {
         if (!opened)
             return
+        forceActiveFocus()
         opened = false
         const previous = focusBeforeOpen
         focusBeforeOpen = null
         if (previous && previous.visible && previous.enabled)
             previous.forceActiveFocus()
     }
+
+    // The field being typed in, if any (the keyboard is inside it).
+    function fieldBeingEdited() {
+        for (let item = Window.activeFocusItem; item; item = item.parent) {
+            const numberField = item as NumberField
+            if (numberField)
+                return numberField
+        }
+        return null
+    }
+
+    // "Reset hardware" asks first. The question borrows the keyboard from the field being typed
+    // in without committing it: cancelling leaves the typed text to carry on with, resetting
+    // drops it, so nothing typed before the reset is stored afterwards.
+    property NumberField heldField: null
+
+    function askReset() {
+        heldField = fieldBeingEdited()
+        if (heldField)
+            heldField.holdEntry = true
+        resetQuestion.open()
+    }
+
+    function releaseHeldField(discard) {
+        const held = heldField
+        heldField = null
+        if (!held)
+            return
+        if (discard)
+            held.discardEntry()
+        held.holdEntry = false
+    }
+
+    // Escape closes the dialog like "Done", also while a field is being typed in.
+    Keys.onEscapePressed: close()
 
     // Input stops at once on close; the dialog stays drawn until it has faded out.
     enabled: opened
@@ -75,11 +118,13 @@ Item {
         border.width: 1
         border.color: Theme.borderStrong
 
-        // Clicks on empty parts of the panel stop here and never reach the scrim.
+        // Clicks on empty parts of the panel stop here and never reach the scrim; one takes the
+        // keyboard out of a field, which commits it as Return would.
         MouseArea {
             objectName: "panelBackground"
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
+            onPressed: dialog.forceActiveFocus()
             onWheel: wheel => wheel.accepted = true
         }
 
@@ -164,7 +209,7 @@ Item {
                     objectName: "resetButton"
                     text: "Reset hardware"
                     variant: "secondary"
-                    onClicked: RobotLibrary.resetHardwareToDefaults()
+                    onClicked: dialog.askReset()
                 }
 
                 AppButton {
@@ -295,6 +340,15 @@ Item {
                 policy: config.contentHeight > config.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
+            // Empty space between the controls: a click takes the keyboard out of a field (a
+            // flick does not).
+            MouseArea {
+                objectName: "configBackground"
+                width: config.contentWidth
+                height: Math.max(config.contentHeight, config.height)
+                onClicked: dialog.forceActiveFocus()
+            }
+
             Column {
                 id: configColumn
                 objectName: "configColumn"
@@ -378,6 +432,8 @@ Item {
                         from: RobotLibrary.rangeFrom("pwmFrequencyHz")
                         to: RobotLibrary.rangeTo("pwmFrequencyHz")
                         value: dialog.robot.pwmFrequencyHz ?? 0
+                        warn: dialog.pwmFrequencyWarning !== ""
+                        warnColor: Theme.warning
                         onCommitted: v => RobotLibrary.setModelProperty("pwmFrequencyHz", Numbers.whole(v))
                     }
 
@@ -400,10 +456,22 @@ Item {
                         suffix: " s/60°"
                         from: RobotLibrary.rangeFrom("naturalSecondsPer60Deg")
                         to: RobotLibrary.rangeTo("naturalSecondsPer60Deg")
+                        maxDecimals: -1 // shown as stored
                         entryDecimals: -1 // stored as typed
                         value: dialog.robot.naturalSecondsPer60Deg ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", v)
                     }
+                }
+
+                AppText {
+                    objectName: "pwmFrequencyWarning"
+                    width: configColumn.itemWidth
+                    visible: text !== ""
+                    wrapMode: Text.WordWrap
+                    text: dialog.pwmFrequencyWarning !== "" ? "⚠ " + dialog.pwmFrequencyWarning : ""
+                    color: Theme.warning
+                    font.pixelSize: Theme.fontTiny
+                    font.bold: true
                 }
 
                 SectionHeader {
@@ -646,7 +714,8 @@ Item {
                                         suffix: "°"
                                         from: RobotLibrary.rangeFrom("minDifference")
                                         to: RobotLibrary.rangeTo("minDifference")
-                                        entryDecimals: -1 // stored as typed
+                                        maxDecimals: 1 // degrees, to a tenth
+                                        entryDecimals: 1
                                         value: constraintRow.constraint.minDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "minDifference", v)
@@ -660,7 +729,8 @@ Item {
                                         suffix: "°"
                                         from: RobotLibrary.rangeFrom("maxDifference")
                                         to: RobotLibrary.rangeTo("maxDifference")
-                                        entryDecimals: -1 // stored as typed
+                                        maxDecimals: 1 // degrees, to a tenth
+                                        entryDecimals: 1
                                         value: constraintRow.constraint.maxDifference ?? 0
                                         onCommitted: v => RobotLibrary.setConstraintProperty(
                                                          constraintRow.constraint.id, "maxDifference", v)
@@ -678,5 +748,20 @@ Item {
                 }
             }
         }
+    }
+
+    ConfirmDialog {
+        id: resetQuestion
+        objectName: "resetQuestion"
+        anchors.fill: parent
+        title: "Reset every hardware setting of " + RobotLibrary.currentModelName + " to its defaults?"
+        text: "The bus, start-up and motion settings, every servo's channel, limits and calibration, and the mechanical rules go back to the catalogue's values. Undo brings your settings back."
+        acceptText: "Reset hardware"
+        cancelText: "Cancel"
+        onAccepted: {
+            dialog.releaseHeldField(true)
+            RobotLibrary.resetHardwareToDefaults()
+        }
+        onCanceled: dialog.releaseHeldField(false)
     }
 }

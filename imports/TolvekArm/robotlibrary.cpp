@@ -71,6 +71,31 @@ QString RobotLibrary::channelInUse(int channel, const QString &exceptJointId) co
     return QString();
 }
 
+QVariantList RobotLibrary::settingWarnings() const
+{
+    QVariantList list;
+    for (const SettingWarning &warning : RobotModels::settingWarnings(m_current))
+        list.append(QVariantMap{{QStringLiteral("jointId"), warning.jointId},
+                                {QStringLiteral("keys"), warning.keys},
+                                {QStringLiteral("text"), warning.text}});
+    return list;
+}
+
+QString RobotLibrary::settingWarning(const QString &jointId, const QString &key) const
+{
+    for (const SettingWarning &warning : RobotModels::settingWarnings(m_current)) {
+        if (warning.jointId == jointId && warning.keys.contains(key))
+            return warning.text;
+    }
+    return QString();
+}
+
+bool RobotLibrary::pulseReversed(const QString &jointId) const
+{
+    const Joint *found = findJoint(&m_current, jointId);
+    return found && RobotModels::pulseReversed(*found);
+}
+
 void RobotLibrary::selectModel(const QString &modelId)
 {
     if (m_current.id == modelId)

@@ -30,6 +30,9 @@ class RobotLibrary : public QObject
     // The hardware ranges of the fields the robot model dialog edits, {key: {from, to}}: the same
     // numbers the setters clamp to and the validator checks.
     Q_PROPERTY(QVariantMap ranges READ ranges CONSTANT)
+    // The current model's risky settings, {jointId ("" for the whole model), keys, text}: stored
+    // as entered, named in the dialog beside the fields concerned (RobotModels::settingWarnings).
+    Q_PROPERTY(QVariantList settingWarnings READ settingWarnings NOTIFY currentModelChanged)
 
 public:
     static RobotLibrary *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -42,6 +45,7 @@ public:
     [[nodiscard]] double minDuration() const { return m_current.minDuration; }
     [[nodiscard]] double maxDuration() const { return m_current.maxDuration; }
     [[nodiscard]] QVariantMap ranges() const;
+    [[nodiscard]] QVariantList settingWarnings() const;
     // One bound of a field in `ranges`, typed for the views; 0 for a key it lacks.
     Q_INVOKABLE [[nodiscard]] double rangeFrom(const QString &key) const;
     Q_INVOKABLE [[nodiscard]] double rangeTo(const QString &key) const;
@@ -57,6 +61,12 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariant gripperCommand(const QString &jointId,
                                                       const QString &commandId) const;
     Q_INVOKABLE [[nodiscard]] QString channelInUse(int channel, const QString &exceptJointId) const;
+    // The text of the risky-setting warning about field `key` of the joint (of the whole model
+    // for ""), "" when that field is fine.
+    Q_INVOKABLE [[nodiscard]] QString settingWarning(const QString &jointId, const QString &key) const;
+    // Whether the joint's pulse calibration is reversed (pulse min above pulse max), so the servo
+    // turns the other way; false for an unknown joint.
+    Q_INVOKABLE [[nodiscard]] bool pulseReversed(const QString &jointId) const;
 
     // Selection: a fresh copy of the catalogue model (the first one for an unknown id);
     // nothing happens when that model is already current.

@@ -360,16 +360,19 @@ Item {
             compare(field.text, data.shown)
         }
 
-        function test_number_escape_drops_the_entry() {
+        // Escape is the owner's (the robot dialog closes on it): the entry stays typed and
+        // commits when the field is left.
+        function test_number_escape_is_left_to_the_owner() {
             owner.stored = 50
             const control = createOwned(numberFieldComponent, { x: 20, y: 20, suffix: " Hz", from: 24, to: 400 },
                                         "committed")
             const field = findChild(control, "field")
             typeInto(field, "120")
             keyClick(Qt.Key_Escape)
-            compare(field.text, "50 Hz")
-            mouseClick(elsewhere)
+            compare(field.text, "120")
             compare(owner.reports, [])
+            mouseClick(elsewhere)
+            compare(owner.reports, [120])
         }
 
         function test_number_springs_back_when_the_owner_keeps_its_value() {

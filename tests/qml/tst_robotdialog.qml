@@ -19,6 +19,12 @@ Item {
         height: 30
     }
 
+    SignalSpy {
+        id: modelSpy
+        target: RobotLibrary
+        signalName: "currentModelChanged"
+    }
+
     TestCase {
         id: testCase
         name: "RobotModelDialog"
@@ -123,7 +129,7 @@ Item {
                 { tag: "PWM with unit", field: "pwmFrequencyField", text: "60 Hz", key: "pwmFrequencyHz", stored: 60, shown: "60 Hz" },
                 { tag: "oscillator with thousands separators", field: "oscillatorField", text: "27,500,000", key: "oscillatorHz", stored: 27500000, shown: "27500000 Hz" },
                 { tag: "oscillator below range", field: "oscillatorField", text: "1", key: "oscillatorHz", stored: 23000000, shown: "23000000 Hz" },
-                { tag: "natural speed kept unrounded", field: "naturalSpeedField", text: "0.175", key: "naturalSecondsPer60Deg", stored: 0.175, shown: "0.17 s/60°" },
+                { tag: "natural speed kept unrounded", field: "naturalSpeedField", text: "0.175", key: "naturalSecondsPer60Deg", stored: 0.175, shown: "0.175 s/60°" },
                 { tag: "natural speed decimal comma", field: "naturalSpeedField", text: "1,5", key: "naturalSecondsPer60Deg", stored: 1.5, shown: "1.50 s/60°" },
                 { tag: "natural speed zero", field: "naturalSpeedField", text: "0", key: "naturalSecondsPer60Deg", stored: 0.01, shown: "0.01 s/60°" },
                 { tag: "hold refresh above range", field: "holdRefreshField", text: "12000", key: "holdRefreshMs", stored: 10000, shown: "10000 ms" },
@@ -154,6 +160,9 @@ Item {
                 { tag: "channel with a fraction", row: "axis1", field: "channelField", text: "2.5", shown: "0" },
                 { tag: "pulse with a fraction", row: "axis3", field: "minPulseField", text: "2999.5", shown: "500 µs" },
                 { tag: "start angle", row: "axis3", field: "homeAngleField", text: "°", shown: "120°" },
+                // Angles are stored to a tenth of a degree: a finer entry would be shown otherwise.
+                { tag: "limit with two decimals", row: "axis1", field: "mechMinField", text: "10.45", shown: "0°" },
+                { tag: "difference with two decimals", row: "", field: "minDifferenceField", text: "40.25", shown: "40°" },
             ]
         }
 
@@ -184,7 +193,7 @@ Item {
                 { tag: "start angle above the limits", joint: "gripper", steps: [["homeAngleField", "150"]],
                   stored: { homeAngle: 90 }, shown: { homeAngleField: "90°" } },
                 { tag: "limit kept unrounded", joint: "axis1", steps: [["mechMinField", "12.4"]],
-                  stored: { mechMin: 12.4, homeAngle: 90 }, shown: { mechMinField: "12°" } },
+                  stored: { mechMin: 12.4, homeAngle: 90 }, shown: { mechMinField: "12.4°" } },
                 { tag: "pulse min at the top", joint: "axis3", steps: [["minPulseField", "3000"]],
                   stored: { minPulseUs: 3000 }, shown: { minPulseField: "3000 µs" } },
                 { tag: "pulse max below range", joint: "axis3", steps: [["maxPulseField", "50"]],
@@ -303,8 +312,10 @@ Item {
             // Clamped into the limits; text it cannot store springs back.
             enter(item("commandAngleField_release", row), "120")
             compare(joint("gripper").commands[1].angle, 90)
-            // (Each commit gives the row a new command list, and the fields are made anew.)
-            enter(item("commandAngleField_grip", row), "-5")
+            // The fields outlive the edits: the one typed in keeps the keyboard.
+            const again = item("commandAngleField_grip", row)
+            compare(again, gripField)
+            enter(again, "-5")
             compare(joint("gripper").commands[0].angle, 50)
             compare(shown(item("commandAngleField_grip", row)), "50°")
             for (const axis of ["axis1", "axis2", "axis3"])
@@ -453,6 +464,7 @@ Item {
 
             const revision = MovementPlan.revision
             clickItem(item("resetButton"))
+            mouseClick(item("acceptButton", item("resetQuestion")))
             verify(MovementPlan.revision > revision)
             compare(shownValues(), factory)
             compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
@@ -535,6 +547,308 @@ Item {
             dialog.open()
             compare([dialog.visible, dialog.enabled], [true, true])
             tryCompare(dialog, "opacity", 1)
+        }
+            // Types `text` into a NumberField and leaves it typed: no Return, the keyboard stays.
+        function type(numberField, text) {
+            const field = item("field", numberField)
+            clickItem(field)
+            verify(field.activeFocus, "focus: " + numberField.objectName)
+            keySequence(StandardKey.SelectAll)
+            for (const ch of text)
+                keyClick(ch)
+            compare(field.text, text)
+            return field
+        }
+
+        function fieldIn(data) {
+            return item(data.field, data.row ? jointRow(data.row) : dialog)
+        }
+
+        // ---- Shown as stored ----
+
+        function test_untouchedFieldStoresNothing_data() {
+            const rows = [
+                { tag: "limit with a tenth", row: "axis1", field: "mechMinField", shown: "10.4°",
+                  set: () => RobotLibrary.setJointProperty("axis1", "mechMin", 10.4) },
+                { tag: "whole limit", row: "axis1", field: "mechMaxField", shown: "170°",
+                  set: () => RobotLibrary.setJointProperty("axis1", "mechMax", 170) },
+                { tag: "start angle with a tenth", row: "axis2", field: "homeAngleField", shown: "87.5°",
+                  set: () => RobotLibrary.setJointProperty("axis2", "homeAngle", 87.5) },
+                { tag: "gripper command angle", row: "gripper", field: "commandAngleField_grip", shown: "12.5°",
+                  set: () => RobotLibrary.setGripperCommandAngle("gripper", "grip", 12.5) },
+                { tag: "difference with a tenth", row: "", field: "minDifferenceField", shown: "40.5°",
+                  set: () => RobotLibrary.setConstraintProperty("axis2-axis3-difference", "minDifference", 40.5) },
+                { tag: "natural speed with three decimals", row: "", field: "naturalSpeedField", shown: "0.175 s/60°",
+                  set: () => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", 0.175) },
+                { tag: "natural speed with one decimal", row: "", field: "naturalSpeedField", shown: "0.20 s/60°",
+                  set: () => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", 0.2) },
+                { tag: "I2C address", row: "", field: "i2cAddressField", shown: "0x41",
+                  set: () => RobotLibrary.setModelProperty("i2cAddress", 65) },
+                { tag: "pulse", row: "axis3", field: "maxPulseField", shown: "2400 µs",
+                  set: () => RobotLibrary.setJointProperty("axis3", "maxPulseUs", 2400) },
+            ]
+            const both = []
+            for (const r of rows) {
+                both.push(Object.assign({}, r, { tag: r.tag + ", Return", key: Qt.Key_Return }))
+                both.push(Object.assign({}, r, { tag: r.tag + ", focus loss", key: null }))
+            }
+            return both
+        }
+
+        function test_untouchedFieldStoresNothing(data) {
+            data.set()
+            const field = item("field", fieldIn(data))
+            compare(field.text, data.shown)
+            const before = JSON.stringify(RobotLibrary.currentModel)
+            const undoText = ProjectDocument.undoText
+            const revision = MovementPlan.revision
+            modelSpy.clear()
+            clickItem(field)
+            verify(field.activeFocus)
+            if (data.key !== null)
+                keyClick(data.key)
+            mouseClick(item("dialogHeader"), 300, 30)
+            verify(!field.activeFocus)
+            compare(modelSpy.count, 0, "no change notification")
+            compare(MovementPlan.revision, revision)
+            compare(ProjectDocument.undoText, undoText, "no history step")
+            compare(JSON.stringify(RobotLibrary.currentModel), before)
+            compare(field.text, data.shown)
+        }
+
+        // ---- Escape and clicks on empty space ----
+
+        function test_escapeClosesLikeDone_data() {
+            return [
+                { tag: "nothing typed", row: "", field: "", text: "" },
+                { tag: "typing in a bus field", row: "", field: "pwmFrequencyField", text: "60",
+                  key: "pwmFrequencyHz", stored: 60 },
+                { tag: "typing in a servo row", row: "gripper", field: "maxPulseField", text: "2300",
+                  joint: "gripper", key: "maxPulseUs", stored: 2300 },
+                { tag: "typing a hexadecimal address", row: "", field: "i2cAddressField", text: "0x41",
+                  key: "i2cAddress", stored: 65 },
+            ]
+        }
+
+        function test_escapeClosesLikeDone(data) {
+            if (data.field !== "")
+                type(fieldIn(data), data.text)
+            keyClick(Qt.Key_Escape)
+            compare(dialog.opened, false)
+            tryCompare(dialog, "visible", false)
+            if (data.joint)
+                compare(joint(data.joint)[data.key], data.stored)
+            else if (data.key)
+                compare(RobotLibrary.currentModel[data.key], data.stored)
+            else
+                compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
+        }
+
+        function test_clickOnEmptySpaceCommitsTheTypedText_data() {
+            return [
+                { tag: "header", target: "dialogHeader", x: 300, y: 30 },
+                { tag: "footer", target: "dialogFooter", x: 400, y: 28 },
+                { tag: "model list below the entries", target: "modelList", x: 100, y: 400 },
+                { tag: "configuration padding", target: "configArea", x: 8, y: 200 },
+                { tag: "the model's description", target: "modelDescription" },
+                { tag: "the homing explanation", target: "homingExplanation" },
+            ]
+        }
+
+        function test_clickOnEmptySpaceCommitsTheTypedText(data) {
+            const field = type(item("pwmFrequencyField"), "60")
+            compare(RobotLibrary.currentModel.pwmFrequencyHz, 50)
+            if (data.x === undefined)
+                clickItem(item(data.target))
+            else
+                mouseClick(item(data.target), data.x, data.y)
+            verify(!field.activeFocus)
+            compare(RobotLibrary.currentModel.pwmFrequencyHz, 60)
+            compare(field.text, "60 Hz")
+            compare(dialog.opened, true)
+            // The keyboard stays with the dialog: Escape still closes it.
+            keyClick(Qt.Key_Escape)
+            compare(dialog.opened, false)
+        }
+
+        // ---- Reset hardware ----
+
+        function test_resetAsksFirst_data() {
+            return [
+                { tag: "Cancel", answer: "cancelButton", resets: false },
+                { tag: "Escape", key: Qt.Key_Escape, resets: false },
+                { tag: "Reset hardware", answer: "acceptButton", resets: true },
+                { tag: "Return", key: Qt.Key_Return, resets: true },
+            ]
+        }
+
+        function test_resetAsksFirst(data) {
+            enter(item("pwmFrequencyField"), "60")
+            enter(item("mechMaxField", jointRow("axis2")), "150")
+            const edited = JSON.stringify(RobotLibrary.currentModel)
+            modelSpy.clear()
+            const question = item("resetQuestion")
+            clickItem(item("resetButton"))
+            verify(question.opened)
+            compare(item("dialogTitle", question).text,
+                    "Reset every hardware setting of Tolvek-Arm Demo to its defaults?")
+            compare(modelSpy.count, 0, "nothing is reset before the answer")
+            if (data.answer)
+                mouseClick(item(data.answer, question))
+            else
+                keyClick(data.key)
+            compare(question.opened, false)
+            compare(dialog.opened, true)
+            if (data.resets) {
+                compare(modelSpy.count, 1)
+                compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
+                compare(shown(item("pwmFrequencyField")), "50 Hz")
+                compare(ProjectDocument.undoText, "Undo: reset hardware")
+            } else {
+                compare(modelSpy.count, 0)
+                compare(JSON.stringify(RobotLibrary.currentModel), edited)
+            }
+        }
+
+        function test_resetWithTypedText_data() {
+            return [
+                { tag: "cancelled: the text stays typed", answer: "cancelButton" },
+                { tag: "confirmed: the text is dropped", answer: "acceptButton" },
+            ]
+        }
+
+        function test_resetWithTypedText(data) {
+            enter(item("pwmFrequencyField"), "60")
+            const beforeReset = JSON.stringify(RobotLibrary.currentModel)
+            const field = type(item("maxPulseField", jointRow("gripper")), "2300")
+            clickItem(item("resetButton"))
+            const question = item("resetQuestion")
+            verify(question.opened)
+            // The question took the keyboard without committing the field.
+            verify(!field.activeFocus)
+            compare(field.text, "2300")
+            compare(JSON.stringify(RobotLibrary.currentModel), beforeReset)
+
+            mouseClick(item(data.answer, question))
+            if (data.answer === "cancelButton") {
+                compare(JSON.stringify(RobotLibrary.currentModel), beforeReset)
+                verify(field.activeFocus, "typing carries on")
+                compare(field.text, "2300")
+                keyClick(Qt.Key_Return)
+                compare(joint("gripper").maxPulseUs, 2300)
+                return
+            }
+            compare(field.text, "2500 µs")
+            compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
+            // Neither leaving the field nor closing the dialog brings the dropped text back.
+            mouseClick(item("dialogHeader"), 300, 30)
+            keyClick(Qt.Key_Escape)
+            compare(dialog.opened, false)
+            compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
+            // One undo step brings back exactly what was stored before the reset.
+            ProjectDocument.undo()
+            compare(JSON.stringify(RobotLibrary.currentModel), beforeReset)
+        }
+
+        function test_resetIsOneUndoStep() {
+            enter(item("i2cAddressField"), "41")
+            enter(item("naturalSpeedField"), "0.3")
+            clickItem(item("homingCheck"))
+            clickItem(item("profile_linear"))
+            enter(item("channelField", jointRow("axis2")), "5")
+            enter(item("mechMinField", jointRow("axis1")), "10.4")
+            enter(item("minPulseField", jointRow("axis3")), "2400")
+            enter(item("maxPulseField", jointRow("axis3")), "600")
+            enter(item("commandAngleField_release", jointRow("gripper")), "75.5")
+            clickItem(item("mirroredCheck", jointRow("axis1")))
+            enter(item("maxDifferenceField", constraintRow("axis2-axis3-difference")), "120.5")
+            clickItem(item("constraintCheck", constraintRow("axis2-not-above-axis3")))
+            const edited = JSON.stringify(RobotLibrary.currentModel)
+            const editedShown = shownValues()
+
+            clickItem(item("resetButton"))
+            mouseClick(item("acceptButton", item("resetQuestion")))
+            compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
+
+            modelSpy.clear()
+            ProjectDocument.undo()
+            compare(modelSpy.count, 1)
+            compare(JSON.stringify(RobotLibrary.currentModel), edited)
+            compare(shownValues(), editedShown)
+            compare(ProjectDocument.redoText, "Redo: reset hardware")
+            ProjectDocument.redo()
+            compare(JSON.stringify(RobotLibrary.currentModel), JSON.stringify(RobotLibrary.catalogue[0]))
+        }
+
+        // ---- Reversed servos and risky settings ----
+
+        function test_reversedPulseIsNamed() {
+            const rows = ["axis1", "axis2", "axis3", "gripper"]
+            const noteShown = () => rows.map(id => item("reversedNote", jointRow(id)).visible)
+            compare(noteShown(), [false, false, false, false])
+            enter(item("minPulseField", jointRow("axis2")), "2400")
+            enter(item("maxPulseField", jointRow("axis2")), "600")
+            compare([joint("axis2").minPulseUs, joint("axis2").maxPulseUs], [2400, 600])  // kept as entered
+            compare(noteShown(), [false, true, false, false])
+            compare(item("reversedNote", jointRow("axis2")).text,
+                    "Reversed: pulse min is above pulse max, so this servo turns the other way.")
+            // Within 500–2500 µs a reversed servo is no risk.
+            compare(item("pulseWarning", jointRow("axis2")).visible, false)
+            enter(item("maxPulseField", jointRow("axis2")), "2400")
+            compare(noteShown(), [false, false, false, false])
+        }
+
+        function test_riskyFrequencyIsNamed_data() {
+            return [
+                { tag: "200 Hz", text: "200", stored: 200, warned: true },
+                { tag: "61 Hz", text: "61", stored: 61, warned: true },
+                { tag: "60 Hz", text: "60", stored: 60, warned: false },
+                { tag: "24 Hz", text: "24", stored: 24, warned: false },
+            ]
+        }
+
+        function test_riskyFrequencyIsNamed(data) {
+            const warning = item("pwmFrequencyWarning")
+            const field = item("pwmFrequencyField")
+            compare(warning.visible, false)
+            enter(field, data.text)
+            compare(RobotLibrary.currentModel.pwmFrequencyHz, data.stored)  // warned, never refused
+            compare(warning.visible, data.warned)
+            compare(field.warn, data.warned)
+            if (data.warned) {
+                compare(warning.text, "⚠ MG996R servos accept at most 60 Hz; higher frequencies can overheat them.")
+                sameColor(warning.color, Theme.warning)
+                sameColor(item("field", field).color, Theme.warning)
+            }
+            compare(MovementPlan.errorCount, 0)  // the plan can still become a sketch
+        }
+
+        function sameColor(actual, expected) {
+            compare(String(actual), String(expected))
+        }
+
+        function test_riskyPulseRangeIsNamed_data() {
+            return [
+                { tag: "pulse min too short", field: "minPulseField", text: "400", warnMin: true, warnMax: false,
+                  range: "400–2500" },
+                { tag: "pulse max too long", field: "maxPulseField", text: "2800", warnMin: false, warnMax: true,
+                  range: "500–2800" },
+                { tag: "a narrower range", field: "minPulseField", text: "1000", warnMin: false, warnMax: false },
+            ]
+        }
+
+        function test_riskyPulseRangeIsNamed(data) {
+            const row = jointRow("gripper")
+            enter(item(data.field, row), data.text)
+            compare(joint("gripper")[data.field === "minPulseField" ? "minPulseUs" : "maxPulseUs"],
+                    Number(data.text))
+            const warning = item("pulseWarning", row)
+            compare(warning.visible, data.warnMin || data.warnMax)
+            compare([item("minPulseField", row).warn, item("maxPulseField", row).warn], [data.warnMin, data.warnMax])
+            if (data.range)
+                compare(warning.text, "⚠ Pulses of " + data.range + " µs go beyond the 500–2500 µs most servos accept; the servo can stall against its end stops.")
+            for (const other of ["axis1", "axis2", "axis3"])
+                compare(item("pulseWarning", jointRow(other)).visible, false, other)
         }
     }
 }

@@ -232,4 +232,39 @@ TestCase {
         RobotLibrary.setModelProperty("startDelayMs", r.startDelayMs.to + 1)
         compare(RobotLibrary.currentModel.startDelayMs, r.startDelayMs.to)
     }
+
+    // Risky settings are named, never refused: each stays stored as set, and the warnings follow
+    // every change of the model.
+    function test_settingWarningsFollowTheModel() {
+        compare(RobotLibrary.settingWarnings, [])
+        compare(RobotLibrary.settingWarning("", "pwmFrequencyHz"), "")
+        RobotLibrary.setModelProperty("pwmFrequencyHz", 200)
+        RobotLibrary.setJointProperty("axis3", "maxPulseUs", 2700)
+        compare(RobotLibrary.currentModel.pwmFrequencyHz, 200)
+        compare(RobotLibrary.joint("axis3").maxPulseUs, 2700)
+        const frequency = "MG996R servos accept at most 60 Hz; higher frequencies can overheat them."
+        const pulse = "Pulses of 500–2700 µs go beyond the 500–2500 µs most servos accept; the servo can stall against its end stops."
+        compare(RobotLibrary.settingWarnings, [
+                    { jointId: "", keys: ["pwmFrequencyHz"], text: frequency },
+                    { jointId: "axis3", keys: ["maxPulseUs"], text: pulse }])
+        compare(RobotLibrary.settingWarning("", "pwmFrequencyHz"), frequency)
+        compare(RobotLibrary.settingWarning("axis3", "maxPulseUs"), pulse)
+        // Only the field outside the band, only on its own joint.
+        compare(RobotLibrary.settingWarning("axis3", "minPulseUs"), "")
+        compare(RobotLibrary.settingWarning("axis2", "maxPulseUs"), "")
+        compare(RobotLibrary.settingWarning("", "maxPulseUs"), "")
+        compare(RobotLibrary.settingWarning("wrist", "maxPulseUs"), "")
+        RobotLibrary.resetHardwareToDefaults()
+        compare(RobotLibrary.settingWarnings, [])
+    }
+
+    function test_pulseReversed() {
+        compare(RobotLibrary.pulseReversed("axis1"), false)
+        RobotLibrary.setJointProperty("axis1", "minPulseUs", 2500)
+        RobotLibrary.setJointProperty("axis1", "maxPulseUs", 500)
+        compare([RobotLibrary.joint("axis1").minPulseUs, RobotLibrary.joint("axis1").maxPulseUs], [2500, 500])
+        compare(RobotLibrary.pulseReversed("axis1"), true)
+        compare(RobotLibrary.pulseReversed("axis2"), false)
+        compare(RobotLibrary.pulseReversed("wrist"), false)
+    }
 }
