@@ -29,6 +29,7 @@ PanelCard {
     readonly property int blockCount: MovementPlan.blockCount
 
     title: "Movement blocks"
+    headerRightReserve: viewSwitchArea.width + Theme.spacingSmall
     subtitle: blockCount + (blockCount === 1 ? " block" : " blocks") + " · plan length "
               + MovementPlan.endTime.toFixed(2) + " s"
 
@@ -158,6 +159,7 @@ PanelCard {
 
     // The view switch sits at the right end of the header, over the end of the subtitle's room.
     Rectangle {
+        id: viewSwitchArea
         objectName: "viewSwitchArea"
         parent: workspace
         x: workspace.width - Theme.spacing - width

@@ -10,6 +10,9 @@ Rectangle {
     property string subtitle: ""
     property color accent: Theme.accent
     property int contentMargins: Theme.spacing
+    // Room kept free at the header's right end for a control laid over it; the subtitle
+    // elides before it.
+    property int headerRightReserve: 0
     default property alias content: contentArea.data
 
     readonly property bool hasHeader: title !== ""
@@ -55,6 +58,7 @@ Rectangle {
             anchors.left: titleText.right
             anchors.leftMargin: Theme.spacingSmall
             anchors.right: parent.right
+            anchors.rightMargin: root.headerRightReserve
             anchors.verticalCenter: parent.verticalCenter
             text: root.subtitle
             color: Theme.textMuted
