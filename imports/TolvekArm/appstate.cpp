@@ -91,6 +91,11 @@ QVariantList AppState::selectedBlockIds() const
     return ids;
 }
 
+bool AppState::isCarried(int blockId) const
+{
+    return m_dragKind == dragBlock() && m_dragBlockIds.contains(blockId);
+}
+
 bool AppState::isSelected(int blockId) const
 {
     return blockId != -1 && m_selection.contains(blockId);
@@ -242,7 +247,7 @@ double AppState::blockWidth(int blockId, double pixelsPerSecond) const
     return 0.0;
 }
 
-QVariantMap AppState::laneHit(const QString &jointId, double x, double pixelsPerSecond) const
+QVariant AppState::laneHit(const QString &jointId, double x, double pixelsPerSecond) const
 {
     const QList<LaneSlot> placed = laneSlots(jointId, pixelsPerSecond);
     const LaneSlot *grip = nullptr;
@@ -262,8 +267,8 @@ QVariantMap AppState::laneHit(const QString &jointId, double x, double pixelsPer
         }
     }
     const LaneSlot *hit = grip ? grip : body;
-    return {{QStringLiteral("blockId"), hit ? hit->blockId : -1},
-            {QStringLiteral("grip"), grip != nullptr}};
+    return QVariantMap{{QStringLiteral("blockId"), hit ? hit->blockId : -1},
+                       {QStringLiteral("grip"), grip != nullptr}};
 }
 
 QVariantList AppState::blocksInBand(double x1, double x2, const QStringList &jointIds,
@@ -385,6 +390,12 @@ void AppState::cancelDrag()
     setDragBlockId(-1);
     setDragBlockIds({});
     setDragTimeOffset(0.0);
+}
+
+void AppState::cancelGestures()
+{
+    emit gesturesCanceled();
+    cancelDrag();
 }
 
 void AppState::setDragKind(const QString &kind)

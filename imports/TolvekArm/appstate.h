@@ -39,6 +39,11 @@ class AppState : public QObject
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
     // Blocks have been copied and can be pasted.
     Q_PROPERTY(bool canPaste READ canPaste NOTIFY blockClipboardChanged)
+    // The drawn geometry's constants, px: the shortest drawn block, its resize grip, and the
+    // width below which a block is a compact marker without a grip.
+    Q_PROPERTY(double blockFloor READ blockFloor CONSTANT)
+    Q_PROPERTY(double gripWidth READ gripWidth CONSTANT)
+    Q_PROPERTY(double compactWidth READ compactWidth CONSTANT)
     // Timeline view
     Q_PROPERTY(double pixelsPerSecond READ pixelsPerSecond WRITE setPixelsPerSecond NOTIFY
                    pixelsPerSecondChanged)
@@ -82,6 +87,9 @@ public:
     [[nodiscard]] int selectedBlockId() const { return m_selectedBlockId; }
     [[nodiscard]] QVariantList selectedBlockIds() const;
     [[nodiscard]] int selectionCount() const { return int(m_selection.size()); }
+    [[nodiscard]] double blockFloor() const { return BLOCK_FLOOR; }
+    [[nodiscard]] double gripWidth() const { return GRIP; }
+    [[nodiscard]] double compactWidth() const { return COMPACT; }
     [[nodiscard]] bool canPaste() const { return !m_copiedBlocks.isEmpty(); }
     [[nodiscard]] QVariantList dragBlockIds() const;
     [[nodiscard]] double dragTimeOffset() const { return m_dragTimeOffset; }
@@ -126,6 +134,8 @@ public:
     // Every block of the plan; the primary block stays, or the first block in execution order.
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE [[nodiscard]] bool isSelected(int blockId) const;
+    // Whether the block drag that runs carries this block.
+    Q_INVOKABLE [[nodiscard]] bool isCarried(int blockId) const;
 
     // The keyboard's edits of the selection, each one undo step.
     Q_INVOKABLE void removeSelection();
@@ -147,7 +157,7 @@ public:
     // resize grip (the right GRIP px of a block at least COMPACT px wide) goes to the block whose
     // drawn end is nearest; elsewhere the block with the latest start under the pointer wins.
     // blockId -1 over empty lane space.
-    Q_INVOKABLE [[nodiscard]] QVariantMap laneHit(const QString &jointId, double x,
+    Q_INVOKABLE [[nodiscard]] QVariant laneHit(const QString &jointId, double x,
                                                   double pixelsPerSecond) const;
     // The blocks on the given lanes whose drawn extent touches the span from x1 to x2 (px), in
     // execution order.
@@ -170,6 +180,9 @@ public:
     // Emits dropRequested() and clears the drag only after every handler has returned.
     Q_INVOKABLE void finishDrag();
     Q_INVOKABLE void cancelDrag();
+    // Escape: every pointer gesture in progress stops and leaves the plan as it was before it
+    // (gesturesCanceled), and the drag ends without a drop.
+    Q_INVOKABLE void cancelGestures();
 
     Q_INVOKABLE void regenerateCode();
     Q_INVOKABLE void clearCode();
@@ -177,6 +190,7 @@ public:
 
 signals:
     void dropRequested();
+    void gesturesCanceled();
     void currentModuleChanged();
     void selectedBlockIdChanged();
     void selectionChanged();

@@ -350,10 +350,10 @@ private slots:
         addBlock(plan, QStringLiteral("axis1"), 4.1, 0.05);
         QCOMPARE(state.blockWidth(3, 100), 10.0);
         QCOMPARE(state.blockWidth(4, 100), 26.0);
-        const QVariantMap hit = state.laneHit(QStringLiteral("axis1"), x, 100);
+        const QVariantMap hit = state.laneHit(QStringLiteral("axis1"), x, 100).toMap();
         QCOMPARE(hit.value("blockId").toInt(), blockId);
         QCOMPARE(hit.value("grip").toBool(), grip);
-        QCOMPARE(state.laneHit(QStringLiteral("axis2"), x, 100).value("blockId").toInt(), -1);
+        QCOMPARE(state.laneHit(QStringLiteral("axis2"), x, 100).toMap().value("blockId").toInt(), -1);
     }
 
     void bandSelectsWhatItTouches()
