@@ -225,7 +225,7 @@ Item {
         property real lastSceneX: 0
         property bool active: false
         property bool dragStarted: false
-        property bool canceled: false
+        property bool escaped: false
         // What the release does to the selection when the block did not move.
         property string pendingSelection: ""
 
@@ -246,11 +246,11 @@ Item {
             pressSceneX = mapToItem(null, mouse.x, mouse.y).x
             active = false
             dragStarted = false
-            canceled = false
+            escaped = false
         }
 
         onPositionChanged: (mouse) => {
-            if (!pressed || canceled)
+            if (!pressed || escaped)
                 return
             const scene = mapToItem(null, mouse.x, mouse.y)
             lastSceneX = scene.x
@@ -278,8 +278,8 @@ Item {
         }
 
         onReleased: {
-            const wasCanceled = canceled
-            canceled = false
+            const wasCanceled = escaped
+            escaped = false
             if (wasCanceled)
                 return
             // The drop may delete this very block, and its item with it: everything needed
@@ -289,7 +289,8 @@ Item {
             const id = block.blockId
             const newStart = AppState.snap(block.startTime + AppState.dragTimeOffset)
             const offset = newStart - block.startTime
-            const carried = AppState.dragBlockIds
+            // A copy: the property's list is cleared when the drag ends.
+            const carried = AppState.dragBlockIds.slice()
             const moved = active
             const selection = pendingSelection
             pendingSelection = ""
@@ -334,8 +335,8 @@ Item {
     Connections {
         target: AppState
         function onGesturesCanceled() {
-            if (moveArea.pressed && !moveArea.canceled) {
-                moveArea.canceled = true
+            if (moveArea.pressed && !moveArea.escaped) {
+                moveArea.escaped = true
                 moveArea.active = false
                 moveArea.dragStarted = false
                 moveArea.pendingSelection = ""
@@ -362,7 +363,7 @@ Item {
         property real pressDuration: 0
         property real pressStoredDuration: 0
         property bool pressNatural: false
-        property bool canceled: false
+        property bool escaped: false
         // The whole resize is one undo step.
         property bool stepOpen: false
 
@@ -380,7 +381,7 @@ Item {
             pressDuration = block.duration
             pressStoredDuration = block.storedDuration
             pressNatural = block.naturalDuration
-            canceled = false
+            escaped = false
             stepOpen = true
             ProjectDocument.beginStep()
         }
@@ -397,7 +398,7 @@ Item {
         // Puts the duration back as it was at the press, inside the open step, so that the
         // gesture leaves no undo step behind.
         function restore() {
-            canceled = true
+            escaped = true
             if (block.storedDuration !== pressStoredDuration)
                 MovementPlan.setProperty(block.blockId, "duration", pressStoredDuration)
             if (block.naturalDuration !== pressNatural)
@@ -406,7 +407,7 @@ Item {
         }
 
         onPositionChanged: (mouse) => {
-            if (!pressed || canceled)
+            if (!pressed || escaped)
                 return
             const sceneX = mapToItem(null, mouse.x, mouse.y).x
             const seconds = pressDuration + (sceneX - pressSceneX) / block.pixelsPerSecond

@@ -580,7 +580,7 @@ PanelCard {
                         bandEnd = bandStart
                         banding = false
                         baseSelection = (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier))
-                                ? AppState.selectedBlockIds : []
+                                ? AppState.selectedBlockIds.slice() : []
                     }
                     onPositionChanged: (mouse) => {
                         if (!pressed)
