@@ -61,7 +61,11 @@ Rectangle {
     }
     readonly property real startTime: record ? record.startTime : 0
     readonly property bool natural: !!record && record.naturalDuration
-    readonly property bool selected: AppState.selectedBlockId === blockId && blockId !== -1
+    // Part of the selection (the primary block or another one).
+    readonly property bool selected: {
+        AppState.selectedBlockIds
+        return AppState.isSelected(blockId)
+    }
     readonly property bool hovered: mouseArea.containsMouse
 
     implicitWidth: 520
@@ -186,7 +190,15 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: AppState.selectBlock(card.blockId)
+        // Ctrl+click adds the block to the selection or takes it out, Shift+click adds it.
+        onClicked: (mouse) => {
+            if (mouse.modifiers & Qt.ControlModifier)
+                AppState.toggleBlockSelection(card.blockId)
+            else if (mouse.modifiers & Qt.ShiftModifier)
+                AppState.addToSelection(card.blockId)
+            else
+                AppState.selectBlock(card.blockId)
+        }
         // The first click of the pair has already selected this block; the copy stays
         // unselected.
         onDoubleClicked: MovementPlan.duplicateBlock(card.blockId)

@@ -60,13 +60,39 @@ Item {
             event.accepted = true
             return
         }
-        if (AppState.selectedBlockId === -1)
+        // Escape stops a drag or a resize in progress: nothing is created, moved or resized, and
+        // the release that follows does nothing.
+        if (event.key === Qt.Key_Escape) {
+            event.accepted = AppState.dragging
+            AppState.cancelGestures()
+            return
+        }
+        const control = event.modifiers & Qt.ControlModifier
+        if (control && event.key === Qt.Key_A) {
+            AppState.selectAll()
+            event.accepted = true
+            return
+        }
+        if (control && event.key === Qt.Key_V) {
+            AppState.paste()
+            event.accepted = true
+            return
+        }
+        if (AppState.selectionCount === 0)
             return
         if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
-            MovementPlan.removeBlock(AppState.selectedBlockId)
+            AppState.removeSelection()
             event.accepted = true
-        } else if (event.key === Qt.Key_D && (event.modifiers & Qt.ControlModifier)) {
-            AppState.selectBlock(MovementPlan.duplicateBlock(AppState.selectedBlockId))
+        } else if (event.key === Qt.Key_D && control) {
+            AppState.duplicateSelection()
+            event.accepted = true
+        } else if (event.key === Qt.Key_C && control) {
+            AppState.copySelection()
+            event.accepted = true
+        } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && !control) {
+            // Each press, auto-repeats included, is one step of its own.
+            const step = (event.modifiers & Qt.ShiftModifier) ? 1 : 0.1
+            AppState.nudgeSelection(event.key === Qt.Key_Left ? -step : step)
             event.accepted = true
         }
     }

@@ -87,6 +87,26 @@ Rectangle {
         }
     }
 
+    TimelineTip {
+        objectName: "chipTip"
+        shown: chip.hovered && !mouseArea.pressed && !AppState.dragging
+        y: chip.height + 4
+        text: {
+            const name = chip.joint ? chip.joint.name : ""
+            return name + " block · click to append one after the last " + name + " block\n"
+                 + "Drag onto the " + name + " lane to place it there · Escape cancels the drag"
+        }
+    }
+
+    // Escape during the drag: the release that follows adds nothing.
+    Connections {
+        target: AppState
+        function onGesturesCanceled() {
+            if (mouseArea.pressed)
+                mouseArea.escaped = true
+        }
+    }
+
     MouseArea {
         id: mouseArea
         objectName: "chipMouseArea"
@@ -99,16 +119,18 @@ Rectangle {
         property real pressX: 0
         property real pressY: 0
         property bool moved: false
+        property bool escaped: false
 
         onPressed: (mouse) => {
             chip.interacted()
             pressX = mouse.x
             pressY = mouse.y
             moved = false
+            escaped = false
         }
 
         onPositionChanged: (mouse) => {
-            if (!pressed)
+            if (!pressed || escaped)
                 return
             if (!moved && Math.abs(mouse.x - pressX) < 5 && Math.abs(mouse.y - pressY) < 5)
                 return
@@ -122,7 +144,11 @@ Rectangle {
 
         onReleased: {
             const wasMoved = moved
+            const wasCanceled = escaped
             moved = false
+            escaped = false
+            if (wasCanceled)
+                return
             if (wasMoved)
                 AppState.finishDrag()
             else

@@ -8,6 +8,8 @@ Item {
     id: playhead
 
     property real lineHeight: 0
+    // Where the ruler stands, which stays at the top while the lanes scroll up and down.
+    property real handleY: 0
 
     width: 0
     height: lineHeight
@@ -26,7 +28,7 @@ Item {
     Canvas {
         objectName: "playheadHandle"
         x: Math.max(-width / 2, -playhead.x)
-        y: 1
+        y: playhead.handleY + 1
         width: 12
         height: 15
         antialiasing: true

@@ -45,13 +45,32 @@ Item {
         return targetAngle.toFixed(0) + "°"
     }
 
-    readonly property bool selected: AppState.selectedBlockId === blockId
-    readonly property bool beingDragged: AppState.dragKind === AppState.dragBlock
-                                         && AppState.dragBlockId === blockId
+    // Part of the selection; `primary` is the one block the inspector edits.
+    readonly property bool selected: {
+        AppState.selectedBlockIds
+        return AppState.isSelected(blockId)
+    }
+    readonly property bool primary: AppState.selectedBlockId === blockId
+    // Carried by the block drag that runs: this block's own, or one of the selection it is
+    // part of.
+    readonly property bool beingDragged: {
+        AppState.dragKind
+        AppState.dragBlockIds
+        return AppState.isCarried(blockId)
+    }
     readonly property bool moving: moveArea.active
     readonly property bool resizing: gripArea.pressed
+    // What of this block the pointer is over, as its lane decides it: "", "body" or "grip".
+    property string hoverPart: ""
+    readonly property bool hovered: hoverPart !== ""
+    // Narrower than the compact width: a marker without caption and without resize grip.
+    readonly property bool compact: width < AppState.compactWidth
+    readonly property string jointName: {
+        RobotLibrary.joints
+        return RobotLibrary.jointName(jointId)
+    }
 
-    // Emitted at every press on the block, before its gesture starts.
+    // Emitted at every press that the block takes, before its gesture starts.
     signal pressedBlock()
 
     // A block removed while it is being dragged (the Delete key during the move) takes its
@@ -63,9 +82,47 @@ Item {
             ProjectDocument.endStep()
     }
 
-    x: moving ? moveArea.dragX : startTime * pixelsPerSecond
+    // Whether a press at `localX` belongs to this block's `part` ("body" or "grip"): where blocks
+    // of a lane overlap, the lane's rule decides, and a press that is not ours passes on to the
+    // block underneath.
+    function owns(localX: real, part: string): bool {
+        const hit = AppState.laneHit(jointId, x + localX, pixelsPerSecond)
+        return hit.blockId === blockId && (part === "grip") === hit.grip
+    }
+
+    // The selection at a press: Ctrl adds or (at the release, if the block did not move) takes
+    // the block out, Shift adds, a plain press selects the block alone unless it is part of a
+    // selection that the press may move together (then the release without a move does).
+    function selectOnPress(modifiers: int): string {
+        if (modifiers & Qt.ControlModifier) {
+            if (selected)
+                return "toggle"
+            AppState.addToSelection(blockId)
+            return ""
+        }
+        if (modifiers & Qt.ShiftModifier) {
+            AppState.addToSelection(blockId)
+            return ""
+        }
+        if (selected && AppState.selectionCount > 1) {
+            AppState.addToSelection(blockId)
+            return "single"
+        }
+        AppState.selectBlock(blockId)
+        return ""
+    }
+
+    // The lane's scroll position, so that a move follows the lanes when they scroll under a
+    // still pointer.
+    property real scrollX: 0
+
+    x: (startTime + (beingDragged ? AppState.dragTimeOffset : 0)) * pixelsPerSecond
     y: 5
-    width: Math.max(26, duration * pixelsPerSecond)
+    width: {
+        MovementPlan.revision
+        const drawn = AppState.blockWidth(blockId, pixelsPerSecond)
+        return drawn > 0 ? drawn : Math.max(AppState.blockFloor, duration * pixelsPerSecond)
+    }
     implicitHeight: 36
 
     Item {
@@ -79,10 +136,11 @@ Item {
             anchors.fill: parent
             radius: Theme.radiusSmall
             color: Theme.blend(Theme.surface, block.accent,
-                               block.selected ? 0.42 : moveArea.containsMouse ? 0.3 : 0.22)
+                               block.selected ? 0.42 : block.hoverPart === "body" ? 0.3 : 0.22)
             border.width: block.selected || block.invalid ? 2 : 1
             border.color: block.invalid ? Theme.danger
-                        : block.selected ? Theme.textPrimary
+                        : block.primary ? Theme.textPrimary
+                        : block.selected ? Theme.textSecondary
                         : block.accent
 
             Behavior on color {
@@ -120,7 +178,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: block.width > captionText.implicitWidth + 86
             text: block.duration.toFixed(2) + "s"
-            color: Theme.textMuted
+            // On the selected block's stronger fill the muted colour would be too faint to read.
+            color: block.selected ? Theme.textPrimary : Theme.textMuted
             mono: true
             font.pixelSize: Theme.fontTiny
         }
@@ -130,7 +189,8 @@ Item {
             x: parent.width - 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            opacity: gripArea.containsMouse || block.selected ? 1 : 0.35
+            visible: !block.compact
+            opacity: block.hoverPart === "grip" || block.selected ? 1 : 0.35
 
             Repeater {
                 model: 3
@@ -143,15 +203,16 @@ Item {
         }
     }
 
-    // Moves the block along its lane. The block follows the pointer once it has travelled more
-    // than 3 px horizontally, counted from there so it does not jump; every move is also a
-    // block drag, so a release over the trash bin deletes the block instead.
+    // Moves the block along its lane, together with the rest of the selection it is part of.
+    // The block follows the pointer once it has travelled more than 3 px horizontally, counted
+    // from there so it does not jump; every move is also a block drag, so a release over the
+    // trash bin deletes the blocks instead. Escape cancels the move.
     MouseArea {
         id: moveArea
         objectName: "moveArea"
         x: 0
         y: 0
-        width: Math.max(0, block.width - 8)
+        width: Math.max(0, block.width - (block.compact ? 0 : AppState.gripWidth))
         height: block.height
         hoverEnabled: true
         preventStealing: true
@@ -160,51 +221,95 @@ Item {
         property real pressSceneX: 0
         property real anchorSceneX: 0
         property real anchorX: 0
+        property real anchorScrollX: 0
+        property real lastSceneX: 0
         property bool active: false
         property bool dragStarted: false
-        property real dragX: 0
+        property bool escaped: false
+        // What the release does to the selection when the block did not move.
+        property string pendingSelection: ""
+
+        function follow() {
+            const desired = Math.max(0, moveArea.anchorX + moveArea.lastSceneX - moveArea.anchorSceneX
+                                        + block.scrollX - moveArea.anchorScrollX)
+            AppState.dragTimeOffset = MovementPlan.clampedOffset(
+                        AppState.dragBlockIds, desired / block.pixelsPerSecond - block.startTime)
+        }
 
         onPressed: (mouse) => {
+            if (!block.owns(mouse.x, "body")) {
+                mouse.accepted = false
+                return
+            }
             block.pressedBlock()
-            AppState.selectBlock(block.blockId)
+            pendingSelection = block.selectOnPress(mouse.modifiers)
             pressSceneX = mapToItem(null, mouse.x, mouse.y).x
             active = false
             dragStarted = false
+            escaped = false
         }
 
         onPositionChanged: (mouse) => {
-            if (!pressed)
+            if (!pressed || escaped)
                 return
             const scene = mapToItem(null, mouse.x, mouse.y)
+            lastSceneX = scene.x
             if (!active) {
                 if (Math.abs(scene.x - pressSceneX) <= 3)
                     return
                 anchorSceneX = scene.x
                 anchorX = block.x
-                dragX = anchorX
+                anchorScrollX = block.scrollX
                 active = true
             }
-            dragX = Math.max(0, anchorX + scene.x - anchorSceneX)
             if (!dragStarted) {
                 dragStarted = true
                 AppState.beginBlockDrag(block.blockId, block.jointId, scene.x, scene.y)
             } else {
                 AppState.updateDrag(scene.x, scene.y)
             }
+            follow()
+        }
+
+        onDoubleClicked: {
+            // Like a card's double-click: the copy is placed after the block, which stays
+            // selected.
+            MovementPlan.duplicateBlock(block.blockId)
         }
 
         onReleased: {
+            const wasCanceled = escaped
+            escaped = false
+            if (wasCanceled)
+                return
             // The drop may delete this very block, and its item with it: everything needed
             // afterwards is taken first.
             const plan = MovementPlan
+            const state = AppState
             const id = block.blockId
-            const newStart = AppState.snap(block.x / block.pixelsPerSecond)
+            const newStart = AppState.snap(block.startTime + AppState.dragTimeOffset)
+            const offset = newStart - block.startTime
+            // A copy: the property's list is cleared when the drag ends.
+            const carried = AppState.dragBlockIds.slice()
             const moved = active
+            const selection = pendingSelection
+            pendingSelection = ""
             active = false
             dragStarted = false
             AppState.finishDrag()
-            // A click without a move changes nothing; snapping applies to a real move only.
-            if (moved && plan.indexOf(id) !== -1)
+            if (!moved) {
+                // A click without a move changes nothing but the selection.
+                if (selection === "toggle")
+                    state.toggleBlockSelection(id)
+                else if (selection === "single")
+                    state.selectBlock(id)
+                return
+            }
+            if (plan.indexOf(id) === -1)
+                return
+            if (carried.length > 1)
+                plan.moveBlocks(carried, offset)
+            else
                 plan.setStartTime(id, newStart)
         }
 
@@ -212,8 +317,32 @@ Item {
             const wasDragging = dragStarted
             active = false
             dragStarted = false
+            pendingSelection = ""
             if (wasDragging)
                 AppState.cancelDrag()
+        }
+
+        // The lanes scroll under a held, still pointer near the panel's edge.
+        Connections {
+            target: block
+            enabled: moveArea.active
+            function onScrollXChanged() { moveArea.follow() }
+        }
+    }
+
+    // Escape stops a move (the blocks go back, nothing is moved) or a resize (the block gets
+    // back the duration it had at the press); the release that follows does nothing.
+    Connections {
+        target: AppState
+        function onGesturesCanceled() {
+            if (moveArea.pressed && !moveArea.escaped) {
+                moveArea.escaped = true
+                moveArea.active = false
+                moveArea.dragStarted = false
+                moveArea.pendingSelection = ""
+            }
+            if (gripArea.pressed && gripArea.stepOpen)
+                gripArea.restore()
         }
     }
 
@@ -223,7 +352,8 @@ Item {
         id: gripArea
         objectName: "gripArea"
         anchors.right: parent.right
-        width: 8
+        width: block.compact ? 0 : AppState.gripWidth
+        visible: !block.compact
         height: block.height
         hoverEnabled: true
         preventStealing: true
@@ -231,14 +361,27 @@ Item {
 
         property real pressSceneX: 0
         property real pressDuration: 0
+        property real pressStoredDuration: 0
+        property bool pressNatural: false
+        property bool escaped: false
         // The whole resize is one undo step.
         property bool stepOpen: false
 
         onPressed: (mouse) => {
+            if (!block.owns(x + mouse.x, "grip")) {
+                mouse.accepted = false
+                return
+            }
             block.pressedBlock()
-            AppState.selectBlock(block.blockId)
+            if (!block.selected)
+                AppState.selectBlock(block.blockId)
+            else
+                AppState.addToSelection(block.blockId)
             pressSceneX = mapToItem(null, mouse.x, mouse.y).x
             pressDuration = block.duration
+            pressStoredDuration = block.storedDuration
+            pressNatural = block.naturalDuration
+            escaped = false
             stepOpen = true
             ProjectDocument.beginStep()
         }
@@ -252,12 +395,46 @@ Item {
             ProjectDocument.endStep()
         }
 
+        // Puts the duration back as it was at the press, inside the open step, so that the
+        // gesture leaves no undo step behind.
+        function restore() {
+            escaped = true
+            if (block.storedDuration !== pressStoredDuration)
+                MovementPlan.setProperty(block.blockId, "duration", pressStoredDuration)
+            if (block.naturalDuration !== pressNatural)
+                MovementPlan.setProperty(block.blockId, "naturalDuration", pressNatural)
+            closeStep()
+        }
+
         onPositionChanged: (mouse) => {
-            if (!pressed)
+            if (!pressed || escaped)
                 return
             const sceneX = mapToItem(null, mouse.x, mouse.y).x
             const seconds = pressDuration + (sceneX - pressSceneX) / block.pixelsPerSecond
             MovementPlan.setDuration(block.blockId, AppState.snap(seconds))
         }
     }
+
+    // The tooltip exists only while the pointer is over the block. The component reads the ids
+    // around it, which Qt 6.4's qmllint accepts only under `pragma ComponentBehavior: Bound`; that
+    // pragma breaks the lane's Loader delegates, which create this document.
+    // qmllint disable unqualified
+    Loader {
+        active: block.hovered
+        sourceComponent: Component {
+            TimelineTip {
+                objectName: "blockTip"
+                shown: block.hovered && !moveArea.pressed && !gripArea.pressed && !AppState.dragging
+                x: block.hoverPart === "grip" ? block.width : 0
+                y: block.height + 4
+                text: block.hoverPart === "grip"
+                      ? "Resize grip · drag to change the duration of this " + block.jointName + " block"
+                      : block.jointName + " block " + block.caption + " · " + block.duration.toFixed(2) + " s\n"
+                        + "Drag to move it (the selection moves together) · drop on the trash to remove\n"
+                        + "Delete removes · Ctrl+D or double-click duplicates · Ctrl+click or Shift+click adds to the selection"
+                        + (block.compact ? "\nZoom in to resize it" : "")
+            }
+        }
+    }
+    // qmllint enable unqualified
 }

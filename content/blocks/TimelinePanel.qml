@@ -12,7 +12,10 @@ PanelCard {
 
     readonly property real pps: AppState.pixelsPerSecond
     readonly property real span: Math.max(AppState.minimumSpan, MovementPlan.endTime + 4)
-    readonly property real contentW: span * pps
+    // The lanes, the grid and the ruler always reach across the whole visible width, also for a
+    // short or strongly zoomed-out plan.
+    readonly property real shownSpan: Math.max(span, laneArea.width / pps)
+    readonly property real contentW: shownSpan * pps
     readonly property int labelWidth: 108
     readonly property int rulerHeight: 28
     readonly property int laneHeight: 48
@@ -41,6 +44,127 @@ PanelCard {
         target: MotionPreview
         enabled: MotionPreview.playing
         function onTimeChanged() { panel.keepPlayheadInView() }
+    }
+
+    // A press inside the lanes selects on its own; the selection it makes is already in view.
+    property bool pressedInLanes: false
+    function notePressInLanes() {
+        pressedInLanes = true
+        pressEnds.restart()
+        interacted()
+    }
+    // Ends the press's hold on revealing after the events of the press have been handled.
+    Timer {
+        id: pressEnds
+        interval: 0
+        onTriggered: panel.pressedInLanes = false
+    }
+
+    readonly property bool verticalScrollNeeded: verticalScroller.contentHeight > verticalScroller.height
+
+    function scrollTo(contentX: real, contentY: real) {
+        laneArea.contentX = Math.max(0, Math.min(laneArea.contentWidth - laneArea.width, contentX))
+        verticalScroller.contentY = Math.max(0, Math.min(verticalScroller.contentHeight
+                                                         - verticalScroller.height, contentY))
+    }
+
+    // Brings the primary block fully into view, horizontally and vertically, when it is not.
+    function revealSelection() {
+        const id = AppState.selectedBlockId
+        const record = MovementPlan.block(id)
+        if (!record || pressedInLanes)
+            return
+        const row = RobotLibrary.jointIndex(record.jointId)
+        if (row < 0)
+            return
+        const margin = 24
+        const x1 = record.startTime * pps
+        const x2 = x1 + AppState.blockWidth(id, pps)
+        let contentX = laneArea.contentX
+        if (x1 < contentX || x2 - x1 + 2 * margin > laneArea.width)
+            contentX = x1 - margin
+        else if (x2 > contentX + laneArea.width)
+            contentX = x2 - laneArea.width + margin
+        const y1 = rulerHeight + row * laneHeight
+        let contentY = verticalScroller.contentY
+        if (y1 < contentY + rulerHeight)
+            contentY = y1 - rulerHeight
+        else if (y1 + laneHeight > contentY + verticalScroller.height)
+            contentY = y1 + laneHeight - verticalScroller.height
+        scrollTo(contentX, contentY)
+    }
+
+    Connections {
+        target: AppState
+        function onSelectedBlockIdChanged() { panel.revealSelection() }
+    }
+
+    // The band of the lane area: the lanes it spans, the blocks it touches there.
+    function selectInBand() {
+        const from = laneBackgroundArea.bandStart, to = laneBackgroundArea.bandEnd
+        const top = Math.min(from.y, to.y) - rulerHeight, bottom = Math.max(from.y, to.y) - rulerHeight
+        const joints = RobotLibrary.joints
+        const lanes = []
+        for (let row = 0; row < joints.length; ++row) {
+            if (bottom >= row * laneHeight && top < (row + 1) * laneHeight)
+                lanes.push(joints[row].id)
+        }
+        const touched = AppState.blocksInBand(from.x, to.x, lanes, pps)
+        const primary = AppState.isSelected(AppState.selectedBlockId) && laneBackgroundArea.baseSelection.length > 0
+                ? AppState.selectedBlockId : (touched.length > 0 ? touched[touched.length - 1] : -1)
+        AppState.selectBlocks(laneBackgroundArea.baseSelection.concat(touched), primary)
+    }
+
+    // The wheel over the lanes: Ctrl zooms around the pointer, Shift always scrolls sideways, and
+    // a plain vertical wheel scrolls the lanes up and down only when they need it, else sideways.
+    function wheelOnLanes(wheel: var, viewX: real) {
+        const dx = wheel.angleDelta.x, dy = wheel.angleDelta.y
+        if (wheel.modifiers & Qt.ControlModifier) {
+            zoomAround(viewX, dy !== 0 ? dy : dx)
+            return
+        }
+        let across = dx, down = 0
+        if ((wheel.modifiers & Qt.ShiftModifier) || !verticalScrollNeeded)
+            across += dy
+        else
+            down = dy
+        const step = 60 / 120   // one notch, 120 units, scrolls 60 px
+        scrollTo(laneArea.contentX - across * step, verticalScroller.contentY - down * step)
+    }
+
+    // One notch of 120 units zooms by a fifth; the time under the pointer stays where it is.
+    function zoomAround(viewX: real, delta: real) {
+        const time = (laneArea.contentX + viewX) / pps
+        AppState.pixelsPerSecond = Math.max(AppState.minPixelsPerSecond,
+                                            Math.min(AppState.maxPixelsPerSecond,
+                                                     pps * Math.pow(1.2, delta / 120)))
+        scrollTo(time * pps - viewX, verticalScroller.contentY)
+    }
+
+    // While a block or a chip is dragged within edgeZone px of the lanes' left or right edge
+    // (or a little beyond it), the lanes scroll that way, faster nearer the edge.
+    readonly property int edgeZone: 40
+    readonly property real edgeSpeed: {
+        if (!AppState.dragging || laneArea.width <= 0)
+            return 0
+        const inRegion = laneRegion.mapFromItem(null, AppState.dragX, AppState.dragY)
+        if (inRegion.y < 0 || inRegion.y > laneRegion.height)
+            return 0
+        const x = laneArea.mapFromItem(null, AppState.dragX, AppState.dragY).x
+        const maxStep = 16
+        if (x < edgeZone && x > -labelWidth - edgeZone)
+            return -maxStep * Math.min(1, (edgeZone - x) / edgeZone)
+        if (x > laneArea.width - edgeZone && x < laneArea.width + 2 * edgeZone)
+            return maxStep * Math.min(1, (x - laneArea.width + edgeZone) / edgeZone)
+        return 0
+    }
+
+    Timer {
+        objectName: "edgeScrollTimer"
+        interval: 16
+        repeat: true
+        running: panel.edgeSpeed !== 0
+        onTriggered: panel.scrollTo(laneArea.contentX + panel.edgeSpeed, verticalScroller.contentY)
     }
 
     // Spreads the plan plus one second, and at least the minimum span, across the visible lanes.
@@ -110,6 +234,14 @@ PanelCard {
                     }
                 }
 
+                HoverHandler { id: zoomHover }
+                TimelineTip {
+                    objectName: "zoomTip"
+                    shown: zoomHover.hovered && !zoomSlider.pressed
+                    y: zoomSlider.height + 4
+                    text: "Zoom: pixels per second · Ctrl+wheel over the lanes zooms around the pointer"
+                }
+
                 handle: Rectangle {
                     x: zoomSlider.leftPadding + zoomSlider.visualPosition * (zoomSlider.availableWidth - width)
                     y: zoomSlider.topPadding + (zoomSlider.availableHeight - height) / 2
@@ -139,6 +271,7 @@ PanelCard {
                 height: 24
                 variant: "ghost"
                 text: "Fit"
+                tip: "Fit the whole plan into the visible lanes"
                 onClicked: panel.fitToView()
             }
 
@@ -155,6 +288,14 @@ PanelCard {
                 text: "Snap 0.1 s"
                 checked: AppState.snapEnabled
                 onToggled: AppState.snapEnabled = checked
+
+                HoverHandler { id: snapHover }
+                TimelineTip {
+                    objectName: "snapTip"
+                    shown: snapHover.hovered
+                    y: parent.height + 4
+                    text: "Snap moves, resizes and drops to the 0.1 s grid · arrow keys nudge the selection by 0.1 s, Shift+arrow by 1 s"
+                }
             }
 
             Rectangle {
@@ -244,9 +385,30 @@ PanelCard {
                 danger: true
                 text: "Clear"
                 enabled: MovementPlan.blockCount > 0
-                onClicked: MovementPlan.clear()
+                tip: "Remove every block from the timeline · Undo brings them back"
+                // One block goes at once; more than one only after a question.
+                onClicked: {
+                    if (MovementPlan.blockCount > 1)
+                        clearQuestion.open()
+                    else
+                        MovementPlan.clear()
+                }
             }
         }
+    }
+
+    // Over the whole window, like the shell's dialogs.
+    ConfirmDialog {
+        id: clearQuestion
+        objectName: "clearQuestion"
+        parent: panel.Window.contentItem
+        z: 2100
+        anchors.fill: parent
+        title: "Remove all " + MovementPlan.blockCount + " blocks from the timeline?"
+        text: "Undo brings them back."
+        acceptText: "Remove all"
+        cancelText: "Cancel"
+        onAccepted: MovementPlan.clear()
     }
 
     // Everything below the toolbar: the label column beside the lane area.
@@ -295,18 +457,10 @@ PanelCard {
                 objectName: "laneLabels"
                 width: panel.labelWidth
 
+                // Room for the header cell, which stays at the top while the lanes scroll.
                 Item {
                     width: parent.width
                     height: panel.rulerHeight
-
-                    AppText {
-                        anchors.centerIn: parent
-                        text: "AXIS"
-                        color: Theme.textMuted
-                        font.pixelSize: Theme.fontTiny
-                        font.bold: true
-                        font.letterSpacing: 0.8
-                    }
                 }
 
                 Repeater {
@@ -357,6 +511,25 @@ PanelCard {
                 }
             }
 
+            Rectangle {
+                objectName: "labelHeader"
+                y: verticalScroller.contentY
+                z: 2
+                width: panel.labelWidth
+                height: panel.rulerHeight
+                radius: Theme.radiusSmall
+                color: Theme.surfaceAlt
+
+                AppText {
+                    anchors.centerIn: parent
+                    text: "AXIS"
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontTiny
+                    font.bold: true
+                    font.letterSpacing: 0.8
+                }
+            }
+
             Flickable {
                 id: laneArea
                 objectName: "laneArea"
@@ -386,29 +559,54 @@ PanelCard {
                     }
                 }
 
-                // A click that no block takes clears the selection.
+                // Empty lane space: a click clears the selection, a drag draws a band that selects
+                // every block it touches (with Ctrl or Shift, in addition to the selection); the
+                // wheel scrolls and zooms.
                 MouseArea {
+                    id: laneBackgroundArea
                     objectName: "laneBackgroundArea"
                     width: laneArea.contentWidth
                     height: laneArea.contentHeight
-                    onPressed: panel.interacted()
-                    onClicked: AppState.clearSelection()
+                    preventStealing: true
+
+                    property point bandStart: Qt.point(0, 0)
+                    property point bandEnd: Qt.point(0, 0)
+                    property bool banding: false
+                    property var baseSelection: []
+
+                    onPressed: (mouse) => {
+                        panel.notePressInLanes()
+                        bandStart = Qt.point(mouse.x, mouse.y)
+                        bandEnd = bandStart
+                        banding = false
+                        baseSelection = (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier))
+                                ? AppState.selectedBlockIds.slice() : []
+                    }
+                    onPositionChanged: (mouse) => {
+                        if (!pressed)
+                            return
+                        bandEnd = Qt.point(mouse.x, mouse.y)
+                        if (!banding && Math.abs(mouse.x - bandStart.x) <= 3
+                                && Math.abs(mouse.y - bandStart.y) <= 3)
+                            return
+                        banding = true
+                        panel.selectInBand()
+                    }
+                    onReleased: (mouse) => {
+                        const wasBanding = banding
+                        banding = false
+                        if (!wasBanding && !(mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)))
+                            AppState.clearSelection()
+                    }
+                    onCanceled: banding = false
+                    onWheel: (wheel) => panel.wheelOnLanes(wheel, wheel.x - laneArea.contentX)
                 }
 
                 Column {
                     id: laneColumn
                     objectName: "laneColumn"
+                    y: panel.rulerHeight
                     width: panel.contentW
-
-                    TimelineRuler {
-                        id: ruler
-                        objectName: "timelineRuler"
-                        width: panel.contentW
-                        height: panel.rulerHeight
-                        pixelsPerSecond: panel.pps
-                        span: panel.span
-                        onPressedRuler: panel.interacted()
-                    }
 
                     Repeater {
                         model: RobotLibrary.joints
@@ -422,15 +620,43 @@ PanelCard {
                             width: panel.contentW
                             height: panel.laneHeight
                             pixelsPerSecond: panel.pps
-                            span: panel.span
+                            span: panel.shownSpan
                             majorStep: ruler.majorStep
-                            onBlockPressed: panel.interacted()
+                            scrollX: laneArea.contentX
+                            onBlockPressed: panel.notePressInLanes()
                         }
                     }
                 }
 
                 Rectangle {
+                    objectName: "selectionBand"
+                    visible: laneBackgroundArea.banding
+                    z: 2
+                    x: Math.min(laneBackgroundArea.bandStart.x, laneBackgroundArea.bandEnd.x)
+                    y: Math.min(laneBackgroundArea.bandStart.y, laneBackgroundArea.bandEnd.y)
+                    width: Math.abs(laneBackgroundArea.bandEnd.x - laneBackgroundArea.bandStart.x)
+                    height: Math.abs(laneBackgroundArea.bandEnd.y - laneBackgroundArea.bandStart.y)
+                    color: Theme.fade(Theme.accent, 0.14)
+                    border.width: 1
+                    border.color: Theme.accentBright
+                }
+
+                // The ruler stays at the top of the view while the lanes scroll up and down.
+                TimelineRuler {
+                    id: ruler
+                    objectName: "timelineRuler"
+                    y: verticalScroller.contentY
+                    z: 3
+                    width: panel.contentW
+                    height: panel.rulerHeight
+                    pixelsPerSecond: panel.pps
+                    span: panel.shownSpan
+                    onPressedRuler: panel.interacted()
+                }
+
+                Rectangle {
                     objectName: "endMarker"
+                    z: 4
                     x: MovementPlan.endTime * panel.pps
                     width: 1
                     height: laneArea.contentHeight
@@ -442,7 +668,9 @@ PanelCard {
                 Playhead {
                     id: playhead
                     objectName: "playhead"
+                    z: 5
                     x: MotionPreview.time * panel.pps
+                    handleY: verticalScroller.contentY
                     lineHeight: laneArea.contentHeight
                 }
             }

@@ -20,6 +20,20 @@ Item {
                                       && AppState.dragJointId === jointId
     readonly property bool dragOver: droppable && dropArea.containsDrag
     readonly property int tileWidth: 1024
+    // The lanes' horizontal scroll position, handed to the blocks for moves under a still pointer.
+    property real scrollX: 0
+    readonly property string jointName: joint ? joint.name : ""
+
+    // What the pointer is over: {blockId, grip} by the plan's lane rule, or nothing while the
+    // pointer is off the lane. The hovered block is drawn on top, so what is seen under the
+    // pointer is what a press takes.
+    readonly property var hoverHit: {
+        if (!hover.hovered)
+            return null
+        MovementPlan.revision
+        return AppState.laneHit(jointId, hover.point.position.x, pixelsPerSecond)
+    }
+    readonly property int hoverBlockId: hoverHit ? hoverHit.blockId : -1
 
     // Emitted at every press on one of the lane's blocks, before its gesture starts.
     signal blockPressed()
@@ -111,6 +125,21 @@ Item {
         color: lane.accent
     }
 
+    HoverHandler {
+        id: hover
+        objectName: "laneHover"
+    }
+
+    TimelineTip {
+        objectName: "laneTip"
+        shown: hover.hovered && lane.hoverBlockId === -1 && !AppState.dragging
+        x: hover.point.position.x + 12
+        y: lane.height
+        text: lane.jointName + " lane · drop " + lane.jointName + " chips here to add blocks\n"
+              + "Drag across empty space to select blocks · click to clear the selection\n"
+              + "Wheel scrolls · Ctrl+wheel zooms · Ctrl+A selects all"
+    }
+
     DropArea {
         id: dropArea
         objectName: "laneDropArea"
@@ -150,9 +179,12 @@ Item {
             required property bool invalid
 
             active: jointId === lane.jointId
+            // The hovered block on top, then the primary block, the rest of the selection and
+            // the blocks being dragged.
             z: {
                 const block = item as TimelineBlock
-                return !block ? 0 : block.selected ? 2 : block.beingDragged ? 1 : 0
+                return !block ? 0 : lane.hoverBlockId === blockId ? 4 : block.primary ? 3
+                     : block.selected ? 2 : block.beingDragged ? 1 : 0
             }
 
             sourceComponent: TimelineBlock {
@@ -167,6 +199,9 @@ Item {
                 naturalDuration: slot.naturalDuration
                 invalid: slot.invalid
                 pixelsPerSecond: lane.pixelsPerSecond
+                scrollX: lane.scrollX
+                hoverPart: lane.hoverBlockId !== slot.blockId ? ""
+                           : lane.hoverHit.grip ? "grip" : "body"
                 y: 5
                 height: lane.height - 10
                 onPressedBlock: lane.blockPressed()

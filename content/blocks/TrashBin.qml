@@ -54,6 +54,15 @@ Rectangle {
         }
     }
 
+    HoverHandler { id: hover }
+    TimelineTip {
+        objectName: "trashTip"
+        shown: hover.hovered && !AppState.dragging
+        x: bin.width - implicitWidth
+        y: bin.height + 4
+        text: "Trash · drop dragged blocks here to remove them\nDelete or Backspace removes the selected blocks"
+    }
+
     DropArea {
         id: dropArea
         objectName: "trashDropArea"
@@ -61,8 +70,9 @@ Rectangle {
         keys: ["tolvekarm.block"]
 
         onDropped: (drop) => {
+            // The whole selection that was dragged goes.
             if (AppState.dragBlockId !== -1)
-                MovementPlan.removeBlock(AppState.dragBlockId)
+                MovementPlan.removeBlocks(AppState.dragBlockIds)
             drop.accept()
         }
     }

@@ -16,6 +16,8 @@ Rectangle {
         return RobotLibrary.jointAccent(AppState.dragJointId)
     }
     readonly property bool deleting: AppState.dragKind === AppState.dragBlock
+    // How many blocks a block drag carries: the selection moves together.
+    readonly property int carried: AppState.dragBlockIds.length
 
     implicitWidth: label.implicitWidth + 26
     implicitHeight: 28
@@ -40,7 +42,8 @@ Rectangle {
         objectName: "label"
         anchors.centerIn: parent
         anchors.horizontalCenterOffset: 5
-        text: root.deleting ? root.jointName + " block" : root.jointName
+        text: !root.deleting ? root.jointName
+              : root.carried > 1 ? root.carried + " blocks" : root.jointName + " block"
         color: Theme.textPrimary
         font.pixelSize: Theme.fontSmall
         font.bold: true

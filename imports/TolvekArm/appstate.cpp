@@ -1,5 +1,6 @@
 #include "appstate.h"
 
+#include "blocklistmodel.h"
 #include "movementplan.h"
 #include "projectdocument.h"
 #include "robotlibrary.h"
@@ -65,12 +66,231 @@ void AppState::showModule(const QString &name)
 
 void AppState::selectBlock(int blockId)
 {
-    setSelectedBlockId(blockId);
+    setSelection(blockId == -1 ? QList<int>() : QList<int>{blockId}, blockId);
 }
 
 void AppState::clearSelection()
 {
-    setSelectedBlockId(-1);
+    setSelection({}, -1);
+}
+
+void AppState::setSelection(const QList<int> &ids, int primary)
+{
+    if (ids != m_selection) {
+        m_selection = ids;
+        emit selectionChanged();
+    }
+    setSelectedBlockId(primary);
+}
+
+QVariantList AppState::selectedBlockIds() const
+{
+    QVariantList ids;
+    for (int id : m_selection)
+        ids.append(id);
+    return ids;
+}
+
+bool AppState::isCarried(int blockId) const
+{
+    return m_dragKind == dragBlock() && m_dragBlockIds.contains(blockId);
+}
+
+bool AppState::isSelected(int blockId) const
+{
+    return blockId != -1 && m_selection.contains(blockId);
+}
+
+void AppState::toggleBlockSelection(int blockId)
+{
+    if (blockId == -1)
+        return;
+    QList<int> ids = m_selection;
+    if (ids.removeAll(blockId) > 0) {
+        const int primary = blockId != m_selectedBlockId ? m_selectedBlockId
+                            : ids.isEmpty()              ? -1
+                                                         : ids.constLast();
+        setSelection(ids, primary);
+        return;
+    }
+    ids.append(blockId);
+    setSelection(ids, blockId);
+}
+
+void AppState::addToSelection(int blockId)
+{
+    if (blockId == -1)
+        return;
+    QList<int> ids = m_selection;
+    ids.removeAll(blockId);
+    ids.append(blockId);
+    setSelection(ids, blockId);
+}
+
+void AppState::selectBlocks(const QVariantList &blockIds, int primary)
+{
+    QList<int> ids;
+    for (const QVariant &value : blockIds) {
+        bool ok = false;
+        const int id = value.toInt(&ok);
+        if (ok && m_plan && m_plan->indexOf(id) >= 0 && !ids.contains(id))
+            ids.append(id);
+    }
+    if (!ids.contains(primary))
+        primary = ids.isEmpty() ? -1 : ids.constLast();
+    setSelection(ids, primary);
+}
+
+void AppState::selectAll()
+{
+    if (!m_plan)
+        return;
+    QList<int> ids;
+    for (const QVariant &id : m_plan->executionOrder())
+        ids.append(id.toInt());
+    const int primary = ids.contains(m_selectedBlockId) ? m_selectedBlockId
+                        : ids.isEmpty()                 ? -1
+                                                        : ids.constFirst();
+    setSelection(ids, primary);
+}
+
+void AppState::removeSelection()
+{
+    if (m_plan && !m_selection.isEmpty())
+        m_plan->removeBlocks(selectedBlockIds());
+}
+
+void AppState::duplicateSelection()
+{
+    if (!m_plan || m_selection.isEmpty())
+        return;
+    const QVariantList copies = m_plan->duplicateBlocks(selectedBlockIds());
+    const qsizetype primaryAt = m_selection.indexOf(m_selectedBlockId);
+    int primary = -1;
+    if (copies.size() == m_selection.size() && primaryAt >= 0)
+        primary = copies.at(primaryAt).toInt();
+    selectBlocks(copies, primary);
+}
+
+void AppState::nudgeSelection(double seconds)
+{
+    if (m_plan && !m_selection.isEmpty())
+        m_plan->moveBlocks(selectedBlockIds(), seconds);
+}
+
+int AppState::copySelection()
+{
+    if (!m_plan || m_selection.isEmpty())
+        return 0;
+    QList<PlanMath::Block> copied;
+    for (const PlanMath::Block &block : m_plan->snapshotBlocks()) {
+        if (m_selection.contains(block.blockId))
+            copied.append(block);
+    }
+    m_copiedBlocks = copied;
+    emit blockClipboardChanged();
+    return int(copied.size());
+}
+
+int AppState::paste()
+{
+    if (!m_plan || m_copiedBlocks.isEmpty())
+        return 0;
+    const QList<int> ids = m_plan->pasteBlocks(m_copiedBlocks);
+    if (ids.isEmpty())
+        return 0;
+    setSelection(ids, ids.constLast());
+    return int(ids.size());
+}
+
+QList<AppState::LaneSlot> AppState::laneSlots(const QString &jointId, double pixelsPerSecond) const
+{
+    QList<LaneSlot> placed;
+    if (!m_plan || !(pixelsPerSecond > 0))
+        return placed;
+    QList<double> starts;
+    QList<double> durations;
+    for (const BlockListModel::Row &row : m_plan->blocks()->rows()) {
+        if (row.block.jointId != jointId)
+            continue;
+        placed.append({row.block.blockId, row.block.startTime * pixelsPerSecond, 0.0});
+        starts.append(row.block.startTime);
+        durations.append(m_plan->effectiveDuration(row.block.blockId));
+    }
+    QList<double> sorted = starts;
+    std::sort(sorted.begin(), sorted.end());
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        // The next start on the lane; blocks that start together already collide, so they do
+        // not shrink each other's floor.
+        const auto next = std::upper_bound(sorted.cbegin(), sorted.cend(), starts.at(i) + 1e-9);
+        double floor = BLOCK_FLOOR;
+        if (next != sorted.cend())
+            floor = std::min(floor, (*next - starts.at(i)) * pixelsPerSecond);
+        const double scaled = durations.at(i) * pixelsPerSecond;
+        placed[i].width = std::isfinite(scaled) ? std::max(scaled, floor) : floor;
+    }
+    return placed;
+}
+
+double AppState::blockWidth(int blockId, double pixelsPerSecond) const
+{
+    if (!m_plan)
+        return 0.0;
+    const int row = m_plan->indexOf(blockId);
+    if (row < 0)
+        return 0.0;
+    const QString jointId = m_plan->blocks()->rows().at(row).block.jointId;
+    for (const LaneSlot &slot : laneSlots(jointId, pixelsPerSecond)) {
+        if (slot.blockId == blockId)
+            return slot.width;
+    }
+    return 0.0;
+}
+
+QVariant AppState::laneHit(const QString &jointId, double x, double pixelsPerSecond) const
+{
+    const QList<LaneSlot> placed = laneSlots(jointId, pixelsPerSecond);
+    const LaneSlot *grip = nullptr;
+    const LaneSlot *body = nullptr;
+    for (const LaneSlot &slot : placed) {
+        const double right = slot.left + slot.width;
+        if (slot.width >= COMPACT && x >= right - GRIP && x <= right) {
+            if (!grip || std::abs(right - x) < std::abs(grip->left + grip->width - x) ||
+                (std::abs(right - x) == std::abs(grip->left + grip->width - x) &&
+                 slot.left > grip->left))
+                grip = &slot;
+        }
+        if (x >= slot.left && x < right) {
+            if (!body || slot.left > body->left ||
+                (slot.left == body->left && slot.blockId > body->blockId))
+                body = &slot;
+        }
+    }
+    const LaneSlot *hit = grip ? grip : body;
+    return QVariantMap{{QStringLiteral("blockId"), hit ? hit->blockId : -1},
+                       {QStringLiteral("grip"), grip != nullptr}};
+}
+
+QVariantList AppState::blocksInBand(double x1, double x2, const QStringList &jointIds,
+                                    double pixelsPerSecond) const
+{
+    if (!m_plan)
+        return {};
+    const double from = std::min(x1, x2);
+    const double to = std::max(x1, x2);
+    QList<int> touched;
+    for (const QString &jointId : jointIds) {
+        for (const LaneSlot &slot : laneSlots(jointId, pixelsPerSecond)) {
+            if (slot.left <= to && slot.left + slot.width >= from)
+                touched.append(slot.blockId);
+        }
+    }
+    QVariantList ids;
+    for (const QVariant &id : m_plan->executionOrder()) {
+        if (touched.contains(id.toInt()))
+            ids.append(id);
+    }
+    return ids;
 }
 
 void AppState::setSelectedBlockId(int blockId)
@@ -105,10 +325,36 @@ double AppState::snap(double seconds) const
     return std::max(0.0, std::floor(seconds / snapSeconds() + 0.5) * snapSeconds());
 }
 
+QVariantList AppState::dragBlockIds() const
+{
+    QVariantList ids;
+    for (int id : m_dragBlockIds)
+        ids.append(id);
+    return ids;
+}
+
+void AppState::setDragBlockIds(const QList<int> &ids)
+{
+    if (ids == m_dragBlockIds)
+        return;
+    m_dragBlockIds = ids;
+    emit dragBlockIdsChanged();
+}
+
+void AppState::setDragTimeOffset(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds == m_dragTimeOffset)
+        return;
+    m_dragTimeOffset = seconds;
+    emit dragTimeOffsetChanged();
+}
+
 void AppState::beginPaletteDrag(const QString &jointId, double sceneX, double sceneY)
 {
     setDragJointId(jointId);
     setDragBlockId(-1);
+    setDragBlockIds({});
+    setDragTimeOffset(0.0);
     setDragPosition(sceneX, sceneY);
     setDragKind(dragPalette());
 }
@@ -117,6 +363,8 @@ void AppState::beginBlockDrag(int blockId, const QString &jointId, double sceneX
 {
     setDragJointId(jointId);
     setDragBlockId(blockId);
+    setDragBlockIds(m_selection.contains(blockId) ? m_selection : QList<int>{blockId});
+    setDragTimeOffset(0.0);
     setDragPosition(sceneX, sceneY);
     setDragKind(dragBlock());
 }
@@ -140,6 +388,14 @@ void AppState::cancelDrag()
     setDragKind(dragNone());
     setDragJointId(QString());
     setDragBlockId(-1);
+    setDragBlockIds({});
+    setDragTimeOffset(0.0);
+}
+
+void AppState::cancelGestures()
+{
+    emit gesturesCanceled();
+    cancelDrag();
 }
 
 void AppState::setDragKind(const QString &kind)
@@ -205,8 +461,18 @@ void AppState::markCodeOutdated()
 void AppState::onPlanChanged()
 {
     markCodeOutdated();
-    if (m_selectedBlockId != -1 && m_plan && m_plan->indexOf(m_selectedBlockId) == -1)
-        clearSelection();
+    if (!m_plan)
+        return;
+    // Blocks that are gone leave the selection; the primary one passes to the last one left.
+    QList<int> kept;
+    for (int id : m_selection) {
+        if (m_plan->indexOf(id) != -1)
+            kept.append(id);
+    }
+    int primary = m_selectedBlockId;
+    if (primary != -1 && m_plan->indexOf(primary) == -1)
+        primary = kept.isEmpty() ? -1 : kept.constLast();
+    setSelection(kept, primary);
 }
 
 void AppState::setGeneratedCode(const QString &code)

@@ -2,8 +2,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+#include "planmath.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -27,7 +32,18 @@ class AppState : public QObject
     Q_PROPERTY(QString currentModule READ currentModule NOTIFY currentModuleChanged)
     Q_PROPERTY(bool blocksSectionActive READ blocksSectionActive NOTIFY currentModuleChanged)
     // Selection
+    // The primary block: the one the inspector edits, the last one clicked.
     Q_PROPERTY(int selectedBlockId READ selectedBlockId NOTIFY selectedBlockIdChanged)
+    // Every selected block, the primary one included, in the order they were selected.
+    Q_PROPERTY(QVariantList selectedBlockIds READ selectedBlockIds NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
+    // Blocks have been copied and can be pasted.
+    Q_PROPERTY(bool canPaste READ canPaste NOTIFY blockClipboardChanged)
+    // The drawn geometry's constants, px: the shortest drawn block, its resize grip, and the
+    // width below which a block is a compact marker without a grip.
+    Q_PROPERTY(double blockFloor READ blockFloor CONSTANT)
+    Q_PROPERTY(double gripWidth READ gripWidth CONSTANT)
+    Q_PROPERTY(double compactWidth READ compactWidth CONSTANT)
     // Timeline view
     Q_PROPERTY(double pixelsPerSecond READ pixelsPerSecond WRITE setPixelsPerSecond NOTIFY
                    pixelsPerSecondChanged)
@@ -46,6 +62,13 @@ class AppState : public QObject
     Q_PROPERTY(double dragX READ dragX NOTIFY dragXChanged)
     Q_PROPERTY(double dragY READ dragY NOTIFY dragYChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY dragKindChanged)
+    // The blocks a block drag carries: the selection when the dragged block is part of it,
+    // else the dragged block alone; empty for a palette drag and when idle.
+    Q_PROPERTY(QVariantList dragBlockIds READ dragBlockIds NOTIFY dragBlockIdsChanged)
+    // How far, in seconds, the carried blocks stand from their plan positions while they are
+    // moved; written by the block that is dragged, 0 outside a block drag.
+    Q_PROPERTY(double dragTimeOffset READ dragTimeOffset WRITE setDragTimeOffset NOTIFY
+                   dragTimeOffsetChanged)
     // Generated-code cache
     Q_PROPERTY(QString generatedCode READ generatedCode NOTIFY generatedCodeChanged)
     Q_PROPERTY(bool codeUpToDate READ codeUpToDate NOTIFY codeUpToDateChanged)
@@ -62,6 +85,15 @@ public:
     [[nodiscard]] QString currentModule() const { return m_currentModule; }
     [[nodiscard]] bool blocksSectionActive() const;
     [[nodiscard]] int selectedBlockId() const { return m_selectedBlockId; }
+    [[nodiscard]] QVariantList selectedBlockIds() const;
+    [[nodiscard]] int selectionCount() const { return int(m_selection.size()); }
+    [[nodiscard]] double blockFloor() const { return BLOCK_FLOOR; }
+    [[nodiscard]] double gripWidth() const { return GRIP; }
+    [[nodiscard]] double compactWidth() const { return COMPACT; }
+    [[nodiscard]] bool canPaste() const { return !m_copiedBlocks.isEmpty(); }
+    [[nodiscard]] QVariantList dragBlockIds() const;
+    [[nodiscard]] double dragTimeOffset() const { return m_dragTimeOffset; }
+    void setDragTimeOffset(double seconds);
     [[nodiscard]] double pixelsPerSecond() const { return m_pixelsPerSecond; }
     void setPixelsPerSecond(double value);
     [[nodiscard]] double minPixelsPerSecond() const { return 16.0; }
@@ -88,8 +120,53 @@ public:
     // outdated cache regenerates in the same call.
     Q_INVOKABLE void showModule(const QString &name);
 
+    // Selects only this block (-1 clears); it becomes the primary one.
     Q_INVOKABLE void selectBlock(int blockId);
     Q_INVOKABLE void clearSelection();
+    // Adds the block to the selection as its primary block, or takes it out when it is selected
+    // already (the primary one then passes to the block selected before it).
+    Q_INVOKABLE void toggleBlockSelection(int blockId);
+    // Adds the block to the selection as its primary block.
+    Q_INVOKABLE void addToSelection(int blockId);
+    // Selects exactly these blocks (existing ones, each once); `primary` when it is among them,
+    // else the last one.
+    Q_INVOKABLE void selectBlocks(const QVariantList &blockIds, int primary = -1);
+    // Every block of the plan; the primary block stays, or the first block in execution order.
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE [[nodiscard]] bool isSelected(int blockId) const;
+    // Whether the block drag that runs carries this block.
+    Q_INVOKABLE [[nodiscard]] bool isCarried(int blockId) const;
+
+    // The keyboard's edits of the selection, each one undo step.
+    Q_INVOKABLE void removeSelection();
+    // The copies become the selection; the copy of the primary block is the primary one.
+    Q_INVOKABLE void duplicateSelection();
+    // Moves the selection by `seconds`, none before 0 s.
+    Q_INVOKABLE void nudgeSelection(double seconds);
+    // Copies the selected blocks into the application's block clipboard (not the system
+    // clipboard, which holds text) and answers how many.
+    Q_INVOKABLE int copySelection();
+    // Pastes the copied blocks after the end of the plan and selects them; answers how many.
+    Q_INVOKABLE int paste();
+
+    // The drawn geometry of the timeline's blocks, at `pixelsPerSecond`. A block is drawn as
+    // long as it lasts, but at least BLOCK_FLOOR px wide so that it stays grabbable; the floor
+    // shrinks so that it never covers the start of the next block on its lane.
+    Q_INVOKABLE [[nodiscard]] double blockWidth(int blockId, double pixelsPerSecond) const;
+    // What the pointer at lane x (px) is over on the lane of `jointId`: {blockId, grip}. The
+    // resize grip (the right GRIP px of a block at least COMPACT px wide) goes to the block whose
+    // drawn end is nearest; elsewhere the block with the latest start under the pointer wins.
+    // blockId -1 over empty lane space.
+    Q_INVOKABLE [[nodiscard]] QVariant laneHit(const QString &jointId, double x,
+                                                  double pixelsPerSecond) const;
+    // The blocks on the given lanes whose drawn extent touches the span from x1 to x2 (px), in
+    // execution order.
+    Q_INVOKABLE [[nodiscard]] QVariantList blocksInBand(double x1, double x2,
+                                                        const QStringList &jointIds,
+                                                        double pixelsPerSecond) const;
+    static constexpr double BLOCK_FLOOR = 26.0;
+    static constexpr double GRIP = 8.0;
+    static constexpr double COMPACT = 16.0;
 
     // max(0, seconds) on the snapping grid (halves up) while snapping is on.
     Q_INVOKABLE [[nodiscard]] double snap(double seconds) const;
@@ -103,6 +180,9 @@ public:
     // Emits dropRequested() and clears the drag only after every handler has returned.
     Q_INVOKABLE void finishDrag();
     Q_INVOKABLE void cancelDrag();
+    // Escape: every pointer gesture in progress stops and leaves the plan as it was before it
+    // (gesturesCanceled), and the drag ends without a drop.
+    Q_INVOKABLE void cancelGestures();
 
     Q_INVOKABLE void regenerateCode();
     Q_INVOKABLE void clearCode();
@@ -110,8 +190,13 @@ public:
 
 signals:
     void dropRequested();
+    void gesturesCanceled();
     void currentModuleChanged();
     void selectedBlockIdChanged();
+    void selectionChanged();
+    void blockClipboardChanged();
+    void dragBlockIdsChanged();
+    void dragTimeOffsetChanged();
     void pixelsPerSecondChanged();
     void snapEnabledChanged();
     void dragKindChanged();
@@ -127,9 +212,19 @@ signals:
 private:
     void onPlanChanged();
     void setSelectedBlockId(int blockId);
+    void setSelection(const QList<int> &ids, int primary);
+    // Start, drawn width and effective duration of every block on a lane, at a scale.
+    struct LaneSlot
+    {
+        int blockId = -1;
+        double left = 0.0;
+        double width = 0.0;
+    };
+    [[nodiscard]] QList<LaneSlot> laneSlots(const QString &jointId, double pixelsPerSecond) const;
     void setDragKind(const QString &kind);
     void setDragJointId(const QString &jointId);
     void setDragBlockId(int blockId);
+    void setDragBlockIds(const QList<int> &ids);
     void setDragPosition(double x, double y);
     void setGeneratedCode(const QString &code);
     void setCodeUpToDate(bool upToDate);
@@ -139,6 +234,10 @@ private:
     QPointer<MovementPlan> m_plan;
     QString m_currentModule = QStringLiteral("home");
     int m_selectedBlockId = -1;
+    QList<int> m_selection;
+    QList<PlanMath::Block> m_copiedBlocks;
+    QList<int> m_dragBlockIds;
+    double m_dragTimeOffset = 0.0;
     double m_pixelsPerSecond = 72.0;
     bool m_snapEnabled = true;
     QString m_dragKind;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using PlanMath::Block;
 using PlanMath::Segment;
@@ -466,4 +468,202 @@ QVariantMap MovementPlan::generateCode()
     return {{QStringLiteral("ok"), isSketch},
             {QStringLiteral("code"), code},
             {QStringLiteral("issues"), listed}};
+}
+
+QList<int> MovementPlan::existingIds(const QVariantList &blockIds) const
+{
+    QList<int> ids;
+    for (const QVariant &value : blockIds) {
+        const std::optional<double> number = Records::finiteNumber(value);
+        if (!number || *number != std::trunc(*number) || std::abs(*number) > 2e9)
+            continue;
+        const int id = int(*number);
+        if (indexOf(id) >= 0 && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+double MovementPlan::clampedOffset(const QVariantList &blockIds, double seconds) const
+{
+    const QList<int> ids = existingIds(blockIds);
+    if (ids.isEmpty() || !std::isfinite(seconds))
+        return 0.0;
+    double earliest = std::numeric_limits<double>::infinity();
+    for (int id : ids)
+        earliest = std::min(earliest, m_blocks.rows().at(indexOf(id)).block.startTime);
+    return std::max(seconds, -earliest);
+}
+
+void MovementPlan::moveBlocks(const QVariantList &blockIds, double seconds)
+{
+    const QList<int> ids = existingIds(blockIds);
+    const double offset = clampedOffset(blockIds, seconds);
+    if (ids.isEmpty() || offset == 0.0)
+        return;
+    QList<std::pair<int, Block>> changed;
+    for (int id : ids) {
+        const int row = indexOf(id);
+        Block block = m_blocks.rows().at(row).block;
+        const double start = PlanMath::roundTo(std::max(0.0, block.startTime + offset), 2);
+        if (start == block.startTime)
+            continue;
+        block.startTime = start;
+        changed.append({row, block});
+    }
+    if (changed.isEmpty())
+        return;
+    // One block keeps the single move's label ("move Axis-2 block").
+    const ProjectDocument::StepScope step(
+        document(), ids.size() > 1 ? QStringLiteral("move %1 blocks").arg(ids.size()) : QString());
+    for (const auto &[row, block] : changed)
+        writeBlock(row, block);
+    touch();
+}
+
+void MovementPlan::removeBlocks(const QVariantList &blockIds)
+{
+    const QList<int> ids = existingIds(blockIds);
+    if (ids.isEmpty())
+        return;
+    const ProjectDocument::StepScope step(
+        document(), ids.size() > 1 ? QStringLiteral("remove %1 blocks").arg(ids.size()) : QString());
+    QList<int> rows;
+    for (int id : ids)
+        rows.append(indexOf(id));
+    // From the last row up, so the rows still to remove keep their places.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : rows)
+        m_blocks.removeAt(row);
+    touch();
+}
+
+QVariantList MovementPlan::duplicateBlocks(const QVariantList &blockIds)
+{
+    const QList<int> ids = existingIds(blockIds);
+    if (ids.isEmpty())
+        return {};
+    if (ids.size() == 1)
+        return {duplicateBlock(ids.constFirst())};
+    double earliest = std::numeric_limits<double>::infinity();
+    double latest = -std::numeric_limits<double>::infinity();
+    for (int id : ids) {
+        const Block &block = m_blocks.rows().at(indexOf(id)).block;
+        earliest = std::min(earliest, block.startTime);
+        latest = std::max(latest, block.startTime + effectiveDuration(id));
+    }
+    const double shift = latest - earliest;
+    if (!std::isfinite(shift))
+        return {};
+    const ProjectDocument::StepScope step(document(),
+                                          QStringLiteral("duplicate %1 blocks").arg(ids.size()));
+    // The copies are appended in the plan's row order, so blocks that start together keep
+    // their creation order; the answer follows the order of the ids given.
+    QList<int> rows;
+    for (int id : ids)
+        rows.append(indexOf(id));
+    QList<int> sortedRows = rows;
+    std::sort(sortedRows.begin(), sortedRows.end());
+    QHash<int, int> copyOfRow;
+    QList<Block> copies;
+    for (int row : sortedRows) {
+        Block copy = m_blocks.rows().at(row).block;
+        copy.blockId = takeNextBlockId();
+        copy.startTime += shift;
+        copyOfRow.insert(row, copy.blockId);
+        copies.append(copy);
+    }
+    for (const Block &copy : copies)
+        m_blocks.append(copy);
+    touch();
+    QVariantList answer;
+    for (int row : rows)
+        answer.append(copyOfRow.value(row));
+    return answer;
+}
+
+double MovementPlan::latestEnd() const
+{
+    double latest = 0.0;
+    for (const BlockListModel::Row &row : m_blocks.rows()) {
+        const double end = row.block.startTime + effectiveDuration(row.block.blockId);
+        if (std::isfinite(end))
+            latest = std::max(latest, end);
+    }
+    return latest;
+}
+
+QVariantList MovementPlan::pasteBlocks(const QVariantList &records)
+{
+    QList<Block> blocks;
+    for (const QVariant &value : records) {
+        if (value.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap map = value.toMap();
+        const std::optional<QString> jointId = Records::textValue(map.value(QStringLiteral("jointId")));
+        const std::optional<double> start = Records::finiteNumber(map.value(QStringLiteral("startTime")));
+        const std::optional<double> target = Records::finiteNumber(map.value(QStringLiteral("targetAngle")));
+        const std::optional<double> duration = Records::finiteNumber(map.value(QStringLiteral("duration")));
+        const std::optional<bool> natural = Records::flagValue(map.value(QStringLiteral("naturalDuration")));
+        if (!jointId || !start || !target || !duration || !natural || *start < 0)
+            continue;
+        Block block;
+        block.jointId = *jointId;
+        block.targetAngle = *target;
+        block.commandId = Records::textValue(map.value(QStringLiteral("commandId"))).value_or(QString());
+        block.startTime = *start;
+        block.duration = *duration;
+        block.naturalDuration = *natural;
+        blocks.append(block);
+    }
+    return Records::toVariant(pasteBlocks(blocks));
+}
+
+QList<int> MovementPlan::pasteBlocks(const QList<Block> &blocks)
+{
+    const RobotModel *current = model();
+    if (!current)
+        return {};
+    QList<Block> taken;
+    double earliest = std::numeric_limits<double>::infinity();
+    for (Block block : blocks) {
+        const Joint *joint = RobotModels::findJoint(current, block.jointId);
+        if (!joint || !std::isfinite(block.startTime) || !std::isfinite(block.duration) ||
+            !std::isfinite(block.targetAngle))
+            continue;
+        block.role = joint->role;
+        if (joint->role == QLatin1String("gripper")) {
+            const RobotModels::GripperCommand *command =
+                RobotModels::gripperCommand(joint, block.commandId);
+            block.commandId = command ? command->id : QString();
+            block.targetAngle = command ? command->angle : joint->homeAngle;
+        } else {
+            block.commandId = QString();
+            block.targetAngle =
+                PlanMath::roundTo(clamp(block.targetAngle, joint->nominalMin, joint->nominalMax), 1);
+        }
+        block.duration =
+            PlanMath::roundTo(clamp(block.duration, current->minDuration, current->maxDuration), 2);
+        block.startTime = std::max(0.0, block.startTime);
+        earliest = std::min(earliest, block.startTime);
+        taken.append(block);
+    }
+    if (taken.isEmpty())
+        return {};
+    const double shift = latestEnd() - earliest;
+    const ProjectDocument::StepScope step(
+        document(), taken.size() > 1
+                        ? QStringLiteral("paste %1 blocks").arg(taken.size())
+                        : QStringLiteral("paste %1 block")
+                              .arg(m_library ? m_library->jointName(taken.constFirst().jointId)
+                                             : taken.constFirst().jointId));
+    QList<int> ids;
+    for (Block &block : taken) {
+        block.blockId = takeNextBlockId();
+        block.startTime += shift;
+        ids.append(block.blockId);
+        m_blocks.append(block);
+    }
+    touch();
+    return ids;
 }

@@ -86,6 +86,29 @@ public:
     Q_INVOKABLE void setStartTime(int blockId, double seconds);
     Q_INVOKABLE void loadExample();
 
+    // Group edits. Each is one re-validation, one planChanged and one undo step; ids that no
+    // row has are skipped and a repeated id counts once. With a single block each behaves as the
+    // single-block operation does.
+    // The offset by which the blocks can move: `seconds`, raised so that none starts before 0 s.
+    Q_INVOKABLE [[nodiscard]] double clampedOffset(const QVariantList &blockIds,
+                                                   double seconds) const;
+    // Moves every block by the same offset (clamped as above); each start is rounded to two
+    // decimals, as setStartTime does.
+    Q_INVOKABLE void moveBlocks(const QVariantList &blockIds, double seconds);
+    Q_INVOKABLE void removeBlocks(const QVariantList &blockIds);
+    // Copies the blocks as a group right after the group's end (the latest end minus the
+    // earliest start later), keeping their relative timing; the new ids in the given order.
+    Q_INVOKABLE QVariantList duplicateBlocks(const QVariantList &blockIds);
+    // The end of the plan: the latest start + effective duration over all blocks; 0 when empty.
+    Q_INVOKABLE [[nodiscard]] double latestEnd() const;
+    // Adds copies of block records after the end of the plan, each on its own joint, keeping
+    // their relative timing, joint, target or command and duration mode. A record whose joint
+    // the current model lacks, or that is not a block record, is skipped; the target is clamped
+    // to the servo command range and an explicit duration to the model's limits, as the setters
+    // do. Returns the new ids, in the order of the records taken.
+    Q_INVOKABLE QVariantList pasteBlocks(const QVariantList &records);
+    QList<int> pasteBlocks(const QList<PlanMath::Block> &blocks);
+
     // Validation and generation.
     Q_INVOKABLE QVariantMap revalidate();
     Q_INVOKABLE void touch();
@@ -116,6 +139,8 @@ private:
     [[nodiscard]] const RobotModels::RobotModel *model() const;
     const Validator::ValidationResult &revalidateNow();
     [[nodiscard]] int takeNextBlockId();
+    // The ids of existing blocks among `blockIds`, each once, in the given order.
+    [[nodiscard]] QList<int> existingIds(const QVariantList &blockIds) const;
     [[nodiscard]] double chooseDefaultTarget(QList<PlanMath::Block> &plan, qsizetype index) const;
     void writeBlock(int row, const PlanMath::Block &block);
     // The block's segment in the last validated timeline; nullptr when it has none.

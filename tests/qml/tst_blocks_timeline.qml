@@ -576,13 +576,43 @@ TestCase {
         fuzzyCompare(item("endMarker").x, MovementPlan.endTime * 72, 1e-6)
     }
 
-    function test_clearButton() {
-        MovementPlan.loadExample()
-        AppState.selectBlock(3)
+    // One block goes at once; several only after the question, and one undo brings them back.
+    function test_clearButton_data() {
+        return [
+            { tag: "one block", blocks: 1, answer: "" },
+            { tag: "the example, answered Remove all", blocks: 5, answer: "acceptButton" },
+            { tag: "the example, answered Cancel", blocks: 5, answer: "cancelButton" },
+            { tag: "the example, answered Escape", blocks: 5, answer: "escape" },
+        ]
+    }
+
+    function test_clearButton(data) {
+        if (data.blocks === 1)
+            MovementPlan.addBlock("axis1", 0)
+        else
+            MovementPlan.loadExample()
+        const before = MovementPlan.snapshot()
+        AppState.selectBlock(MovementPlan.blocks.get(0).blockId)
         mouseClick(item("clearButton"))
-        compare(MovementPlan.blockCount, 0)
-        compare(AppState.selectedBlockId, -1)
-        compare(item("clearButton").enabled, false)
+        const question = item("clearQuestion")
+        compare(question.opened, data.blocks > 1)
+        if (data.blocks > 1) {
+            compare(findChild(question, "dialogTitle").text, "Remove all 5 blocks from the timeline?")
+            compare(MovementPlan.blockCount, 5)
+            if (data.answer === "escape")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(findChild(question, data.answer))
+            compare(question.opened, false)
+        }
+        const cleared = data.answer !== "cancelButton" && data.answer !== "escape"
+        compare(MovementPlan.blockCount, cleared ? 0 : data.blocks)
+        compare(AppState.selectedBlockId, cleared ? -1 : MovementPlan.blocks.get(0).blockId)
+        compare(item("clearButton").enabled, !cleared)
+        if (cleared) {
+            ProjectDocument.undo()
+            compare(MovementPlan.snapshot(), before)
+        }
     }
 
     function test_snapCheckBox() {
@@ -690,5 +720,566 @@ TestCase {
         compare(geometry("blockWorkspace"), [14, 134, data.list, middleHeight])
         compare(geometry("blockInspector"), [14 + data.list + 14, 134, data.inspector, middleHeight])
         compare(geometry("validationPanel"), [W - 14 - data.validation, 134, data.validation, middleHeight])
+    }
+
+    // --- the workspace as a daily tool ----------------------------------------------------------
+
+    readonly property var sizes: [{ tag: "1480 x 920", w: 1480, h: 920 },
+                                  { tag: "1120 x 700", w: 1120, h: 700 }]
+
+    function setSize(w, h) {
+        window.width = w
+        window.height = h
+        tryCompare(item("blocksModule"), "width", w - 92)
+        waitForRendering(window.contentItem)
+    }
+
+    // Every size, combined with each case of `cases`.
+    function bySize(cases) {
+        const rows = []
+        for (const size of sizes) {
+            for (const c of cases) {
+                const row = Object.assign({}, c, { w: size.w, h: size.h })
+                row.tag = size.tag + ", " + c.tag
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+
+    function laneView() { return item("laneArea") }
+    function scroller() { return item("verticalScroller") }
+
+    // Clicking a lane or the ruler takes the focus out of a text field and
+    // commits what was typed, as Return would; the keys then act on the selection again.
+    function test_clickOutOfATextFieldCommitsIt_data() {
+        return [
+            { tag: "a lane", target: "lane" },
+            { tag: "the ruler", target: "ruler" },
+        ]
+    }
+
+    function test_clickOutOfATextFieldCommitsIt(data) {
+        const id = MovementPlan.addBlock("axis1", 0)
+        MovementPlan.setDuration(id, 2)
+        mouseClick(window.contentItem, blockGrabPoint(id).x, blockGrabPoint(id).y)
+        const field = findChild(item("startSlider"), "field")
+        verify(field, "the start field")
+        field.forceActiveFocus()
+        verify(field.activeFocus)
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        keyClick(Qt.Key_3)
+        keyClick(Qt.Key_Period)
+        keyClick(Qt.Key_5)
+        if (data.target === "lane")
+            mouseClick(lane("axis3"), 600, 24)
+        else
+            mouseClick(item("timelineRuler"), 700, 14)
+        fuzzyCompare(start(id), 3.5, 1e-9)
+        verify(item("blocksModule").activeFocus)
+        AppState.selectBlock(id)
+        keyClick(Qt.Key_D, Qt.ControlModifier)
+        compare(MovementPlan.blockCount, 2)
+        keyClick(Qt.Key_Delete)
+        compare(MovementPlan.blockCount, 1)
+    }
+
+    // Several short blocks close together, zoomed out: none is drawn over the next one's start,
+    // the hovered block lies on top, and each grip resizes the block whose end it is.
+    function test_shortBlocksDoNotHideEachOther() {
+        AppState.pixelsPerSecond = 16
+        const ids = []
+        for (const start of [1, 1.2, 1.5, 2.5, 2.6])
+            ids.push(MovementPlan.addBlock("axis1", start))
+        for (const id of ids)
+            MovementPlan.setDuration(id, 0.1)
+        waitForRendering(window.contentItem)
+        const items = ids.map(id => blockItem(id))
+        for (let i = 0; i + 1 < ids.length; ++i)
+            verify(items[i].x + items[i].width <= items[i + 1].x + 1e-6,
+                   "block " + i + " ends at " + (items[i].x + items[i].width))
+        compare(items[2].width, 16)        // 1.5 s to 2.5 s: the whole floor fits up to 16 px
+        verify(items[4].width === 26)      // the last one keeps the full floor
+        verify(items[0].compact)           // 3.2 px to the next start: a marker without a grip
+        compare(findChild(items[0], "gripMarks").visible, false)
+
+        // Hovering a block puts it on top of the selected one.
+        AppState.selectBlock(ids[3])
+        mouseMove(window.contentItem, at(items[4], 5, 19).x, at(items[4], 5, 19).y)
+        tryVerify(() => items[4].parent.z > items[3].parent.z)
+        compare(items[4].hoverPart, "body")
+
+        // The grip of the last block resizes the last block.
+        const grip = at(items[4], items[4].width - 3, 19)
+        mouseMove(window.contentItem, grip.x, grip.y)
+        tryCompare(items[4], "hoverPart", "grip")
+        press(grip)
+        moveTo(offset(grip, 16, 0))
+        release(offset(grip, 16, 0))
+        compare(AppState.selectedBlockId, ids[4])
+        fuzzyCompare(MovementPlan.block(ids[4]).duration, 1.1, 1e-9)
+        fuzzyCompare(MovementPlan.block(ids[3]).duration, 0.1, 1e-9)
+    }
+
+    // Blocks that really overlap on a lane: the grip goes to the block whose end is nearest.
+    function test_gripGoesToTheNearestEnd() {
+        const longer = MovementPlan.addBlock("axis2", 0)
+        MovementPlan.setDuration(longer, 3)
+        const shorter = MovementPlan.addBlock("axis2", 2.5)
+        MovementPlan.setDuration(shorter, 0.6)   // ends 0.1 s after the longer one
+        AppState.selectBlock(longer)
+        const track = lane("axis2")
+        // 3 px left of the longer block's end, inside the shorter block that lies over it.
+        const p = at(track, 3 * 72 - 3, 24)
+        press(p)
+        moveTo(offset(p, 36, 0))
+        release(offset(p, 36, 0))
+        fuzzyCompare(MovementPlan.block(longer).duration, 3.5, 1e-9)
+        fuzzyCompare(MovementPlan.block(shorter).duration, 0.6, 1e-9)
+        // 2 px left of the shorter block's end: the shorter block's grip.
+        const q = at(track, 3.1 * 72 - 2, 24)
+        press(q)
+        moveTo(offset(q, 36, 0))
+        release(offset(q, 36, 0))
+        fuzzyCompare(MovementPlan.block(shorter).duration, 1.1, 1e-9)
+    }
+
+    function test_lanesFillTheWidth_data() {
+        return bySize([{ tag: "72 px/s", pps: 72 }, { tag: "16 px/s", pps: 16 }])
+    }
+
+    function test_lanesFillTheWidth(data) {
+        setSize(data.w, data.h)
+        AppState.pixelsPerSecond = data.pps
+        MovementPlan.addBlock("axis1", 1)
+        const view = laneView()
+        verify(view.contentWidth >= view.width)
+        for (const name of ["timelineRuler", "timelineTrack_axis1", "timelineTrack_gripper"])
+            verify(item(name).width >= view.width, name)
+        compare(item("timelineTrack_axis1").width, view.contentWidth)
+        // A palette drop at the far right of a short plan lands there.
+        const track = lane("axis2")
+        const p = at(track, view.width - 30, 24)
+        startChipDrag("axis2", p)
+        release(p)
+        compare(MovementPlan.blockCount, 2)
+        fuzzyCompare(MovementPlan.blocks.get(1).startTime, AppState.snap((view.width - 30) / data.pps), 1e-9)
+    }
+
+    // The wheel over the lanes: sideways unless the lanes need vertical scrolling; Shift always
+    // sideways; Ctrl zooms around the pointer.
+    function test_wheel_data() {
+        return bySize([
+            { tag: "plain", modifiers: Qt.NoModifier },
+            { tag: "Shift", modifiers: Qt.ShiftModifier },
+            { tag: "Ctrl zooms in", modifiers: Qt.ControlModifier, zoom: 1 },
+            { tag: "Ctrl zooms out", modifiers: Qt.ControlModifier, zoom: -1 },
+        ])
+    }
+
+    function test_wheel(data) {
+        setSize(data.w, data.h)
+        MovementPlan.setDuration(MovementPlan.addBlock("gripper", 40), 2)
+        const view = laneView(), vertical = scroller()
+        const needsVertical = vertical.contentHeight > vertical.height
+        compare(needsVertical, data.h === 700)   // the smaller window cannot show every lane
+        view.contentX = 400
+        const track = lane("axis1")
+        const pointerX = 300
+        const p = track.mapToItem(view, 400 + pointerX, 24)
+        const timeUnder = (view.contentX + pointerX) / AppState.pixelsPerSecond
+        mouseWheel(view, pointerX, p.y, 0, data.zoom ? 120 * data.zoom : -120, Qt.NoButton, data.modifiers)
+        if (data.zoom) {
+            compare(AppState.pixelsPerSecond, data.zoom > 0 ? 72 * 1.2 : 72 / 1.2)
+            fuzzyCompare((view.contentX + pointerX) / AppState.pixelsPerSecond, timeUnder, 1e-6)
+            compare(vertical.contentY, 0)
+            return
+        }
+        compare(AppState.pixelsPerSecond, 72)
+        if (data.modifiers === Qt.NoModifier && needsVertical) {
+            compare(view.contentX, 400)
+            verify(vertical.contentY > 0)
+        } else {
+            compare(view.contentX, 460)
+            compare(vertical.contentY, 0)
+        }
+    }
+
+    function test_ctrlWheelStopsAtTheZoomLimits() {
+        AppState.pixelsPerSecond = 250
+        const view = laneView()
+        mouseWheel(view, 200, 60, 0, 360, Qt.NoButton, Qt.ControlModifier)
+        compare(AppState.pixelsPerSecond, 260)
+        AppState.pixelsPerSecond = 17
+        mouseWheel(view, 200, 60, 0, -360, Qt.NoButton, Qt.ControlModifier)
+        compare(AppState.pixelsPerSecond, 16)
+        compare(view.contentX, 0)
+    }
+
+    function test_rulerStaysInViewWhenTheLanesScroll() {
+        setSize(1120, 700)
+        MovementPlan.loadExample()
+        const vertical = scroller(), ruler = item("timelineRuler")
+        const rulerTop = ruler.mapToItem(window.contentItem, 0, 0).y
+        mouseWheel(laneView(), 200, 100, 0, -240)
+        verify(vertical.contentY > 0)
+        compare(ruler.mapToItem(window.contentItem, 0, 0).y, rulerTop)
+        compare(item("labelHeader").mapToItem(window.contentItem, 0, 0).y, rulerTop)
+        // A click on the ruler still moves the playhead.
+        mouseClick(ruler, 144, 14)
+        fuzzyCompare(MotionPreview.time, 2, 1e-9)
+    }
+
+    // Near the panel's right edge a drag scrolls the lanes; the dragged block goes along.
+    function test_edgeScrollWhileDragging_data() {
+        return bySize([{ tag: "a block", what: "block" }, { tag: "a chip", what: "chip" }])
+    }
+
+    function test_edgeScrollWhileDragging(data) {
+        setSize(data.w, data.h)
+        const view = laneView()
+        const id = MovementPlan.addBlock("axis2", 1)
+        const edge = view.mapToItem(window.contentItem, view.width - 10, 0).x
+        const y = at(lane("axis2"), 0, 24).y
+        if (data.what === "block") {
+            const p = blockGrabPoint(id)
+            press(p)
+            moveTo(offset(p, 10, 0))
+        } else {
+            startChipDrag("axis2", Qt.point(edge - 200, y))
+        }
+        moveTo(Qt.point(edge, y))
+        tryVerify(() => view.contentX > 200, 3000)
+        // Away from the edge the scrolling stops.
+        moveTo(Qt.point(edge - 300, y))
+        const stopped = view.contentX
+        wait(100)
+        compare(view.contentX, stopped)
+        release(Qt.point(edge - 300, y))
+        const pointerTime = (stopped + view.width - 10 - 300) / 72
+        if (data.what === "block")
+            verify(start(id) > pointerTime - 1 && start(id) < pointerTime, "moved to " + start(id))
+        else
+            fuzzyCompare(MovementPlan.blocks.get(1).startTime, AppState.snap(pointerTime), 0.02)
+    }
+
+    // A selection made outside the lanes scrolls them to show the block.
+    function test_selectionScrollsIntoView_data() {
+        return bySize([
+            { tag: "a card", via: "card" },
+            { tag: "Ctrl+D past the view", via: "duplicate" },
+            { tag: "a palette click", via: "chip" },
+            { tag: "undo", via: "undo" },
+        ])
+    }
+
+    function test_selectionScrollsIntoView(data) {
+        setSize(data.w, data.h)
+        const far = MovementPlan.addBlock("gripper", 60)
+        MovementPlan.setDuration(far, 2)
+        const near = MovementPlan.addBlock("axis1", 0)
+        const view = laneView(), vertical = scroller()
+        view.contentX = 0
+        if (data.via === "card") {
+            mouseClick(cardFor(far))
+        } else if (data.via === "duplicate") {
+            AppState.selectBlock(far)
+            view.contentX = 0
+            vertical.contentY = 0
+            keyClick(Qt.Key_D, Qt.ControlModifier)
+        } else if (data.via === "chip") {
+            mouseClick(chip("gripper"))
+        } else {
+            MovementPlan.setStartTime(far, 61)
+            AppState.selectBlock(near)
+            view.contentX = 0
+            vertical.contentY = 0
+            ProjectDocument.undo()
+        }
+        const shown = blockItem(AppState.selectedBlockId)
+        verify(AppState.selectedBlockId !== near)
+        const left = shown.mapToItem(view, 0, 0).x
+        verify(left >= 0 && left + shown.width <= view.width, "block at " + left)
+        const top = shown.mapToItem(vertical, 0, 0).y
+        verify(top >= item("timelineRuler").height && top + shown.height <= vertical.height,
+               "block top at " + top)
+    }
+
+    // The card of a block, once the list has laid out its delegates.
+    function cardFor(blockId) {
+        tryVerify(() => findChild(item("blockWorkspace"), "card" + blockId) !== null)
+        return item("card" + blockId)
+    }
+
+    // Escape during a drag or a resize: nothing is created, moved or resized, and the release
+    // that follows does nothing.
+    function test_escapeCancels_data() {
+        return [
+            { tag: "a palette drag", what: "chip" },
+            { tag: "a block move", what: "move" },
+            { tag: "a resize", what: "resize" },
+        ]
+    }
+
+    function test_escapeCancels(data) {
+        const id = MovementPlan.addBlock("axis2", 1)
+        AppState.selectBlock(id)
+        const before = MovementPlan.snapshot()
+        const steps = ProjectDocument.undoText
+        const track = lane("axis2")
+        let p
+        if (data.what === "chip") {
+            p = at(track, 400, 24)
+            startChipDrag("axis2", p)
+        } else {
+            p = data.what === "move" ? blockGrabPoint(id) : gripPoint(id)
+            press(p)
+            moveTo(offset(p, 40, 0))
+            p = offset(p, 80, 0)
+            moveTo(p)
+        }
+        keyClick(Qt.Key_Escape)
+        compare(AppState.dragging, false)
+        moveTo(offset(p, 30, 0))
+        release(offset(p, 30, 0))
+        compare(MovementPlan.snapshot(), before)
+        compare(ProjectDocument.undoText, steps)
+        fuzzyCompare(blockItem(id).x, 72, 1e-6)
+        compare(AppState.selectedBlockId, id)
+    }
+
+    function test_durationTextContrast() {
+        const id = MovementPlan.addBlock("axis3", 0)
+        MovementPlan.setDuration(id, 3)
+        const b = blockItem(id)
+        const luminance = (c) => {
+            const channel = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+            return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+        }
+        const contrast = (a, b) => {
+            const la = luminance(a), lb = luminance(b)
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+        }
+        for (const joint of RobotLibrary.joints) {
+            const other = MovementPlan.addBlock(joint.id, 10)
+            MovementPlan.setDuration(other, 3)
+            AppState.selectBlock(other)
+            const it = blockItem(other)
+            const text = findChild(it, "durationText")
+            verify(text.visible)
+            // The fill animates to its selected colour.
+            tryVerify(() => String(findChild(it, "fill").color)
+                            === String(Theme.blend(Theme.surface, it.accent, 0.42)))
+            const ratio = contrast(text.color, findChild(it, "fill").color)
+            verify(ratio >= 4.5, joint.id + ": " + ratio.toFixed(2))
+        }
+        verify(b)
+    }
+
+    // --- several blocks at once ---------------------------------------------------------------
+
+    function test_ctrlAndShiftClickAddToTheSelection() {
+        MovementPlan.loadExample()
+        const click = (id, modifiers) => {
+            const p = blockGrabPoint(id)
+            mouseClick(window.contentItem, p.x, p.y, Qt.LeftButton, modifiers)
+        }
+        click(1, Qt.NoModifier)
+        click(2, Qt.ControlModifier)
+        click(5, Qt.ShiftModifier)
+        compare(AppState.selectedBlockIds, [1, 2, 5])
+        compare(AppState.selectedBlockId, 5)
+        compare([blockItem(1).selected, blockItem(2).selected, blockItem(3).selected], [true, true, false])
+        click(2, Qt.ControlModifier)                  // Ctrl+click on a selected block takes it out
+        compare(AppState.selectedBlockIds, [1, 5])
+        // A card takes Ctrl+click too.
+        mouseClick(cardFor(3), 20, 20, Qt.LeftButton, Qt.ControlModifier)
+        compare(AppState.selectedBlockIds, [1, 5, 3])
+        verify(cardFor(1).selected && cardFor(3).selected && !cardFor(2).selected)
+        // A plain click on a member selects it alone.
+        click(1, Qt.NoModifier)
+        compare(AppState.selectedBlockIds, [1])
+    }
+
+    // The selection moves together by the same offset, none before 0 s, in one undo step.
+    function test_groupMove_data() {
+        return [
+            { tag: "right 72 px", group: [2, 4, 5], dx: 72, starts: [0, 1, 0, 8, 11.5] },
+            { tag: "left, stopped at 0 s", group: [4, 5], dx: -600, starts: [0, 0, 0, 0, 3.5] },
+            { tag: "left, a member already at 0 s", group: [2, 4], dx: -100, starts: [0, 0, 0, 7, 10.5] },
+        ]
+    }
+
+    function test_groupMove(data) {
+        MovementPlan.loadExample()
+        AppState.selectBlocks(data.group, 4)
+        const before = MovementPlan.snapshot()
+        const steps = ProjectDocument.undoText
+        const p = blockGrabPoint(4)
+        const end = offset(p, 4 * Math.sign(data.dx) + data.dx, 0)
+        press(p)
+        moveTo(offset(p, 4 * Math.sign(data.dx), 0))
+        moveTo(end)
+        // Every member follows during the move; the others stay.
+        compare(AppState.dragBlockIds.slice().sort(), data.group)
+        fuzzyCompare(blockItem(5).x, data.starts[4] * 72, 1.5)
+        compare(blockItem(1).x, 0)
+        if (data.dx > 0)
+            grabImage(window.contentItem).save("/tmp/timeline-groupmove.png")
+        release(end)
+        compare([1, 2, 3, 4, 5].map(id => start(id)), data.starts)
+        const moved = JSON.stringify(MovementPlan.snapshot()) !== JSON.stringify(before)
+        compare(ProjectDocument.undoText, moved ? "Undo: move " + data.group.length + " blocks" : steps)
+        if (moved) {
+            ProjectDocument.undo()
+            compare(MovementPlan.snapshot(), before)
+        }
+    }
+
+    function test_groupKeysAndTrash_data() {
+        return [
+            { tag: "Delete", how: "delete" },
+            { tag: "the trash bin", how: "trash" },
+            { tag: "Ctrl+D", how: "duplicate" },
+        ]
+    }
+
+    function test_groupKeysAndTrash(data) {
+        MovementPlan.loadExample()
+        const p1 = blockGrabPoint(2), p2 = blockGrabPoint(4)
+        mouseClick(window.contentItem, p1.x, p1.y)
+        mouseClick(window.contentItem, p2.x, p2.y, Qt.LeftButton, Qt.ControlModifier)
+        const before = MovementPlan.snapshot()
+        if (data.how === "delete") {
+            keyClick(Qt.Key_Delete)
+        } else if (data.how === "trash") {
+            press(p2)
+            moveTo(offset(p2, 10, 0))
+            moveTo(centre(item("trashBin")))
+            tryCompare(item("trashBin"), "hot", true)
+            compare(findChild(item("dragGhost"), "label").text, "2 blocks")
+            release(centre(item("trashBin")))
+        } else {
+            keyClick(Qt.Key_D, Qt.ControlModifier)
+        }
+        if (data.how === "duplicate") {
+            compare(MovementPlan.blockCount, 7)
+            // The group ran from 0 s to 10 s: the copies start 10 s later and are selected.
+            compare(AppState.selectedBlockIds, [6, 7])
+            compare(AppState.selectedBlockId, 7)
+            compare([start(6), start(7)], [10, 17])
+        } else {
+            compare(MovementPlan.blockCount, 3)
+            compare([MovementPlan.indexOf(2), MovementPlan.indexOf(4)], [-1, -1])
+            compare(AppState.selectionCount, 0)
+        }
+        ProjectDocument.undo()
+        compare(MovementPlan.snapshot(), before)
+    }
+
+    // A band on empty lane space selects every block it touches, on every lane it spans.
+    function test_bandSelects_data() {
+        return bySize([
+            { tag: "two lanes", from: ["axis1", 480], to: ["axis2", 560], modifiers: Qt.NoModifier,
+              selected: [2, 4] },
+            { tag: "with Ctrl, added", from: ["axis3", 760], to: ["gripper", 800],
+              modifiers: Qt.ControlModifier, selected: [1, 5] },
+        ])
+    }
+
+    function test_bandSelects(data) {
+        setSize(data.w, data.h)
+        MovementPlan.loadExample()
+        AppState.selectBlock(1)
+        scroller().contentY = 0
+        laneView().contentX = 0
+        const a = at(lane(data.from[0]), data.from[1], 3), b = at(lane(data.to[0]), data.to[1], 40)
+        mousePress(window.contentItem, a.x, a.y, Qt.LeftButton, data.modifiers)
+        mouseMove(window.contentItem, (a.x + b.x) / 2, (a.y + b.y) / 2, -1, Qt.LeftButton, data.modifiers)
+        mouseMove(window.contentItem, b.x, b.y, -1, Qt.LeftButton, data.modifiers)
+        verify(item("selectionBand").visible)
+        if (data.w === 1480 && data.modifiers === Qt.NoModifier)
+            grabImage(window.contentItem).save("/tmp/timeline-band.png")
+        mouseRelease(window.contentItem, b.x, b.y, Qt.LeftButton, data.modifiers)
+        compare(item("selectionBand").visible, false)
+        compare(AppState.selectedBlockIds.slice().sort(), data.selected)
+    }
+
+    function test_arrowKeysNudge_data() {
+        return [
+            { tag: "Right", key: Qt.Key_Right, modifiers: Qt.NoModifier, starts: [7.1, 10.6] },
+            { tag: "Shift+Right", key: Qt.Key_Right, modifiers: Qt.ShiftModifier, starts: [8, 11.5] },
+            { tag: "Left", key: Qt.Key_Left, modifiers: Qt.NoModifier, starts: [6.9, 10.4] },
+        ]
+    }
+
+    function test_arrowKeysNudge(data) {
+        MovementPlan.loadExample()
+        AppState.selectBlocks([4, 5], 5)
+        keyClick(data.key, data.modifiers)
+        fuzzyCompare(start(4), data.starts[0], 1e-9)
+        fuzzyCompare(start(5), data.starts[1], 1e-9)
+        compare(start(1), 0)
+        // None goes before 0 s.
+        AppState.selectBlocks([1, 4], 4)
+        keyClick(Qt.Key_Left, Qt.ShiftModifier)
+        compare(start(1), 0)
+        fuzzyCompare(start(4), data.starts[0], 1e-9)
+    }
+
+    function test_copyPasteAndSelectAll() {
+        MovementPlan.loadExample()
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        compare(AppState.selectionCount, 5)
+        AppState.selectBlocks([4, 5], 4)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        keyClick(Qt.Key_V, Qt.ControlModifier)
+        // After the end of the plan (11.5 s), keeping their 3.5 s distance, and selected.
+        compare(MovementPlan.blockCount, 7)
+        compare(AppState.selectedBlockIds, [6, 7])
+        compare([start(6), start(7)], [11.5, 15])
+        compare([MovementPlan.block(6).jointId, MovementPlan.block(7).commandId], ["axis1", "grip"])
+        compare(ProjectDocument.undoText, "Undo: paste 2 blocks")
+        ProjectDocument.undo()
+        compare(MovementPlan.blockCount, 5)
+    }
+
+    // Every target of the timeline names itself and its keys when the pointer rests on it.
+    function test_tooltips_data() {
+        return [
+            { tag: "block", tip: "blockTip", words: ["Axis-2 block", "Delete", "Ctrl+D", "double-click"] },
+            { tag: "grip", tip: "blockTip", words: ["Resize grip", "duration"] },
+            { tag: "lane", tip: "laneTip", words: ["Axis-3 lane", "Ctrl+wheel"] },
+            { tag: "ruler", tip: "rulerTip", words: ["Time ruler", "playhead"] },
+            { tag: "trash", tip: "trashTip", words: ["Trash", "Delete"] },
+            { tag: "chip", tip: "chipTip", words: ["Gripper block", "click", "Drag"] },
+            { tag: "Fit", tip: "tip", words: ["Fit"] },
+            { tag: "Clear", tip: "tip", words: ["Remove every block", "Undo"] },
+            { tag: "zoom", tip: "zoomTip", words: ["Zoom", "Ctrl+wheel"] },
+            { tag: "snap", tip: "snapTip", words: ["0.1 s", "arrow keys"] },
+        ]
+    }
+
+    function test_tooltips(data) {
+        const id = MovementPlan.addBlock("axis2", 1)
+        MovementPlan.setDuration(id, 2)
+        const b = blockItem(id)
+        const targets = {
+            block: [b, 20, 19], grip: [b, b.width - 3, 19], lane: [lane("axis3"), 600, 24],
+            ruler: [item("timelineRuler"), 300, 14], trash: [item("trashBin"), 50, 50],
+            chip: [chip("gripper"), 70, 30], Fit: [item("fitButton"), 20, 12],
+            Clear: [item("clearButton"), 20, 12], zoom: [item("zoomSlider"), 40, 10],
+            snap: [item("snapCheckBox"), 10, 10],
+        }
+        const [target, x, y] = targets[data.tag]
+        mouseMove(target, x - 2, y)
+        mouseMove(target, x, y)
+        const tip = findChild(data.tag === "block" || data.tag === "grip" ? b : target, data.tip)
+                    || findChild(window.contentItem, data.tip)
+        verify(tip, data.tip)
+        tryCompare(tip, "visible", true, 3000)
+        for (const word of data.words)
+            verify(tip.text.indexOf(word) >= 0, "'" + word + "' in " + tip.text)
+        mouseMove(window.contentItem, 5, 5)
     }
 }

@@ -86,9 +86,9 @@ TestCase {
         MovementPlan.loadExample()   // ends at 11.5 s
         AppState.snapEnabled = data.snap
         const area = item("laneArea")
-        area.contentX = data.scroll || 0
         const selected = MovementPlan.blocks.get(0).blockId
-        AppState.selectBlock(selected)
+        AppState.selectBlock(selected)   // before scrolling: a new selection scrolls into view
+        area.contentX = data.scroll || 0
         click(onRuler(data.x))
         fuzzyCompare(MotionPreview.time, data.time, 1e-9)
         fuzzyCompare(item("playhead").x, data.time * 72, 1e-6)
