@@ -1,28 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import TolvekArm
+import Orvane.Common
 
-// The timeline's themed tooltip: what the thing under the pointer is and how to use it. Shown
-// after a short rest while `shown` holds; placed at (x, y) in its parent's coordinates.
-ToolTip {
-    id: tip
-
+// The timeline's tooltip: the app's themed tooltip, shown while `shown` holds and it has a
+// text, at (x, y) in its parent's coordinates. It stays up longer, as lane tips are long.
+AppToolTip {
     property bool shown: false
 
     visible: shown && text !== ""
-    delay: 600
     timeout: 8000
-    contentItem: Text {
-        text: tip.text
-        color: Theme.textPrimary
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontSmall
-        lineHeight: 1.15
-    }
-    background: Rectangle {
-        radius: Theme.radiusSmall
-        color: Theme.surfaceHigh
-        border.width: 1
-        border.color: Theme.borderStrong
-    }
 }
