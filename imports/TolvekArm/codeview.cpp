@@ -75,7 +75,13 @@ void CodeView::updateUploadFacts()
     if (!m_library)
         return;
     QVariantList facts;
+    QStringList summary;
     for (const UploadFacts::Fact &fact : UploadFacts::facts(m_library->model())) {
+        // The wiring and the power supply do not fit one line; they are in the open card.
+        if (fact.key != QLatin1String("wiring") && fact.key != QLatin1String("power"))
+            summary.append(fact.key == QLatin1String("address")
+                               ? QStringLiteral("I2C ") + fact.value
+                               : fact.value);
         facts.append(QVariantMap{{QStringLiteral("key"), fact.key},
                                  {QStringLiteral("label"), fact.label},
                                  {QStringLiteral("value"), fact.value},
@@ -84,6 +90,7 @@ void CodeView::updateUploadFacts()
     if (facts == m_uploadFacts)
         return;
     m_uploadFacts = facts;
+    m_uploadSummary = summary.join(QStringLiteral(" · "));
     emit uploadFactsChanged();
 }
 

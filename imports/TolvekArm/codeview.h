@@ -24,6 +24,8 @@ class CodeView : public QObject
 
     // UploadFacts::facts of the current model: records { key, label, value, detail }.
     Q_PROPERTY(QVariantList uploadFacts READ uploadFacts NOTIFY uploadFactsChanged)
+    // The facts' values in one line, for the closed card: "Arduino Uno · … · 0x40".
+    Q_PROPERTY(QString uploadSummary READ uploadSummary NOTIFY uploadFactsChanged)
     // The "Before you upload" card is open; kept in the settings. Open at first.
     Q_PROPERTY(bool uploadCardExpanded READ uploadCardExpanded WRITE setUploadCardExpanded
                    NOTIFY uploadCardExpandedChanged)
@@ -36,6 +38,7 @@ public:
     static CodeView *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     [[nodiscard]] QVariantList uploadFacts() const { return m_uploadFacts; }
+    [[nodiscard]] QString uploadSummary() const { return m_uploadSummary; }
     [[nodiscard]] bool uploadCardExpanded() const { return m_uploadCardExpanded; }
     void setUploadCardExpanded(bool expanded);
     [[nodiscard]] QVariantList issueRows() const { return m_issueRows; }
@@ -58,6 +61,7 @@ private:
     QPointer<MovementPlan> m_plan;
     QPointer<RobotLibrary> m_library;
     QVariantList m_uploadFacts;
+    QString m_uploadSummary;
     QVariantList m_issueRows;
     bool m_uploadCardExpanded = true;
 };
