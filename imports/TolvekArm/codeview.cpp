@@ -50,6 +50,11 @@ void CodeView::setUploadCardExpanded(bool expanded)
     emit uploadCardExpandedChanged();
 }
 
+bool CodeView::savedUploadCardExpanded() const
+{
+    return QSettings().value(EXPANDED_KEY, true).toBool();
+}
+
 QString CodeView::labelOf(const PlanMath::Block &block) const
 {
     const RobotModels::Joint *joint =

@@ -43,6 +43,9 @@ public:
     void setUploadCardExpanded(bool expanded);
     [[nodiscard]] QVariantList issueRows() const { return m_issueRows; }
 
+    // Whether the next run starts with the card open, as the settings hold it now.
+    Q_INVOKABLE [[nodiscard]] bool savedUploadCardExpanded() const;
+
     // "⟨joint name⟩ · ⟨start time, two decimals⟩ s" of a block of the plan, e.g.
     // "Axis-2 · 3.20 s"; "" for a block that is not there.
     Q_INVOKABLE [[nodiscard]] QString blockLabel(int blockId) const;

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -96,26 +97,12 @@ SketchDocument::SketchDocument(QObject *parent) : QObject(parent) {}
 
 SketchDocument::~SketchDocument() = default;
 
-QTextDocument *SketchDocument::textDocument() const
-{
-    return m_document ? m_document->textDocument() : nullptr;
-}
-
 void SketchDocument::setDocument(QQuickTextDocument *document)
 {
     if (m_document == document)
         return;
-    delete m_highlighter;
-    m_highlighter = nullptr;
     m_document = document;
-    if (QTextDocument *doc = textDocument()) {
-        doc->setUndoRedoEnabled(false);
-        m_highlighter = new SketchSyntaxHighlighter(this, doc);
-        m_highlighter->setParent(this);
-        m_highlighter->setColors(m_colors);
-        m_highlighter->setMatchColors(m_matchColor, m_currentMatchColor);
-        fillDocument(doc, m_text);
-    }
+    useTextDocument(document ? document->textDocument() : nullptr);
     emit documentChanged();
 }
 
@@ -124,10 +111,41 @@ void SketchDocument::setNumbersDocument(QQuickTextDocument *document)
     if (m_numbersDocument == document)
         return;
     m_numbersDocument = document;
-    if (m_numbersDocument && m_numbersDocument->textDocument())
-        m_numbersDocument->textDocument()->setUndoRedoEnabled(false);
-    fillNumbers();
+    useNumbersDocument(document ? document->textDocument() : nullptr);
     emit numbersDocumentChanged();
+}
+
+void SketchDocument::setTextDocuments(QTextDocument *text, QTextDocument *numbers)
+{
+    useTextDocument(text);
+    useNumbersDocument(numbers);
+}
+
+void SketchDocument::useTextDocument(QTextDocument *document)
+{
+    if (m_textDocument == document)
+        return;
+    delete m_highlighter;
+    m_highlighter = nullptr;
+    m_textDocument = document;
+    if (document) {
+        document->setUndoRedoEnabled(false);
+        m_highlighter = new SketchSyntaxHighlighter(this, document);
+        m_highlighter->setParent(this);
+        m_highlighter->setColors(m_colors);
+        m_highlighter->setMatchColors(m_matchColor, m_currentMatchColor);
+        fillDocument(document, m_text);
+    }
+}
+
+void SketchDocument::useNumbersDocument(QTextDocument *document)
+{
+    if (m_numbersTextDocument == document)
+        return;
+    m_numbersTextDocument = document;
+    if (document)
+        document->setUndoRedoEnabled(false);
+    fillNumbers();
 }
 
 void SketchDocument::setColors(const QVariantMap &colors)
@@ -183,10 +201,16 @@ int SketchDocument::lineCount() const
     return int(m_text.count(u'\n') + 1);
 }
 
-void SketchDocument::fillDocument(QTextDocument *document, const QString &text) const
+QTextBlockFormat SketchDocument::lineFormat() const
 {
     QTextBlockFormat lines;
     lines.setLineHeight(m_lineHeight, QTextBlockFormat::FixedHeight);
+    return lines;
+}
+
+void SketchDocument::fillDocument(QTextDocument *document, const QString &text) const
+{
+    const QTextBlockFormat lines = lineFormat();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -200,7 +224,7 @@ void SketchDocument::fillDocument(QTextDocument *document, const QString &text) 
 
 void SketchDocument::fillNumbers()
 {
-    if (!m_numbersDocument || !m_numbersDocument->textDocument())
+    if (!m_numbersTextDocument)
         return;
     const int count = lineCount();
     QString numbers;
@@ -210,7 +234,7 @@ void SketchDocument::fillNumbers()
             numbers += u'\n';
         numbers += QString::number(line);
     }
-    fillDocument(m_numbersDocument->textDocument(), numbers);
+    fillDocument(m_numbersTextDocument, numbers);
 }
 
 int SketchDocument::replaceText(const QString &text, int topLine)
@@ -219,7 +243,6 @@ int SketchDocument::replaceText(const QString &text, int topLine)
         return std::clamp(topLine, 0, lineCount() - 1);
     const qsizetype kept = TextFind::keptTopLine(m_text, text, topLine);
     const qsizetype previousStart = currentMatchStart();
-    const int previousLines = lineCount();
     m_text = text;
     // Matches first: the highlighter paints from them while the document fills.
     m_matches = TextFind::findAll(m_text, m_findText);
@@ -229,7 +252,9 @@ int SketchDocument::replaceText(const QString &text, int topLine)
                                                           : lineStart(m_findOriginLine));
     if (QTextDocument *doc = textDocument())
         fillDocument(doc, m_text);
-    if (lineCount() != previousLines || m_numbersDocument)
+    // The numbers only change with the number of lines.
+    if (m_numbersTextDocument
+        && (m_numbersTextDocument->blockCount() != lineCount() || m_numbersTextDocument->isEmpty()))
         fillNumbers();
     emit textChanged();
     emit matchesChanged();
@@ -336,25 +361,64 @@ QVariantList SketchDocument::matchRanges() const
     return ranges;
 }
 
-void SketchDocument::rehighlightLineAt(qsizetype position)
+void SketchDocument::recolourLines(int fromPosition, int toPosition)
 {
     QTextDocument *doc = textDocument();
-    if (!m_highlighter || !doc || position < 0)
+    if (!m_highlighter || !doc || fromPosition < 0 || toPosition < fromPosition)
         return;
-    const QTextBlock block = doc->findBlock(int(position));
-    if (block.isValid())
-        m_highlighter->rehighlightBlock(block);
+    // Setting the lines' own block format again changes nothing but makes the document report
+    // the range as changed: the highlighter colours those lines while the document is still
+    // inside its change, so the layout follows once for the whole range. (rehighlight() and
+    // rehighlightBlock() make the layout follow after every line, which grows with the
+    // document: over ten times slower on a 1 000-line sketch.)
+    QTextCursor cursor(doc);
+    cursor.setPosition(std::min(fromPosition, doc->characterCount() - 1));
+    cursor.setPosition(std::min(toPosition, doc->characterCount() - 1), QTextCursor::KeepAnchor);
+    cursor.setBlockFormat(lineFormat());
+}
+
+void SketchDocument::rehighlightLineAt(qsizetype position)
+{
+    if (position >= 0)
+        recolourLines(int(position), int(position));
 }
 
 void SketchDocument::rehighlightLinesWith(const QString &before, const QString &after)
 {
-    QTextDocument *doc = textDocument();
-    if (!m_highlighter || !doc || (before.isEmpty() && after.isEmpty()))
-        return;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QString line = block.text();
-        if ((!before.isEmpty() && line.contains(before, Qt::CaseInsensitive))
-            || (!after.isEmpty() && line.contains(after, Qt::CaseInsensitive)))
-            m_highlighter->rehighlightBlock(block);
+    // From the first to the last line where either query occurs.
+    qsizetype first = -1, last = -1;
+    for (const QString &query : {before, after}) {
+        if (query.isEmpty())
+            continue;
+        const qsizetype head = m_text.indexOf(query, 0, Qt::CaseInsensitive);
+        if (head < 0)
+            continue;
+        const qsizetype tail = m_text.lastIndexOf(query, -1, Qt::CaseInsensitive);
+        first = first < 0 ? head : std::min(first, head);
+        last = std::max(last, tail + query.size());
     }
+    if (first >= 0)
+        recolourLines(int(first), int(last));
+}
+
+QVariantMap SketchDocument::formatAt(int position) const
+{
+    QTextDocument *doc = textDocument();
+    if (!doc || position < 0 || position >= doc->characterCount())
+        return {};
+    const QTextBlock block = doc->findBlock(position);
+    const int offset = position - block.position();
+    const auto name = [](const QBrush &brush) {
+        if (brush.style() == Qt::NoBrush)
+            return QString();
+        const QColor color = brush.color();
+        return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    };
+    QTextCharFormat format = block.charFormat();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (offset >= range.start && offset < range.start + range.length)
+            format = range.format;
+    }
+    return {{QStringLiteral("color"), name(format.foreground())},
+            {QStringLiteral("background"), name(format.background())}};
 }

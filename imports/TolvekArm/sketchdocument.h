@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickTextDocument>
 #include <QString>
+#include <QTextBlockFormat>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -72,6 +73,10 @@ public:
     [[nodiscard]] int lineHeight() const { return m_lineHeight; }
     void setLineHeight(int height);
 
+    // The documents themselves, for C++ users without text items (the benchmark): the same as
+    // setting `document` and `numbersDocument`.
+    void setTextDocuments(QTextDocument *text, QTextDocument *numbers);
+
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] int lineCount() const;
 
@@ -94,6 +99,9 @@ public:
     Q_INVOKABLE void findPrevious();
     // The position where line `line` (from 0) starts, -1 outside the text.
     Q_INVOKABLE [[nodiscard]] int lineStart(int line) const;
+    // What is painted at `position`: { color, background } as colour names ("#rrggbb" or
+    // "#aarrggbb" with transparency; "" for none). For tests, which cannot see the layout.
+    Q_INVOKABLE [[nodiscard]] QVariantMap formatAt(int position) const;
     // The match ranges as [start, end] pairs, for tests and the benchmark.
     Q_INVOKABLE [[nodiscard]] QVariantList matchRanges() const;
 
@@ -113,8 +121,14 @@ signals:
     void currentMatchChanged();
 
 private:
-    [[nodiscard]] QTextDocument *textDocument() const;
+    [[nodiscard]] QTextDocument *textDocument() const { return m_textDocument; }
+    void useTextDocument(QTextDocument *document);
+    void useNumbersDocument(QTextDocument *document);
+    [[nodiscard]] QTextBlockFormat lineFormat() const;
     void fillDocument(QTextDocument *document, const QString &text) const;
+    // Colours the lines from the one holding `fromPosition` to the one holding `toPosition`
+    // again, in one pass.
+    void recolourLines(int fromPosition, int toPosition);
     void fillNumbers();
     void refind(qsizetype fromPosition);
     void setCurrent(qsizetype index);
@@ -124,6 +138,8 @@ private:
 
     QPointer<QQuickTextDocument> m_document;
     QPointer<QQuickTextDocument> m_numbersDocument;
+    QPointer<QTextDocument> m_textDocument;
+    QPointer<QTextDocument> m_numbersTextDocument;
     SketchSyntaxHighlighter *m_highlighter = nullptr;
     QVariantMap m_colors;
     QColor m_matchColor{0x7C, 0x9C, 0xF5, 0x55};
