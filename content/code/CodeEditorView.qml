@@ -318,9 +318,9 @@ Rectangle {
             selectedTextColor: Theme.textPrimary
             font.family: Theme.monoFamily
             font.pixelSize: 12
-            // Follows the end of a selection dragged past the edge of the view.
+            // Follows the end of a selection dragged past the edge of the view, and the keyboard.
             onCursorRectangleChanged: {
-                if (selectedText !== "")
+                if (selectedText !== "" || activeFocus)
                     flick.reveal(x + cursorRectangle.x, y + cursorRectangle.y,
                                  cursorRectangle.width, cursorRectangle.height, false)
             }

@@ -637,4 +637,21 @@ TestCase {
         keyClick(Qt.Key_C, Qt.ControlModifier)
         compare(Clipboard.text(), "first line\nsecond line\nthird line\nfourth")
     }
+
+    // With the text focused, the keyboard moves through it and the view follows.
+    function test_keyboardMovesTheView() {
+        const lines = []
+        for (let i = 1; i <= 200; ++i)
+            lines.push("line " + i)
+        const editor = makeEditor(lines.join("\n"))
+        const text = findChild(editor, "sketchText")
+        mouseClick(text, 5, 5)
+        verify(text.activeFocus)
+        compare(editor.topLine, 0)
+        keyClick(Qt.Key_End, Qt.ControlModifier)
+        verify(editor.topLine > 170, editor.topLine)
+        keyClick(Qt.Key_Home, Qt.ControlModifier | Qt.ShiftModifier)
+        compare(editor.topLine, 0)
+        compare(editor.selectedText.length, editor.text.length)
+    }
 }
