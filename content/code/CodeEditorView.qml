@@ -30,7 +30,7 @@ Rectangle {
     readonly property int lineCount: sketch.lineCount
     // The line at the top of the view (from 0).
     readonly property int topLine: Math.max(0, Math.min(lineCount - 1,
-                                                        Math.round(flick.contentY / lineHeight)))
+                                                        Math.round((flick.contentY - 6) / lineHeight)))
     readonly property bool findOpen: findBar.visible
     readonly property alias sketch: sketch
     readonly property alias selectedText: edit.selectedText

@@ -504,7 +504,12 @@ TestCase {
         const lineAt = index => AppState.generatedCode.split("\n")[index]
         const topText = lineAt(top)
 
-        // Only lines below change: the same line stays at the top.
+        // Only lines below change: the same line stays at the top, also while the text has the
+        // keyboard focus.
+        const text = findChild(editor, "sketchText")
+        mouseClick(text, 20, text.positionToRectangle(editor.sketch.lineStart(top + 5)).y + 8)
+        verify(text.activeFocus)
+        compare(editor.topLine, top)
         RobotLibrary.setModelProperty("holdRefreshMs", 500)
         click(part("generateButton"))
         verify(AppState.generatedCode.indexOf("500UL") >= 0)
