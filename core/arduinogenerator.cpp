@@ -140,13 +140,15 @@ const QString RUNTIME_TAIL =
     if (commanded[s]) writeServoAngle(s, targetAngleDeg[s], force);
   }
 })sketch");
+// The baud rate and the completion messages go in from the module's constants, which the
+// "Before you upload" facts read as well.
 const QString MAIN = QStringLiteral(R"sketch(
 // ===========================================================================
 // 4. Arduino entry points
 // ===========================================================================
 
 void setup() {
-  Serial.begin(115200);
+  Serial.begin(%1);
 
   for (uint8_t s = 0; s < SERVO_COUNT; s++) {
     lastWrittenTicks[s] = 0;
@@ -199,9 +201,9 @@ void loop() {
         applyPlanAt(elapsedMs, true);     // one forced write, exactly on target
         if (RELEASE_AFTER_SEQUENCE) {
           releaseAllServos();
-          Serial.println(F("Sequence complete - servos released."));
+          Serial.println(F("%2"));
         } else {
-          Serial.println(F("Sequence complete - holding final pose."));
+          Serial.println(F("%3"));
         }
         return;
       }
@@ -219,7 +221,10 @@ void loop() {
   }
 
   applyPlanAt(elapsedMs, force);
-})sketch");
+})sketch")
+                         .arg(QString::number(SERIAL_BAUD),
+                              COMPLETION_MESSAGE_RELEASED.toString(),
+                              COMPLETION_MESSAGE_HOLDING.toString());
 
 const QString EASE_IN_OUT = QStringLiteral("easeInOut");
 
@@ -792,6 +797,11 @@ Validator::Issue unwritablePlanIssue()
     return issue;
 }
 
+QString completionMessage(bool releaseAfterSequence)
+{
+    return (releaseAfterSequence ? COMPLETION_MESSAGE_RELEASED : COMPLETION_MESSAGE_HOLDING).toString();
+}
+
 QString buildMainSection()
 {
     return MAIN;
@@ -821,8 +831,9 @@ QString generate(const QList<PlanMath::Block> &blocks, const RobotModel *model,
     QStringList pieces{buildHeader(model, timeline, moves),
                        QString(),
                        QStringLiteral("#include <Wire.h>"),
-                       QStringLiteral("#include <Adafruit_PWMServoDriver.h>   // Library Manager: "
-                                      "\"Adafruit PWM Servo Driver\""),
+                       QStringLiteral("#include <") + DRIVER_LIBRARY_HEADER.toString()
+                           + QStringLiteral(">   // Library Manager: \"")
+                           + DRIVER_LIBRARY_SEARCH.toString() + u'"',
                        QString(),
                        buildConfigSection(model),
                        QString(),

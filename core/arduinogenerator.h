@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 // Turns a validated movement plan into the complete Arduino sketch (Uno + PCA9685) and a plan
 // with errors into a rejection notice. Pure functions: they read their arguments and return text.
@@ -17,6 +18,26 @@ inline constexpr int UPDATE_INTERVAL_MS = 20;
 
 // Rows an 8-bit row counter can address; a longer table gets 16-bit counting.
 inline constexpr qsizetype MAX_ROWS_8BIT = 255;
+
+// The serial port's speed that setup() opens, baud.
+inline constexpr int SERIAL_BAUD = 115200;
+
+// The one line the sketch prints on the serial port when the sequence has run: with the servos
+// released after it, or holding the final pose.
+inline constexpr QStringView COMPLETION_MESSAGE_RELEASED = u"Sequence complete - servos released.";
+inline constexpr QStringView COMPLETION_MESSAGE_HOLDING = u"Sequence complete - holding final pose.";
+
+// The PWM driver library the sketch includes: the name to search for in the Arduino Library
+// Manager (the include line's comment), the name it is listed under there, the library it
+// depends on, and its header.
+inline constexpr QStringView DRIVER_LIBRARY_SEARCH = u"Adafruit PWM Servo Driver";
+inline constexpr QStringView DRIVER_LIBRARY_NAME = u"Adafruit PWM Servo Driver Library";
+inline constexpr QStringView DRIVER_LIBRARY_DEPENDENCY = u"Adafruit BusIO";
+inline constexpr QStringView DRIVER_LIBRARY_HEADER = u"Adafruit_PWMServoDriver.h";
+
+// The message the sketch prints when its sequence is complete, for a model that releases the
+// servos afterwards or not.
+[[nodiscard]] QString completionMessage(bool releaseAfterSequence);
 
 // One row of the chronological move table: one timeline segment.
 struct MoveRow

@@ -136,40 +136,72 @@ QString span(const QString &color, QStringView text)
     return out;
 }
 
-QString classifyWord(QStringView word, QStringView nextChar, const Colors &colors)
+TokenKind classifyWordKind(QStringView word, QStringView nextChar)
 {
     if (contains(kKeywords, word))
-        return colors.keyword;
+        return TokenKind::Keyword;
     if (contains(kTypes, word))
-        return colors.type;
+        return TokenKind::Type;
     if (word.size() > 1) {
         const bool hasCapital = std::any_of(word.begin(), word.end(), [](QChar c) {
             return c.unicode() >= u'A' && c.unicode() <= u'Z';
         });
         if (hasCapital && word.toString().toUpper() == word)
-            return colors.constant;
+            return TokenKind::Constant;
     }
     if (nextChar.startsWith(u'('))
+        return TokenKind::Func;
+    return TokenKind::Text;
+}
+
+QString classifyWord(QStringView word, QStringView nextChar, const Colors &colors)
+{
+    return colorOf(classifyWordKind(word, nextChar), colors);
+}
+
+const QString &colorOf(TokenKind kind, const Colors &colors)
+{
+    switch (kind) {
+    case TokenKind::Comment:
+        return colors.comment;
+    case TokenKind::Keyword:
+        return colors.keyword;
+    case TokenKind::Type:
+        return colors.type;
+    case TokenKind::Number:
+        return colors.number;
+    case TokenKind::String:
+        return colors.string;
+    case TokenKind::Preprocessor:
+        return colors.preprocessor;
+    case TokenKind::Constant:
+        return colors.constant;
+    case TokenKind::Func:
         return colors.func;
+    case TokenKind::Punctuation:
+        return colors.punctuation;
+    case TokenKind::Text:
+        break;
+    }
     return colors.text;
 }
 
-LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &colors)
+namespace {
+
+// One left-to-right pass over a line; `sink(kind, start, length)` receives every token in order.
+// Returns whether the line ends inside a block comment.
+template <typename Sink> bool scanLine(QStringView line, bool inBlockComment, Sink &&sink)
 {
-    LineResult result;
-    QString &out = result.html;
     const qsizetype n = line.size();
-    out.reserve(n * 6);
     qsizetype pos = 0;
 
     if (inBlockComment) {
         const qsizetype close = line.indexOf(u"*/");
         if (close < 0) {
-            appendSpan(out, colors.comment, line);
-            result.inBlockComment = true;
-            return result;
+            sink(TokenKind::Comment, 0, n);
+            return true;
         }
-        appendSpan(out, colors.comment, line.first(close + 2));
+        sink(TokenKind::Comment, 0, close + 2);
         pos = close + 2;
     }
 
@@ -188,19 +220,18 @@ LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &co
 
         // 1. Line comment: the rest of the line.
         if (c == u'/' && pos + 1 < n && line[pos + 1] == u'/') {
-            appendSpan(out, colors.comment, line.sliced(pos));
-            break;
+            sink(TokenKind::Comment, pos, n - pos);
+            return false;
         }
 
         // 2. Block comment; the search starts behind "/*", so "/*/" does not close itself.
         if (c == u'/' && pos + 1 < n && line[pos + 1] == u'*') {
             const qsizetype close = line.indexOf(u"*/", pos + 2);
             if (close < 0) {
-                appendSpan(out, colors.comment, line.sliced(pos));
-                result.inBlockComment = true;
-                break;
+                sink(TokenKind::Comment, pos, n - pos);
+                return true;
             }
-            appendSpan(out, colors.comment, line.sliced(pos, close + 2 - pos));
+            sink(TokenKind::Comment, pos, close + 2 - pos);
             pos = close + 2;
             continue;
         }
@@ -211,11 +242,11 @@ LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &co
                 qsizetype end = pos + 1;
                 while (end < n && isIdentifierChar(line[end]))
                     ++end;
-                appendSpan(out, colors.preprocessor, line.sliced(pos, end - pos));
+                sink(TokenKind::Preprocessor, pos, end - pos);
                 directiveSeen = true;
                 pos = end;
             } else {
-                appendSpan(out, colors.punctuation, line.sliced(pos, 1));
+                sink(TokenKind::Punctuation, pos, 1);
                 ++pos;
             }
             continue;
@@ -225,10 +256,10 @@ LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &co
         if (directiveSeen && c == u'<') {
             const qsizetype close = line.indexOf(u'>', pos + 1);
             if (close < 0) {
-                appendSpan(out, colors.punctuation, line.sliced(pos, 1));
+                sink(TokenKind::Punctuation, pos, 1);
                 ++pos;
             } else {
-                appendSpan(out, colors.string, line.sliced(pos, close + 1 - pos));
+                sink(TokenKind::String, pos, close + 1 - pos);
                 pos = close + 1;
             }
             continue;
@@ -249,7 +280,7 @@ LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &co
                     break;
             }
             end = std::min(end, n);
-            appendSpan(out, colors.string, line.sliced(pos, end - pos));
+            sink(TokenKind::String, pos, end - pos);
             pos = end;
             continue;
         }
@@ -259,7 +290,7 @@ LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &co
             qsizetype end = pos + 1;
             while (end < n && isNumberChar(line[end]))
                 ++end;
-            appendSpan(out, colors.number, line.sliced(pos, end - pos));
+            sink(TokenKind::Number, pos, end - pos);
             pos = end;
             continue;
         }
@@ -270,8 +301,7 @@ LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &co
             while (end < n && isIdentifierChar(line[end]))
                 ++end;
             const QStringView next = end < n ? line.sliced(end, 1) : QStringView();
-            appendSpan(out, classifyWord(line.sliced(pos, end - pos), next, colors),
-                       line.sliced(pos, end - pos));
+            sink(classifyWordKind(line.sliced(pos, end - pos), next), pos, end - pos);
             pos = end;
             continue;
         }
@@ -285,9 +315,32 @@ LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &co
                 break;
             ++end;
         }
-        appendSpan(out, colors.punctuation, line.sliced(pos, end - pos));
+        sink(TokenKind::Punctuation, pos, end - pos);
         pos = end;
     }
+    return false;
+}
+
+} // namespace
+
+LineTokens tokenizeLine(QStringView line, bool inBlockComment)
+{
+    LineTokens result;
+    result.inBlockComment =
+        scanLine(line, inBlockComment, [&result](TokenKind kind, qsizetype start, qsizetype length) {
+            result.tokens.append({start, length, kind});
+        });
+    return result;
+}
+
+LineResult highlightLine(QStringView line, bool inBlockComment, const Colors &colors)
+{
+    LineResult result;
+    result.html.reserve(line.size() * 6);
+    result.inBlockComment = scanLine(
+        line, inBlockComment, [&](TokenKind kind, qsizetype start, qsizetype length) {
+            appendSpan(result.html, colorOf(kind, colors), line.sliced(start, length));
+        });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -37,6 +38,39 @@ struct LineResult
     friend bool operator==(const LineResult &, const LineResult &) = default;
 };
 
+// What a token is; each kind has its colour in Colors.
+enum class TokenKind {
+    Comment,
+    Keyword,
+    Type,
+    Number,
+    String,
+    Preprocessor,
+    Constant,
+    Func,
+    Punctuation,
+    Text,
+};
+
+// One token of a line: `length` UTF-16 code units from `start`.
+struct Token
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    TokenKind kind = TokenKind::Text;
+
+    friend bool operator==(const Token &, const Token &) = default;
+};
+
+// The tokens of one line, in order and covering it without gaps.
+struct LineTokens
+{
+    QList<Token> tokens;
+    bool inBlockComment = false; // the line ends inside an unclosed block comment
+
+    friend bool operator==(const LineTokens &, const LineTokens &) = default;
+};
+
 // The 43 words coloured as keywords and the 20 coloured as types.
 [[nodiscard]] const QStringList &keywords();
 [[nodiscard]] const QStringList &types();
@@ -45,6 +79,17 @@ struct LineResult
 // order; a text ending with a line feed yields a last, empty string. The block-comment state
 // starts outside and is handed from each line to the next.
 [[nodiscard]] QStringList highlightDocument(const QString &text, const Colors &colors);
+
+// The tokens of one line, given whether it begins inside a block comment: the same split as
+// highlightLine, for a view that colours the text itself. An empty line outside a comment has
+// no tokens, inside one a single empty comment token.
+[[nodiscard]] LineTokens tokenizeLine(QStringView line, bool inBlockComment);
+
+// The colour of a token kind.
+[[nodiscard]] const QString &colorOf(TokenKind kind, const Colors &colors);
+
+// The kind of an identifier, by the rules of classifyWord.
+[[nodiscard]] TokenKind classifyWordKind(QStringView word, QStringView nextChar);
 
 // One line, given whether it begins inside a block comment. An empty line outside a comment
 // gives the empty text, inside one an empty comment span.

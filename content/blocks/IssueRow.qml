@@ -3,9 +3,12 @@ import TolvekArm
 import Orvane.Common
 
 // One finding of the validator: its title, message and (unless compact) hint, tinted by
-// severity. A click selects the first block the finding names and does nothing else.
+// severity. A click selects the first block the finding names and reports it (`activated`).
 Rectangle {
     id: root
+
+    // After a click has selected the first block; a row that names no block does not emit it.
+    signal activated(int blockId)
 
     // The Issue record shown; undefined shows an empty warning-toned row.
     property var issue: undefined
@@ -90,8 +93,10 @@ Rectangle {
         hoverEnabled: true
         cursorShape: root.firstBlockId !== -1 ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: {
-            if (root.firstBlockId !== -1)
+            if (root.firstBlockId !== -1) {
                 AppState.selectBlock(root.firstBlockId)
+                root.activated(root.firstBlockId)
+            }
         }
     }
 

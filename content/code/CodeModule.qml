@@ -88,6 +88,38 @@ Item {
         font.bold: true
         text: "Regenerate"
     }
+    TextMetrics {
+        id: copyMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSmall
+        text: "Copy code"
+    }
+    TextMetrics {
+        id: copiedMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSmall
+        text: "Copied"
+    }
+
+    // A rejection notice is shown, and the live plan has no errors any more.
+    readonly property bool nowValid: hasCode && !AppState.codeValid && !blocked
+
+    // Ctrl+F finds in the sketch; F3 and Shift+F3 walk the matches, wherever the focus is.
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible && root.hasCode
+        onActivated: editor.openFind()
+    }
+    Shortcut {
+        sequence: "F3"
+        enabled: root.visible && root.hasCode && editor.findOpen
+        onActivated: editor.findNext()
+    }
+    Shortcut {
+        sequence: "Shift+F3"
+        enabled: root.visible && root.hasCode && editor.findOpen
+        onActivated: editor.findPrevious()
+    }
 
     Item {
         id: header
@@ -177,6 +209,9 @@ Item {
             AppButton {
                 objectName: "copyButton"
                 anchors.verticalCenter: parent.verticalCenter
+                // As wide as the longer label, so nothing moves while it reads "Copied".
+                width: Math.max(implicitWidth, Math.ceil(Math.max(copyMetrics.advanceWidth,
+                                                                  copiedMetrics.advanceWidth)) + 28)
                 variant: "secondary"
                 text: copyFeedback.running ? "Copied" : "Copy code"
                 enabled: root.hasCode
@@ -252,21 +287,80 @@ Item {
         }
     }
 
+    // A rejection notice is shown but the plan has become valid: offer the sketch at once.
+    Rectangle {
+        id: validNotice
+        objectName: "validNotice"
+        x: Theme.spacing
+        y: banner.y + banner.height
+        width: Math.max(0, root.width - 2 * Theme.spacing)
+        height: root.nowValid ? 44 : 0
+        visible: root.nowValid
+        radius: Theme.radiusSmall
+        color: Theme.successSoft
+        border.width: 1
+        border.color: Theme.fade(Theme.success, 0.5)
+
+        AppText {
+            id: validSign
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            text: "✓"
+            color: Theme.success
+            font.pixelSize: 16
+            font.bold: true
+        }
+
+        AppText {
+            objectName: "validNoticeText"
+            anchors.left: validSign.right
+            anchors.leftMargin: Theme.spacingSmall
+            anchors.right: validConvertButton.left
+            anchors.rightMargin: Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            text: "The plan is valid now. Convert it to replace this notice with the sketch."
+            color: Theme.textPrimary
+            font.pixelSize: Theme.fontSmall
+            elide: Text.ElideRight
+        }
+
+        AppButton {
+            id: validConvertButton
+            objectName: "validConvertButton"
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            height: 26
+            variant: "primary"
+            text: "Convert"
+            onClicked: AppState.regenerateCode()
+        }
+    }
+
     Item {
         id: contentArea
         objectName: "contentArea"
         x: Theme.spacing
-        y: banner.y + banner.height + (root.blocked ? Theme.spacing : 0)
+        y: validNotice.y + validNotice.height + (root.blocked || root.nowValid ? Theme.spacing : 0)
         width: Math.max(0, root.width - 2 * Theme.spacing)
         height: Math.max(0, root.height - y - Theme.spacing)
+
+        UploadCard {
+            id: uploadCard
+            objectName: "uploadCard"
+            visible: root.hasCode && AppState.codeValid
+            width: editor.width
+        }
 
         CodeEditorView {
             id: editor
             objectName: "codeEditor"
             visible: root.hasCode
+            y: uploadCard.visible ? uploadCard.height + Theme.spacingSmall : 0
             width: problemPanel.visible ? Math.max(0, parent.width - problemPanel.width - Theme.spacing)
                                         : parent.width
-            height: parent.height
+            height: Math.max(0, parent.height - y)
             text: AppState.generatedCode
         }
 
@@ -301,16 +395,41 @@ Item {
                 clip: true
                 spacing: 6
                 boundsBehavior: Flickable.StopAtBounds
-                model: MovementPlan.issues
+                model: CodeView.issueRows
 
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
 
-                delegate: IssueRow {
+                // The blocks the issue is about above it; a click shows the first of them in
+                // Blocks, selected.
+                delegate: Column {
+                    id: issueEntry
                     required property var modelData
+                    readonly property string blockLabel: modelData.blockLabel
                     width: ListView.view.width
-                    issue: modelData
+                    spacing: 2
+
+                    AppText {
+                        objectName: "issueBlockLabel"
+                        width: parent.width
+                        visible: text !== ""
+                        text: issueEntry.blockLabel
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.fontTiny
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+
+                    IssueRow {
+                        objectName: "issueRow"
+                        width: parent.width
+                        issue: issueEntry.modelData
+                        onActivated: blockId => {
+                            AppState.showModule(AppState.moduleBlocks)
+                            AppState.selectBlock(blockId)
+                        }
+                    }
                 }
             }
         }

@@ -334,3 +334,34 @@ TEST(SyntaxHighlight, EscapesAndWrapsText)
     EXPECT_EQ(span(QStringLiteral("#6E6B85"), u""),
               QStringLiteral("<span style=\"color:#6E6B85\"></span>"));
 }
+
+// The tokens a view colours itself with are the spans of the rich text: the same split, the
+// same kinds, covering every line without gaps.
+TEST(Tokens, AreTheSpansOfTheRichText)
+{
+    const QList<PlanMath::Block> blocks = PlanFixtures::examplePlan();
+    const RobotModels::RobotModel model = RobotModels::tolvekArmDemo();
+    const QString sketch =
+        ArduinoGenerator::generate(blocks, &model, Validator::validate(blocks, &model));
+    const QString extra = QStringLiteral(
+        "a#b /*/ x */ \"q\\\"e\" 1e-5 #x\n  # define <a> <b\n/* open\n\n still */ int y; // end");
+    const Colors colors = namedColors();
+    for (const QString &text : {sketch, extra}) {
+        bool inComment = false;
+        for (const QString &line : text.split(u'\n')) {
+            const LineTokens tokens = tokenizeLine(line, inComment);
+            const LineResult html = highlightLine(line, inComment, colors);
+            QString rebuilt;
+            qsizetype covered = 0;
+            for (const Token &token : tokens.tokens) {
+                EXPECT_EQ(token.start, covered) << line.toStdString();
+                covered = token.start + token.length;
+                rebuilt += span(colorOf(token.kind, colors), QStringView(line).sliced(token.start, token.length));
+            }
+            EXPECT_EQ(covered, line.size()) << line.toStdString();
+            EXPECT_EQ(rebuilt, html.html) << line.toStdString();
+            EXPECT_EQ(tokens.inBlockComment, html.inBlockComment) << line.toStdString();
+            inComment = tokens.inBlockComment;
+        }
+    }
+}

@@ -169,7 +169,7 @@ TestCase {
             compare(copy.text, "Copied")
             const copied = Clipboard.text()
             compare(copied, AppState.generatedCode)
-            compare(copied.split("\n").length, part("codeEditor").lines.length)
+            compare(copied.split("\n").length, part("codeEditor").lineCount)
             verify(copied.indexOf("°") >= 0, "degree sign")
             verify(copied.indexOf("–") >= 0, "en dash")
             verify(copied.indexOf("<span") < 0 && copied.indexOf("&nbsp;") < 0, "no markup")
@@ -206,15 +206,30 @@ TestCase {
         compare(AppState.currentModule, "blocks")
         verify(!item("codeModule").visible)
 
-        // Fixed: the banner takes no room and the content moves up.
+        // Fixed: the banner takes no room; the notice that offers the sketch takes its place
+        // until the plan is converted, then the content moves up.
         RobotLibrary.resetHardwareToDefaults()
         compare([banner.visible, banner.height], [false, 0])
+        const notice = part("validNotice")
+        compare(notice.height, 44)
+        compare(content.y, banner.y + 44 + Theme.spacing)
+        AppState.regenerateCode()
+        compare([notice.visible, notice.height], [false, 0])
         compare(content.y, banner.y)
+    }
+
+    // What a row names, worked out from the plan itself: "⟨joint name⟩ · ⟨start⟩ s".
+    function expectedBlockLabel(blockIds) {
+        return blockIds.map(id => {
+            const block = MovementPlan.block(id)
+            return RobotLibrary.jointName(block.jointId) + " · " + block.startTime.toFixed(2) + " s"
+        }).join(", ")
     }
 
     function test_problemListShowsEveryIssue() {
         openApp()
         MovementPlan.loadExample()
+        MovementPlan.setStartTime(4, 7.25)
         RobotLibrary.setModelProperty("maxDuration", 5)  // three warnings
         RobotLibrary.setJointProperty("axis1", "mechMax", 100)  // one error
         compare([MovementPlan.errorCount, MovementPlan.warningCount], [1, 3])
@@ -225,23 +240,41 @@ TestCase {
         const editor = part("codeEditor")
         compare(editor.width, part("contentArea").width - 340 - Theme.spacing)
         compare(list.count, 4)
-        // In the plan's order, warnings included; the notice itself lists only the error.
+        // In the plan's order, warnings included, each with the blocks it is about; the
+        // notice itself lists only the error.
+        const labels = []
         for (let i = 0; i < list.count; ++i) {
-            const row = list.itemAtIndex(i)
-            verify(row, "row " + i)
+            const entry = list.itemAtIndex(i)
+            verify(entry, "row " + i)
+            const row = findChild(entry, "issueRow")
             compare(row.issue.title, MovementPlan.issues[i].title)
             compare(row.width, list.width)
+            const label = findChild(entry, "issueBlockLabel")
+            compare(label.text, expectedBlockLabel(MovementPlan.issues[i].blockIds))
+            verify(label.visible && label.y + label.height <= row.y)
+            labels.push(label.text)
         }
+        verify(labels.indexOf("Axis-1 · 7.25 s") >= 0, labels)
         const errorIssue = MovementPlan.issues.find(issue => issue.severity === "error")
         const warningIssue = MovementPlan.issues.find(issue => issue.severity === "warning")
         verify(AppState.generatedCode.indexOf(errorIssue.title) >= 0)
         verify(AppState.generatedCode.indexOf(warningIssue.title) < 0)
 
-        // A click selects the row's first block; the module stays open.
-        const last = list.itemAtIndex(3)
-        click(last)
-        compare(AppState.selectedBlockId, MovementPlan.issues[3].blockIds[0])
-        compare(AppState.currentModule, "code")
+        // A later edit renames the rows at once.
+        MovementPlan.setStartTime(4, 7.5)
+        tryCompare(findChild(list.itemAtIndex(3), "issueBlockLabel"), "text",
+                   expectedBlockLabel(MovementPlan.issues[3].blockIds))
+
+        // A click lands in Blocks with the row's first block selected.
+        const blockId = MovementPlan.issues[3].blockIds[0]
+        click(findChild(list.itemAtIndex(3), "issueRow"))
+        compare(AppState.currentModule, "blocks")
+        compare(AppState.selectedBlockId, blockId)
+        verify(item("blocksModule").visible && !item("codeModule").visible)
+        waitForRendering(item("blocksModule"))
+        const shown = findChild(item("blocksModule"), "timelineBlock_" + blockId)
+        verify(shown, "the block on the timeline")
+        verify(shown.selected)
     }
 
     function test_hardwareReadoutIsLive() {
@@ -261,6 +294,243 @@ TestCase {
         verify(AppState.generatedCode.indexOf("0x41") >= 0)
     }
 
+    function test_copyButtonKeepsTheHeaderInPlace() {
+        openApp()
+        MovementPlan.loadExample()
+        openCode()
+        const names = ["saveSketchButton", "statusBadge", "generateButton", "copyButton", "clearButton"]
+        const places = () => names.map(name => {
+            const it = part(name)
+            const p = it.mapToItem(item("codeModule"), 0, 0)
+            return [Math.round(p.x), Math.round(it.width)]
+        })
+        waitForRendering(item("codeModule"))
+        const before = places()
+        click(part("copyButton"))
+        compare(part("copyButton").text, "Copied")
+        compare(places(), before)
+        tryCompare(part("copyButton"), "text", "Copy code", 5000)
+        compare(places(), before)
+    }
+
+    // A rejected plan that turns valid while the view is open offers the sketch at once.
+    function test_rejectedPlanTurnsValidWhileShown() {
+        openApp()
+        MovementPlan.loadExample()
+        RobotLibrary.setJointProperty("axis1", "mechMax", 100)
+        openCode()
+        compare(badge(), ["error", "PLAN REJECTED"])
+        const notice = part("validNotice")
+        verify(!notice.visible)
+        RobotLibrary.setJointProperty("axis1", "mechMax", 180)
+        compare(MovementPlan.errorCount, 0)
+        verify(notice.visible)
+        compare(part("validNoticeText").text,
+                "The plan is valid now. Convert it to replace this notice with the sketch.")
+        compare(badge(), ["error", "PLAN REJECTED"])  // the badge follows the shown text
+        verify(!part("problemBanner").visible)
+        click(part("validConvertButton"))
+        compare(AppState.codeValid, true)
+        compare(badge()[0], "ok")
+        verify(!notice.visible)
+        // Broken again: the banner, not the notice.
+        RobotLibrary.setJointProperty("axis1", "mechMax", 100)
+        verify(part("problemBanner").visible && !notice.visible)
+    }
+
+    function test_uploadCardShowsTheFactsAndRemembersItsState() {
+        CodeView.uploadCardExpanded = true
+        openApp()
+        MovementPlan.loadExample()
+        openCode()
+        const card = part("uploadCard")
+        verify(card.visible)
+        compare(part("uploadCardTitle").text, "BEFORE YOU UPLOAD")
+        const value = key => findChild(part("fact_" + key), "factValue").text
+        const detail = key => findChild(part("fact_" + key), "factDetail").text
+        compare(value("board"), "Arduino Uno")
+        compare(value("library"), "Adafruit PWM Servo Driver Library")
+        verify(detail("library").indexOf("Library Manager") >= 0)
+        verify(detail("library").indexOf("Adafruit BusIO") >= 0)
+        compare(value("serial"), "115200 baud")
+        verify(detail("serial").indexOf("Sequence complete - holding final pose.") >= 0)
+        compare(value("address"), "0x40")
+        compare(value("wiring"), "SDA → A4 · SCL → A5 · VCC → 5 V · GND → GND")
+        verify(value("power").indexOf("V+") >= 0)
+        verify(detail("power").indexOf("Never from the Uno's 5 V pin") >= 0)
+        // What the card says is what the shown sketch does.
+        verify(AppState.generatedCode.indexOf("Serial.begin(115200);") >= 0)
+        verify(AppState.generatedCode.indexOf("F(\"Sequence complete - holding final pose.\")") >= 0)
+
+        // The model changes the facts at once.
+        RobotLibrary.setModelProperty("i2cAddress", 0x41)
+        RobotLibrary.setModelProperty("releaseAfterSequence", true)
+        compare(value("address"), "0x41")
+        verify(detail("address").indexOf("A0") >= 0)
+        verify(detail("serial").indexOf("Sequence complete - servos released.") >= 0)
+
+        // Closed, it is one row and the sketch gets the room; the choice is saved.
+        const editor = part("codeEditor")
+        const openHeight = editor.height
+        click(part("uploadCardHeader"))
+        compare(CodeView.uploadCardExpanded, false)
+        compare(card.height, 34)
+        verify(!part("uploadFacts").visible)
+        compare(part("uploadSummary").text, "Arduino Uno · Adafruit PWM Servo Driver Library · 115200 baud · I2C 0x41")
+        verify(editor.height > openHeight)
+        compare(editor.y, 34 + Theme.spacingSmall)
+        compare(CodeView.savedUploadCardExpanded(), false)
+        click(part("uploadCardHeader"))
+        compare(CodeView.uploadCardExpanded, true)
+        compare(CodeView.savedUploadCardExpanded(), true)
+        compare(editor.height, openHeight)
+        // A rejection notice is nothing to upload.
+        RobotLibrary.setJointProperty("axis1", "mechMax", 100)
+        click(part("generateButton"))
+        verify(!card.visible)
+        compare(editor.y, 0)
+    }
+
+    // A plan of 256 blocks made through the plan's own operations: a sketch of over 1 000 lines.
+    function makeLargePlan() {
+        const joints = ["axis1", "axis2", "axis3", "gripper"]
+        for (let i = 0; i < 64; ++i) {
+            for (const joint of joints) {
+                const id = MovementPlan.addBlock(joint, i * 0.8)
+                MovementPlan.setDuration(id, 0.5)
+            }
+        }
+        compare(MovementPlan.blockCount, 256)
+        compare(MovementPlan.errorCount, 0)
+    }
+
+    function occurrences(text, query) {
+        const haystack = text.toLowerCase(), needle = query.toLowerCase()
+        let count = 0
+        for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length))
+            ++count
+        return count
+    }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c)
+    }
+
+    function test_findInALargeSketch() {
+        openApp()
+        makeLargePlan()
+        openCode()
+        const editor = part("codeEditor")
+        verify(editor.lineCount >= 1000, editor.lineCount)
+        const sketch = editor.sketch
+        const bar = part("findBar")
+        const field = part("findField")
+        const status = part("findStatus")
+        verify(!bar.visible)
+
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        verify(bar.visible)
+        verify(field.activeFocus)
+        typeText("Servo_Axis1")
+        const total = occurrences(AppState.generatedCode, "servo_axis1")
+        verify(total > 60, total)
+        compare(sketch.matchCount, total)
+        compare(status.text, "1 of " + total)
+        const first = sketch.currentMatchStart
+        compare(AppState.generatedCode.substr(first, 11).toLowerCase(), "servo_axis1")
+        compare(sketch.formatAt(first).background, sketch.currentMatchColor.toString())
+        const second = sketch.matchRanges()[1][0]
+        compare(sketch.formatAt(second).background, sketch.matchColor.toString())
+
+        // Return, Shift+Return, F3, Shift+F3 and the buttons walk round, wrapping.
+        keyClick(Qt.Key_Return)
+        compare(status.text, "2 of " + total)
+        compare(sketch.formatAt(second).background, sketch.currentMatchColor.toString())
+        compare(sketch.formatAt(first).background, sketch.matchColor.toString())
+        keyClick(Qt.Key_Return, Qt.ShiftModifier)
+        keyClick(Qt.Key_Return, Qt.ShiftModifier)
+        compare(status.text, total + " of " + total)
+        // The current match is brought into view.
+        const lastLine = sketch.currentMatchLine
+        verify(lastLine > 700, lastLine)
+        const visibleLines = Math.floor(part("textFlick").height / 17)
+        verify(lastLine >= editor.topLine && lastLine < editor.topLine + visibleLines,
+               lastLine + " in view from " + editor.topLine)
+        keyClick(Qt.Key_F3)
+        compare(status.text, "1 of " + total)
+        keyClick(Qt.Key_F3, Qt.ShiftModifier)
+        compare(status.text, total + " of " + total)
+        click(part("findNextButton"))
+        compare(status.text, "1 of " + total)
+        click(part("findPreviousButton"))
+        compare(status.text, total + " of " + total)
+
+        // Typing more narrows at once; nothing found says so.
+        field.forceActiveFocus()
+        keyClick(Qt.Key_End)
+        typeText("zz")
+        compare([sketch.matchCount, status.text], [0, "No matches"])
+        verify(!part("findNextButton").enabled)
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_Backspace)
+        compare(sketch.matchCount, total)
+
+        // Escape closes the bar and takes the highlights away.
+        keyClick(Qt.Key_Escape)
+        verify(!bar.visible)
+        compare([sketch.matchCount, sketch.findText, status.text], [0, "", ""])
+        compare(sketch.formatAt(first).background, "")
+        compare(sketch.formatAt(second).background, "")
+    }
+
+    // Scrolls the view with the wheel until `line` or more is at the top.
+    function wheelDownTo(editor, line) {
+        const flick = findChild(editor, "textFlick")
+        tryVerify(() => {
+            if (editor.topLine < line)
+                mouseWheel(flick, flick.width / 2, flick.height / 2, 0, -120)
+            return editor.topLine >= line
+        }, 30000)
+    }
+
+    function test_regenerateKeepsTheScrollPosition() {
+        openApp()
+        MovementPlan.loadExample()
+        openCode()
+        const editor = part("codeEditor")
+        wheelDownTo(editor, 60)
+        const top = editor.topLine
+        const lineAt = index => AppState.generatedCode.split("\n")[index]
+        const topText = lineAt(top)
+
+        // Only lines below change: the same line stays at the top, also while the text has the
+        // keyboard focus.
+        const text = findChild(editor, "sketchText")
+        mouseClick(text, 20, text.positionToRectangle(editor.sketch.lineStart(top + 5)).y + 8)
+        verify(text.activeFocus)
+        compare(editor.topLine, top)
+        RobotLibrary.setModelProperty("holdRefreshMs", 500)
+        click(part("generateButton"))
+        verify(AppState.generatedCode.indexOf("500UL") >= 0)
+        compare(editor.topLine, top)
+        compare(lineAt(editor.topLine), topText)
+
+        // A block more adds a row to the table in the header above: the view follows the text.
+        MovementPlan.addBlock("axis2", 12)
+        click(part("generateButton"))
+        compare(editor.topLine, top + 1)
+        compare(lineAt(editor.topLine), topText)
+
+        // A rejection notice is much shorter: the view stays within it.
+        RobotLibrary.setJointProperty("axis1", "mechMax", 100)
+        click(part("generateButton"))
+        compare(AppState.codeValid, false)
+        verify(editor.topLine < editor.lineCount)
+        const flick = findChild(editor, "textFlick")
+        verify(flick.contentY <= Math.max(0, flick.contentHeight - flick.height))
+    }
+
     // The source view alone.
 
     Item {
@@ -276,78 +546,117 @@ TestCase {
         return editor
     }
 
-    function test_sourceViewRowsAndColours() {
+    function test_sourceViewLinesAndColours() {
         const editor = makeEditor("#include <Wire.h>\nint x;\n")
-        const list = findChild(editor, "lineList")
-        compare(list.count, 3)  // a closing line feed gives a last, empty line
-        waitForRendering(list)
-        const rows = [0, 1, 2].map(i => list.itemAtIndex(i))
-        compare(rows.map(row => findChild(row, "lineNumber").text), ["1", "2", "3"])
-        compare(findChild(rows[0], "lineText").text,
-                "<span style=\"color:#A78BFA\">#include</span>"
-                + "<span style=\"color:#8E8BA6\">&nbsp;</span>"
-                + "<span style=\"color:#E9A14B\">&lt;Wire.h&gt;</span>")
-        compare(findChild(rows[1], "lineText").text,
-                "<span style=\"color:#7C9CF5\">int</span>"
-                + "<span style=\"color:#8E8BA6\">&nbsp;</span>"
-                + "<span style=\"color:#ECEAF6\">x</span>"
-                + "<span style=\"color:#8E8BA6\">;</span>")
-        compare(findChild(rows[2], "lineText").text, "")
-        compare(findChild(rows[0], "lineText").textFormat, Text.RichText)
-        compare(rows[0].height, 17)
-        compare(findChild(rows[0], "lineText").font.family, Theme.monoFamily)
+        const sketch = editor.sketch
+        compare(editor.lineCount, 3)  // a closing line feed gives a last, empty line
+        const numbers = findChild(editor, "lineNumbers")
+        compare(numbers.text, "1\n2\n3")
+        const text = findChild(editor, "sketchText")
+        compare(text.text, "#include <Wire.h>\nint x;\n")
+        compare(text.readOnly, true)
+        compare(text.font.family, Theme.monoFamily)
+        compare(text.font.pixelSize, 12)
+        waitForRendering(text)
+        // Each line is 17 px, in the text and in the gutter alike.
+        const second = text.positionToRectangle(sketch.lineStart(1))
+        const third = text.positionToRectangle(sketch.lineStart(2))
+        compare(third.y - second.y, 17)
+        compare(text.contentHeight, 3 * 17)
+        compare(numbers.positionToRectangle(2).y, second.y)  // "2" sits beside line 2
+        // The view's token colours.
+        const colorAt = position => sketch.formatAt(position).color
+        compare(colorAt(0), "#a78bfa")   // "#include"
+        compare(colorAt(8), "#8e8ba6")   // the space
+        compare(colorAt(9), "#e9a14b")   // "<Wire.h>"
+        compare(colorAt(18), "#7c9cf5")  // "int"
+        compare(colorAt(22), "#eceaf6")  // "x"
+        compare(colorAt(23), "#8e8ba6")  // ";"
+        compare(sketch.formatAt(0).background, "")
     }
 
-    SignalSpy {
-        id: linesSpy
-        signalName: "linesChanged"
-    }
-
-    function test_sourceViewWidthAndTokenisingOnce() {
+    function test_sourceViewWidthAndColouringOnce() {
         const narrow = []
         for (let i = 0; i < 120; ++i)
             narrow.push("int v" + i + " = " + i + ";")
         const wide = "// " + "x".repeat(400)
         const editor = makeEditor(narrow.join("\n") + "\n" + wide)
-        const list = findChild(editor, "lineList")
-        linesSpy.clear()
-        linesSpy.target = editor
-        waitForRendering(list)
-        compare(list.count, 121)
-        // Only rows near the visible part exist; the wide line is far below.
-        verify(list.maxLineWidth < 300, list.maxLineWidth)
-        compare(list.contentWidth, list.width)
+        const flick = findChild(editor, "textFlick")
+        const text = findChild(editor, "sketchText")
+        textSpy.clear()
+        textSpy.target = editor.sketch
+        waitForRendering(flick)
+        compare(editor.lineCount, 121)
+        // The content is as wide as the widest line, plus the gutter and a margin.
+        compare(flick.contentWidth, text.x + text.contentWidth + 26)
+        verify(flick.contentWidth > flick.width)
 
-        // Scrolling with the wheel meets the wide line: the content widens, nothing is
-        // tokenised again.
-        // The wheel flicks with an animation: keep turning it until the end is reached, however
-        // slowly the machine runs.
+        // The wheel scrolls to the end; the last line is numbered 121; nothing is coloured again.
         tryVerify(() => {
-            if (!list.atYEnd)
-                mouseWheel(list, list.width / 2, list.height / 2, 0, -360)
-            return list.atYEnd
+            if (!flick.atYEnd)
+                mouseWheel(flick, flick.width / 2, flick.height / 2, 0, -360)
+            return flick.atYEnd
         }, 30000)
-        const wideRow = list.itemAtIndex(120)
-        verify(wideRow)
-        const wideText = findChild(wideRow, "lineText")
-        const widest = wideText.implicitWidth + 52 + 26
-        compare(list.maxLineWidth, widest)
-        compare(list.contentWidth, widest)
-        compare(wideRow.width, list.contentWidth)
-        compare(findChild(wideRow, "lineNumber").text, "121")
+        verify(editor.topLine > 90, editor.topLine)
+        compare(findChild(editor, "lineNumbers").text.split("\n").pop(), "121")
+        // Shift and the wheel scroll sideways.
+        mouseWheel(flick, flick.width / 2, flick.height / 2, 0, -360, Qt.NoButton, Qt.ShiftModifier)
+        tryVerify(() => flick.contentX > 0)
+        compare(textSpy.count, 0)
 
-        // It never shrinks while the text stays.
-        list.positionViewAtBeginning()
-        waitForRendering(list)
-        compare(list.maxLineWidth, widest)
-        compare(linesSpy.count, 0)
-
-        // A new text forgets the width and is tokenised once.
+        // A new text is set once and shrinks the content back to the view.
         editor.text = "short"
-        compare(linesSpy.count, 1)
-        compare(list.count, 1)
-        waitForRendering(list)
-        verify(list.maxLineWidth < 200, list.maxLineWidth)
-        compare(list.contentWidth, list.width)
+        compare(textSpy.count, 1)
+        compare(editor.lineCount, 1)
+        compare(flick.contentWidth, flick.width)
+        compare(editor.topLine, 0)
+    }
+
+    SignalSpy {
+        id: textSpy
+        signalName: "textChanged"
+    }
+
+    // Drags across lines with the mouse and copies the part with Ctrl+C.
+    function test_selectWithTheMouseAndCopyAPart() {
+        const editor = makeEditor("first line\nsecond line\nthird line\nfourth")
+        const text = findChild(editor, "sketchText")
+        waitForRendering(text)
+        Clipboard.setText("")
+        const from = text.positionToRectangle(editor.sketch.lineStart(1) + 7)  // "line" of line 2
+        const to = text.positionToRectangle(editor.sketch.lineStart(2) + 5)    // after "third"
+        mousePress(text, from.x + 1, from.y + from.height / 2)
+        mouseMove(text, from.x + 20, from.y + from.height / 2 + 8)
+        mouseMove(text, to.x + 1, to.y + to.height / 2)
+        mouseRelease(text, to.x + 1, to.y + to.height / 2)
+        compare(editor.selectedText.replace("\u2029", "\n"), "line\nthird")
+        verify(text.activeFocus)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(Clipboard.text(), "line\nthird")
+        // Read-only: typing changes nothing.
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Delete)
+        compare(text.text, "first line\nsecond line\nthird line\nfourth")
+        // Ctrl+A and Ctrl+C take all of it.
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(Clipboard.text(), "first line\nsecond line\nthird line\nfourth")
+    }
+
+    // With the text focused, the keyboard moves through it and the view follows.
+    function test_keyboardMovesTheView() {
+        const lines = []
+        for (let i = 1; i <= 200; ++i)
+            lines.push("line " + i)
+        const editor = makeEditor(lines.join("\n"))
+        const text = findChild(editor, "sketchText")
+        mouseClick(text, 5, 5)
+        verify(text.activeFocus)
+        compare(editor.topLine, 0)
+        keyClick(Qt.Key_End, Qt.ControlModifier)
+        verify(editor.topLine > 170, editor.topLine)
+        keyClick(Qt.Key_Home, Qt.ControlModifier | Qt.ShiftModifier)
+        compare(editor.topLine, 0)
+        compare(editor.selectedText.length, editor.text.length)
     }
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "robotmodels.h"
+
+#include <QList>
+#include <QString>
+
+// What a person needs to know before uploading the generated sketch: the board to choose, the
+// library to install, the serial monitor's speed and what the sketch prints, where the PWM
+// driver sits on the I2C bus, how it is wired and where the servos take their power. Derived
+// from the robot model and from the generator's own constants, so the list cannot drift from
+// the sketch.
+namespace UploadFacts {
+
+struct Fact
+{
+    QString key;    // stable id: "board", "library", "serial", "address", "wiring", "power"
+    QString label;  // the row's short heading, e.g. "Board"
+    QString value;  // the fact itself, e.g. "Arduino Uno"
+    QString detail; // one sentence of explanation; may be empty
+
+    friend bool operator==(const Fact &, const Fact &) = default;
+};
+
+// The I2C pins of a board, as printed on it. Boards we do not know get the generic names.
+struct I2cPins
+{
+    QString sda;
+    QString scl;
+
+    friend bool operator==(const I2cPins &, const I2cPins &) = default;
+};
+
+// "A4"/"A5" for an Uno or a Nano, "20"/"21" for a Mega, "2"/"3" for a Leonardo or a Micro
+// (the controller's name is matched without regard to case), else "SDA"/"SCL".
+[[nodiscard]] I2cPins i2cPins(const QString &controller);
+
+// The board's short name: the controller's name without a leading "Arduino ", e.g. "Uno".
+[[nodiscard]] QString boardShortName(const QString &controller);
+
+// Which of the PCA9685's address pads A0–A5 to bridge for `address` (0x40 needs none).
+[[nodiscard]] QString addressPadsText(int address);
+
+// The facts, in the order the card shows them.
+[[nodiscard]] QList<Fact> facts(const RobotModels::RobotModel &model);
+
+} // namespace UploadFacts
