@@ -26,12 +26,14 @@ Item {
             + model.controller
     }
 
+    // A rejection stays a rejection while the plan has errors; once the plan is valid, the
+    // rejection shown is merely outdated.
     readonly property string badgeState: !hasCode ? "neutral"
-                                       : !AppState.codeValid ? "error"
+                                       : !AppState.codeValid && !nowValid ? "error"
                                        : AppState.codeUpToDate ? "ok"
                                        : "warning"
     readonly property string badgeText: !hasCode ? "NOT GENERATED"
-                                      : !AppState.codeValid ? "PLAN REJECTED"
+                                      : !AppState.codeValid && !nowValid ? "PLAN REJECTED"
                                       : AppState.codeUpToDate
                                         ? "MATCHES TIMELINE · " + AppState.codeGeneratedAt
                                         : "OUTDATED – REGENERATE"

@@ -327,7 +327,8 @@ TestCase {
         verify(notice.visible)
         compare(part("validNoticeText").text,
                 "The plan is valid now. Convert it to replace this notice with the sketch.")
-        compare(badge(), ["error", "PLAN REJECTED"])  // the badge follows the shown text
+        // The rejection shown is outdated now: the badge says so.
+        compare(badge(), ["warning", "OUTDATED – REGENERATE"])
         verify(!part("problemBanner").visible)
         click(part("validConvertButton"))
         compare(AppState.codeValid, true)
