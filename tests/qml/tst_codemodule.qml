@@ -277,6 +277,39 @@ TestCase {
         verify(shown.selected)
     }
 
+    // The row's block lies far beyond the lanes' view: the click scrolls the timeline to it.
+    function test_problemRowBringsAFarBlockIntoView() {
+        openApp()
+        MovementPlan.loadExample()
+        MovementPlan.setStartTime(4, 200)
+        RobotLibrary.setJointProperty("axis1", "mechMax", 100)  // block 4 goes to 120°
+        compare(MovementPlan.errorCount, 1)
+        click(item("navBlocks"))
+        const lanes = findChild(item("blocksModule"), "laneArea")
+        verify(lanes)
+        compare(lanes.contentX, 0)
+        click(item("navCode"))
+        const list = part("issueList")
+        let row = null
+        for (let i = 0; i < list.count; ++i) {
+            const candidate = findChild(list.itemAtIndex(i), "issueRow")
+            if (candidate.issue.severity === "error")
+                row = candidate
+        }
+        verify(row, "the error's row")
+        compare(row.issue.blockIds, [4])
+        click(row)
+        compare(AppState.currentModule, "blocks")
+        compare(AppState.selectedBlockId, 4)
+        const shown = findChild(item("blocksModule"), "timelineBlock_4")
+        verify(shown)
+        tryVerify(() => {
+            const left = shown.mapToItem(lanes, 0, 0).x
+            return left >= 0 && left + shown.width <= lanes.width
+        }, 3000, "the block lies inside the lanes' view")
+        verify(lanes.contentX > 0)
+    }
+
     function test_hardwareReadoutIsLive() {
         openApp()
         MovementPlan.loadExample()
