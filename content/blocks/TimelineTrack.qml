@@ -117,7 +117,7 @@ Item {
     Rectangle {
         objectName: "landingPreview"
         visible: lane.dragOver
-        x: AppState.snap(Math.max(0, dropArea.drag.x) / lane.pixelsPerSecond) * lane.pixelsPerSecond
+        x: AppState.snap(lane.dragContentX / lane.pixelsPerSecond) * lane.pixelsPerSecond
         y: 5
         width: 3
         height: lane.height - 10
@@ -140,11 +140,20 @@ Item {
               + "Wheel scrolls · Ctrl+wheel zooms · Ctrl+A selects all"
     }
 
+    // Where a chip held over the lane would land, in lane coordinates. The drop area hears of
+    // pointer moves only; while the lanes scroll under a pointer held still, the content under
+    // it moves by the scrolled distance.
+    property real scrollAtDragMove: 0
+    readonly property real dragContentX: Math.max(0, dropArea.drag.x + scrollX - scrollAtDragMove)
+
     DropArea {
         id: dropArea
         objectName: "laneDropArea"
         anchors.fill: parent
         keys: ["tolvekarm.palette"]
+
+        onEntered: lane.scrollAtDragMove = lane.scrollX
+        onPositionChanged: lane.scrollAtDragMove = lane.scrollX
 
         onDropped: (drop) => {
             if (AppState.dragJointId !== lane.jointId) {

@@ -963,6 +963,29 @@ TestCase {
             fuzzyCompare(MovementPlan.blocks.get(1).startTime, AppState.snap(pointerTime), 0.02)
     }
 
+    // A chip held still at the edge: the landing marker follows the content that scrolls under
+    // the pointer, and the drop lands where the marker stood.
+    function test_landingMarkerFollowsEdgeScroll() {
+        setSize(1480, 920)
+        AppState.snapEnabled = false
+        const view = laneView()
+        view.contentX = 0
+        const edge = view.mapToItem(window.contentItem, view.width - 10, 0).x
+        const axis2 = lane("axis2")
+        const y = at(axis2, 0, 24).y
+        startChipDrag("axis2", Qt.point(edge, y))
+        tryVerify(() => view.contentX > 150, 3000)
+        const marker = findChild(axis2, "landingPreview")
+        verify(marker.visible)
+        const pointerX = axis2.mapFromItem(window.contentItem, edge, y).x
+        fuzzyCompare(marker.x, pointerX, 1.5)
+        release(Qt.point(edge, y))
+        compare(MovementPlan.blocks.count, 1)
+        // The lanes may have scrolled one more step before the release.
+        verify(Math.abs(MovementPlan.blocks.get(0).startTime * 72 - pointerX) <= 17,
+               MovementPlan.blocks.get(0).startTime * 72 + " against " + pointerX)
+    }
+
     // A selection made outside the lanes scrolls them to show the block.
     function test_selectionScrollsIntoView_data() {
         return bySize([
