@@ -226,6 +226,7 @@ Item {
                 objectName: "codeModule"
                 anchors.fill: parent
                 visible: AppState.currentModule === AppState.moduleCode
+                covered: robotDialog.opened || shell.asking
             }
         }
     }

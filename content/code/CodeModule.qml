@@ -106,20 +106,26 @@ Item {
     // A rejection notice is shown, and the live plan has no errors any more.
     readonly property bool nowValid: hasCode && !AppState.codeValid && !blocked
 
+    // A dialog or a question over the module (the shell's, or the one about replacing a sketch)
+    // holds the keyboard: the find keys wait until it is answered.
+    property bool covered: false
+    readonly property bool findKeysActive: visible && hasCode && !covered && !replaceQuestion.opened
+                                           && !sketchFolderDialog.visible
+
     // Ctrl+F finds in the sketch; F3 and Shift+F3 walk the matches, wherever the focus is.
     Shortcut {
         sequence: "Ctrl+F"
-        enabled: root.visible && root.hasCode
+        enabled: root.findKeysActive
         onActivated: editor.openFind()
     }
     Shortcut {
         sequence: "F3"
-        enabled: root.visible && root.hasCode && editor.findOpen
+        enabled: root.findKeysActive && editor.findOpen
         onActivated: editor.findNext()
     }
     Shortcut {
         sequence: "Shift+F3"
-        enabled: root.visible && root.hasCode && editor.findOpen
+        enabled: root.findKeysActive && editor.findOpen
         onActivated: editor.findPrevious()
     }
 

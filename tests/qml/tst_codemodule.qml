@@ -372,6 +372,40 @@ TestCase {
         verify(part("problemBanner").visible && !notice.visible)
     }
 
+    // A dialog or a question over the Code view holds the keyboard: Ctrl+F and F3 leave the find
+    // bar alone and the text being typed stays where it was.
+    function test_findKeysWaitWhileADialogIsOpen() {
+        openApp()
+        MovementPlan.loadExample()
+        openCode()
+        const bar = part("findBar")
+        const dialog = item("robotDialog")
+        click(item("navRobot"))
+        verify(dialog.opened)
+        const field = findChild(findChild(dialog, "startDelayField"), "field")
+        click(field)
+        verify(field.activeFocus)
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        keyClick(Qt.Key_F3)
+        verify(!bar.visible)
+        verify(field.activeFocus)
+        keyClick(Qt.Key_Escape)
+        verify(!dialog.opened)
+
+        // The question about replacing a saved sketch holds it the same way.
+        const question = part("replaceQuestion")
+        question.open()
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        verify(!bar.visible)
+        keyClick(Qt.Key_Escape)
+        verify(!question.opened)
+
+        // With nothing over the view, Ctrl+F opens the bar again.
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        verify(bar.visible)
+        verify(part("findField").activeFocus)
+    }
+
     function test_uploadCardShowsTheFactsAndRemembersItsState() {
         CodeView.uploadCardExpanded = true
         openApp()
