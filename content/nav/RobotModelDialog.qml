@@ -77,6 +77,14 @@ Item {
         held.holdEntry = false
     }
 
+    // A field reached with Tab or Shift+Tab is scrolled into view with its caption.
+    readonly property Item keyboardItem: Window.activeFocusItem
+    onKeyboardItemChanged: {
+        const field = fieldBeingEdited()
+        if (field)
+            config.reveal(field)
+    }
+
     // Escape closes the dialog like "Done", also while a field is being typed in.
     Keys.onEscapePressed: close()
 
@@ -334,6 +342,24 @@ Item {
             contentHeight: configColumn.height
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
+
+            // Scrolls the least needed to show `item` (a field and the caption above it), when it
+            // is in this area.
+            function reveal(item) {
+                let inside = false
+                for (let p = item; p && !inside; p = p.parent)
+                    inside = p === configColumn
+                if (!inside)
+                    return
+                const margin = Theme.spacing
+                const box = item.mapToItem(configColumn, 0, 0, item.width, item.height)
+                const top = box.y - margin
+                const bottom = box.y + box.height + margin
+                if (top < contentY)
+                    contentY = Math.max(0, top)
+                else if (bottom > contentY + height)
+                    contentY = Math.max(0, Math.min(bottom - height, contentHeight - height))
+            }
 
             ScrollBar.vertical: ScrollBar {
                 objectName: "configScrollBar"

@@ -522,6 +522,32 @@ Item {
             compare(underneath.text, "a")
         }
 
+        // The number field that holds the keyboard, if any.
+        function focusedField() {
+            for (let p = root.Window.activeFocusItem; p; p = p.parent) {
+                if (p.hasOwnProperty("displayText") && p.hasOwnProperty("holdEntry"))
+                    return p
+            }
+            return null
+        }
+
+        // Tab and Shift+Tab walk the fields; the one reached is scrolled into view, caption and
+        // all, down past the last rule and back up past the first field.
+        function test_tabBringsTheFieldIntoView() {
+            const area = item("configArea")
+            clickItem(item("field", item("holdRefreshField")))
+            for (const modifiers of [Qt.NoModifier, Qt.ShiftModifier]) {
+                for (let i = 1; i <= 40; ++i) {
+                    keyClick(Qt.Key_Tab, modifiers)
+                    const field = focusedField()
+                    verify(field, "a field has the keyboard after " + i + " tabs")
+                    const p = field.mapToItem(area, 0, 0)
+                    verify(p.y >= 0 && p.y + field.height <= area.height,
+                           field.objectName + " in view after " + i + " tabs (" + modifiers + ")")
+                }
+            }
+        }
+
         function test_closing_data() {
             return [
                 { tag: "scrim left of the panel", target: "scrim", x: 40, y: 350 },
