@@ -425,7 +425,8 @@ Item {
             TimelineTip {
                 objectName: "blockTip"
                 shown: block.hovered && !moveArea.pressed && !gripArea.pressed && !AppState.dragging
-                x: block.hoverPart === "grip" ? block.width : 0
+                // At the block's visible left end when its start is scrolled out of view.
+                x: block.hoverPart === "grip" ? block.width : Math.max(0, block.scrollX - block.x)
                 y: block.height + 4
                 text: block.hoverPart === "grip"
                       ? "Resize grip · drag to change the duration of this " + block.jointName + " block"

@@ -31,8 +31,13 @@ Item {
         if (!hover.hovered)
             return null
         MovementPlan.revision
-        return AppState.laneHit(jointId, hover.point.position.x, pixelsPerSecond)
+        return AppState.laneHit(jointId, hoverX, pixelsPerSecond)
     }
+    // The pointer's place on the lane. The hover handler hears of pointer moves only; while the
+    // wheel scrolls the lanes under a still pointer, the content under it moves by the scrolled
+    // distance.
+    property real scrollAtHoverMove: 0
+    readonly property real hoverX: hover.point.position.x + scrollX - scrollAtHoverMove
     readonly property int hoverBlockId: hoverHit ? hoverHit.blockId : -1
 
     // Emitted at every press on one of the lane's blocks, before its gesture starts.
@@ -128,12 +133,13 @@ Item {
     HoverHandler {
         id: hover
         objectName: "laneHover"
+        onPointChanged: lane.scrollAtHoverMove = lane.scrollX
     }
 
     TimelineTip {
         objectName: "laneTip"
         shown: hover.hovered && lane.hoverBlockId === -1 && !AppState.dragging
-        x: hover.point.position.x + 12
+        x: lane.hoverX + 12
         y: lane.height
         text: lane.jointName + " lane · drop " + lane.jointName + " chips here to add blocks\n"
               + "Drag across empty space to select blocks · click to clear the selection\n"

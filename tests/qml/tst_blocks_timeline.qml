@@ -1305,4 +1305,44 @@ TestCase {
             verify(tip.text.indexOf(word) >= 0, "'" + word + "' in " + tip.text)
         mouseMove(window.contentItem, 5, 5)
     }
+
+    // The wheel scrolls the lanes under a pointer that does not move: what the lane reports as
+    // hovered, and the tips, follow the content now under the pointer, and a block's tip stays
+    // at the block's visible part.
+    function test_hoverFollowsTheWheel() {
+        const first = MovementPlan.addBlock("axis1", 0)
+        MovementPlan.setDuration(first, 5)
+        const second = MovementPlan.addBlock("axis1", 11)
+        MovementPlan.setDuration(second, 20)
+        const view = laneView(), track = lane("axis1")
+        const p = track.mapToItem(view, 300, 24)
+        mouseMove(view, p.x - 2, p.y)
+        mouseMove(view, p.x, p.y)
+        compare(track.hoverBlockId, first)
+        // Ten notches of 60 px: 600 px further on, 12.5 s, inside the second block.
+        mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
+        compare(view.contentX, 600)
+        compare(track.hoverBlockId, second)
+        compare(blockItem(first).hovered, false)
+        let tip = findChild(blockItem(second), "blockTip")
+        verify(tip)
+        tryCompare(tip, "visible", true, 3000)
+        verify(tip.text.indexOf("Axis-1 block") >= 0)
+        // Back to 8.3 s, between the blocks: the lane's own tip shows, beside the pointer.
+        mouseWheel(view, p.x, p.y, 0, 600, Qt.NoButton, Qt.ShiftModifier)
+        compare(view.contentX, 300)
+        compare(track.hoverBlockId, -1)
+        const laneTip = findChild(track, "laneTip")
+        tryCompare(laneTip, "visible", true, 3000)
+        fuzzyCompare(laneTip.x, 600 + 12, 1e-6)
+        // On so far that the second block starts left of the view: its tip stays in view.
+        mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
+        compare(view.contentX, 900)
+        compare(track.hoverBlockId, second)
+        tip = findChild(blockItem(second), "blockTip")
+        verify(tip)
+        tryCompare(tip, "visible", true, 3000)
+        fuzzyCompare(blockItem(second).x + tip.x, view.contentX, 1e-6)
+        mouseMove(window.contentItem, 5, 5)
+    }
 }
