@@ -23,6 +23,8 @@ Item {
     // The lanes' horizontal scroll position, handed to the blocks for moves under a still pointer.
     property real scrollX: 0
     readonly property string jointName: joint ? joint.name : ""
+    // The empty lane space is held (a click or a band on its way): no tip over the band.
+    property bool backgroundPressed: false
 
     // What the pointer is over: {blockId, grip} by the plan's lane rule, or nothing while the
     // pointer is off the lane. The hovered block is drawn on top, so what is seen under the
@@ -139,6 +141,7 @@ Item {
     TimelineTip {
         objectName: "laneTip"
         shown: hover.hovered && lane.hoverBlockId === -1 && !AppState.dragging
+               && !lane.backgroundPressed
         x: lane.hoverX + 12
         y: lane.height
         text: lane.jointName + " lane · drop " + lane.jointName + " chips here to add blocks\n"

@@ -1228,6 +1228,24 @@ TestCase {
         compare(AppState.selectedBlockIds.slice().sort(), data.selected)
     }
 
+    // While a band is drawn the lane's tip stays away, so it does not cover the blocks the band
+    // takes in.
+    function test_noLaneTipWhileABandIsDrawn() {
+        const track = lane("axis2")
+        const a = at(track, 600, 10), b = at(track, 700, 40)
+        mouseMove(window.contentItem, a.x - 2, a.y)
+        mouseMove(window.contentItem, a.x, a.y)
+        press(a)
+        moveTo(offset(a, 20, 10))
+        moveTo(b)
+        verify(item("selectionBand").visible)
+        const tip = findChild(track, "laneTip")
+        wait(tip.delay + 300)
+        compare(tip.visible, false)
+        release(b)
+        mouseMove(window.contentItem, 5, 5)
+    }
+
     function test_arrowKeysNudge_data() {
         return [
             { tag: "Right", key: Qt.Key_Right, modifiers: Qt.NoModifier, starts: [7.1, 10.6] },
