@@ -173,8 +173,9 @@ Item {
 
         AppText {
             objectName: "durationText"
-            anchors.right: parent.right
-            anchors.rightMargin: 9
+            // Clear of the grip's marks.
+            anchors.right: gripMarks.left
+            anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             visible: block.width > captionText.implicitWidth + 86
             text: block.duration.toFixed(2) + "s"
@@ -185,6 +186,7 @@ Item {
         }
 
         Column {
+            id: gripMarks
             objectName: "gripMarks"
             x: parent.width - 8
             anchors.verticalCenter: parent.verticalCenter

@@ -1099,6 +1099,22 @@ TestCase {
         verify(b)
     }
 
+    // The duration text keeps a gap to the grip's marks at every zoom it shows at.
+    function test_durationTextClearOfTheGrip() {
+        const id = MovementPlan.addBlock("axis1", 0)
+        MovementPlan.setDuration(id, 10)
+        const b = blockItem(id)
+        const text = findChild(b, "durationText"), marks = findChild(b, "gripMarks")
+        for (const pps of [16, 40, 72, 260]) {
+            AppState.pixelsPerSecond = pps
+            if (!text.visible)
+                continue
+            const textRight = text.mapToItem(b, text.width, 0).x
+            verify(textRight + 3 <= marks.x, pps + " px/s: text ends at " + textRight
+                   + ", marks start at " + marks.x)
+        }
+    }
+
     // --- several blocks at once ---------------------------------------------------------------
 
     function test_ctrlAndShiftClickAddToTheSelection() {
