@@ -428,7 +428,7 @@ Item {
                 objectName: "blockTip"
                 shown: block.hovered && !moveArea.pressed && !gripArea.pressed && !AppState.dragging
                 // At the block's visible left end when its start is scrolled out of view.
-                x: block.hoverPart === "grip" ? block.width : Math.max(0, block.scrollX - block.x)
+                atX: block.hoverPart === "grip" ? block.width : Math.max(0, block.scrollX - block.x)
                 y: block.height + 4
                 text: block.hoverPart === "grip"
                       ? "Resize grip · drag to change the duration of this " + block.jointName + " block"

@@ -142,7 +142,7 @@ Item {
         objectName: "laneTip"
         shown: hover.hovered && lane.hoverBlockId === -1 && !AppState.dragging
                && !lane.backgroundPressed
-        x: lane.hoverX + 12
+        atX: lane.hoverX + 12
         y: lane.height
         text: lane.jointName + " lane · drop " + lane.jointName + " chips here to add blocks\n"
               + "Drag across empty space to select blocks · click to clear the selection\n"

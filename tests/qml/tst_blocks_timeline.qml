@@ -1244,6 +1244,47 @@ TestCase {
         compare(AppState.selectedBlockIds.slice().sort(), data.selected)
     }
 
+    // Near the window's right edge the tips of the lanes stay beside the pointer, moved just so
+    // far left that they fit, rather than jumping far away.
+    function test_tipsNearTheRightEdgeStayByThePointer_data() {
+        return [
+            { tag: "lane", tip: "laneTip", owner: "lane", x: -30 },
+            { tag: "grip", tip: "blockTip", owner: "block", x: -6 },
+            { tag: "ruler", tip: "rulerTip", owner: "ruler", x: -30 },
+        ]
+    }
+
+    function test_tipsNearTheRightEdgeStayByThePointer(data) {
+        // Long lanes scrolled so far that a tip mirrored within its lane would still land in
+        // the view, far from the pointer.
+        AppState.pixelsPerSecond = 215
+        MovementPlan.addBlock("gripper", 30)
+        const view = laneView()
+        view.contentX = Math.round((view.contentWidth - 1.5 * view.width - 500) / 2)
+        verify(view.contentX > 0)
+        // A block whose end lies 4 px inside the view's right edge.
+        const end = view.contentX + view.width - 4
+        const start = Math.round((end - 300) / 2.15) / 100
+        const id = MovementPlan.addBlock("axis2", start)
+        MovementPlan.setDuration(id, Math.round((end / 215 - start) * 100) / 100)
+        const track = data.owner === "ruler" ? item("timelineRuler")
+                    : lane(data.owner === "lane" ? "axis3" : "axis2")
+        const pointer = view.mapToItem(window.contentItem, view.width + data.x, 0)
+        const p = Qt.point(pointer.x, track.mapToItem(window.contentItem, 0, 14).y)
+        mouseMove(window.contentItem, p.x - 2, p.y)
+        mouseMove(window.contentItem, p.x, p.y)
+        const tip = findChild(data.owner === "block" ? blockItem(id) : track, data.tip)
+        verify(tip, data.tip)
+        tryCompare(tip, "visible", true, 3000)
+        waitForRendering(window.contentItem)
+        const box = tip.background.mapToItem(window.contentItem, 0, 0)
+        verify(box.x + tip.background.width <= window.contentItem.width,
+               "tip ends at " + (box.x + tip.background.width))
+        verify(box.x >= p.x - tip.background.width - 16,
+               "tip starts at " + box.x + ", pointer at " + p.x)
+        mouseMove(window.contentItem, 5, 5)
+    }
+
     // While a band is drawn the lane's tip stays away, so it does not cover the blocks the band
     // takes in.
     function test_noLaneTipWhileABandIsDrawn() {
@@ -1368,7 +1409,7 @@ TestCase {
         compare(track.hoverBlockId, -1)
         const laneTip = findChild(track, "laneTip")
         tryCompare(laneTip, "visible", true, 3000)
-        fuzzyCompare(laneTip.x, 600 + 12, 1e-6)
+        fuzzyCompare(laneTip.atX, 600 + 12, 1e-6)
         // On so far that the second block starts left of the view: its tip stays in view.
         mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
         compare(view.contentX, 900)
