@@ -337,6 +337,35 @@ TestCase {
         compare([bin.armed, bin.hot], [false, false])
     }
 
+    // Over the trash bin, at the window's right edge, the chip that follows the pointer turns to
+    // the pointer's left instead of running out of the window.
+    function test_dragGhostStaysInTheWindow_data() {
+        return bySize([{ tag: "one block", count: 1 }, { tag: "a selection", count: 3 }])
+    }
+
+    function test_dragGhostStaysInTheWindow(data) {
+        setSize(data.w, data.h)
+        MovementPlan.loadExample()
+        laneView().contentX = 0
+        scroller().contentY = 0
+        AppState.selectBlocks(data.count === 1 ? [1] : [1, 2, 3], 1)
+        const bin = item("trashBin")
+        const p = blockGrabPoint(1)
+        press(p)
+        moveTo(offset(p, 10, 0))
+        const target = at(bin, bin.width - 6, bin.height / 2)
+        moveTo(target)
+        const ghost = item("dragGhost")
+        verify(ghost.visible)
+        const box = ghost.mapToItem(window.contentItem, 0, 0)
+        verify(box.x + ghost.width <= window.contentItem.width,
+               "the chip ends at " + (box.x + ghost.width))
+        // Still beside the pointer, not under it.
+        verify(box.x + ghost.width <= target.x || box.x >= target.x)
+        AppState.cancelDrag()
+        release(target)
+    }
+
     function test_cancelledMoveLeavesThePlan() {
         const id = MovementPlan.addBlock("axis2", 1)
         const b = blockItem(id)
