@@ -259,7 +259,8 @@ Item {
     DragGhost {
         objectName: "dragGhost"
         z: 1001
-        x: AppState.dragX + 12
+        // Left of the pointer where the right of it has no room (the trash bin at the edge).
+        x: AppState.dragX + 12 + width <= shell.width ? AppState.dragX + 12 : AppState.dragX - 12 - width
         y: AppState.dragY + 12
         visible: AppState.dragging
     }

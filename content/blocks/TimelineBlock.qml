@@ -173,8 +173,9 @@ Item {
 
         AppText {
             objectName: "durationText"
-            anchors.right: parent.right
-            anchors.rightMargin: 9
+            // Clear of the grip's marks.
+            anchors.right: gripMarks.left
+            anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             visible: block.width > captionText.implicitWidth + 86
             text: block.duration.toFixed(2) + "s"
@@ -185,6 +186,7 @@ Item {
         }
 
         Column {
+            id: gripMarks
             objectName: "gripMarks"
             x: parent.width - 8
             anchors.verticalCenter: parent.verticalCenter
@@ -425,7 +427,8 @@ Item {
             TimelineTip {
                 objectName: "blockTip"
                 shown: block.hovered && !moveArea.pressed && !gripArea.pressed && !AppState.dragging
-                x: block.hoverPart === "grip" ? block.width : 0
+                // At the block's visible left end when its start is scrolled out of view.
+                atX: block.hoverPart === "grip" ? block.width : Math.max(0, block.scrollX - block.x)
                 y: block.height + 4
                 text: block.hoverPart === "grip"
                       ? "Resize grip · drag to change the duration of this " + block.jointName + " block"

@@ -623,6 +623,7 @@ PanelCard {
                             span: panel.shownSpan
                             majorStep: ruler.majorStep
                             scrollX: laneArea.contentX
+                            backgroundPressed: laneBackgroundArea.pressed
                             onBlockPressed: panel.notePressInLanes()
                         }
                     }

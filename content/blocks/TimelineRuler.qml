@@ -181,7 +181,7 @@ Item {
     TimelineTip {
         objectName: "rulerTip"
         shown: scrubArea.containsMouse && !scrubArea.pressed && ruleTip.titles === ""
-        x: scrubArea.mouseX + 10
+        atX: scrubArea.mouseX + 10
         y: ruler.height + 4
         text: "Time ruler · click or drag to move the playhead · Space plays, Home goes back to 0 s"
     }

@@ -23,6 +23,8 @@ Item {
     // The lanes' horizontal scroll position, handed to the blocks for moves under a still pointer.
     property real scrollX: 0
     readonly property string jointName: joint ? joint.name : ""
+    // The empty lane space is held (a click or a band on its way): no tip over the band.
+    property bool backgroundPressed: false
 
     // What the pointer is over: {blockId, grip} by the plan's lane rule, or nothing while the
     // pointer is off the lane. The hovered block is drawn on top, so what is seen under the
@@ -31,8 +33,13 @@ Item {
         if (!hover.hovered)
             return null
         MovementPlan.revision
-        return AppState.laneHit(jointId, hover.point.position.x, pixelsPerSecond)
+        return AppState.laneHit(jointId, hoverX, pixelsPerSecond)
     }
+    // The pointer's place on the lane. The hover handler hears of pointer moves only; while the
+    // wheel scrolls the lanes under a still pointer, the content under it moves by the scrolled
+    // distance.
+    property real scrollAtHoverMove: 0
+    readonly property real hoverX: hover.point.position.x + scrollX - scrollAtHoverMove
     readonly property int hoverBlockId: hoverHit ? hoverHit.blockId : -1
 
     // Emitted at every press on one of the lane's blocks, before its gesture starts.
@@ -128,12 +135,14 @@ Item {
     HoverHandler {
         id: hover
         objectName: "laneHover"
+        onPointChanged: lane.scrollAtHoverMove = lane.scrollX
     }
 
     TimelineTip {
         objectName: "laneTip"
         shown: hover.hovered && lane.hoverBlockId === -1 && !AppState.dragging
-        x: hover.point.position.x + 12
+               && !lane.backgroundPressed
+        atX: lane.hoverX + 12
         y: lane.height
         text: lane.jointName + " lane · drop " + lane.jointName + " chips here to add blocks\n"
               + "Drag across empty space to select blocks · click to clear the selection\n"

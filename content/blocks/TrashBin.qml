@@ -58,7 +58,7 @@ Rectangle {
     TimelineTip {
         objectName: "trashTip"
         shown: hover.hovered && !AppState.dragging
-        x: bin.width - implicitWidth
+        atX: bin.width - implicitWidth
         y: bin.height + 4
         text: "Trash · drop dragged blocks here to remove them\nDelete or Backspace removes the selected blocks"
     }

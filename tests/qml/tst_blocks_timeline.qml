@@ -337,6 +337,35 @@ TestCase {
         compare([bin.armed, bin.hot], [false, false])
     }
 
+    // Over the trash bin, at the window's right edge, the chip that follows the pointer turns to
+    // the pointer's left instead of running out of the window.
+    function test_dragGhostStaysInTheWindow_data() {
+        return bySize([{ tag: "one block", count: 1 }, { tag: "a selection", count: 3 }])
+    }
+
+    function test_dragGhostStaysInTheWindow(data) {
+        setSize(data.w, data.h)
+        MovementPlan.loadExample()
+        laneView().contentX = 0
+        scroller().contentY = 0
+        AppState.selectBlocks(data.count === 1 ? [1] : [1, 2, 3], 1)
+        const bin = item("trashBin")
+        const p = blockGrabPoint(1)
+        press(p)
+        moveTo(offset(p, 10, 0))
+        const target = at(bin, bin.width - 6, bin.height / 2)
+        moveTo(target)
+        const ghost = item("dragGhost")
+        verify(ghost.visible)
+        const box = ghost.mapToItem(window.contentItem, 0, 0)
+        verify(box.x + ghost.width <= window.contentItem.width,
+               "the chip ends at " + (box.x + ghost.width))
+        // Still beside the pointer, not under it.
+        verify(box.x + ghost.width <= target.x || box.x >= target.x)
+        AppState.cancelDrag()
+        release(target)
+    }
+
     function test_cancelledMoveLeavesThePlan() {
         const id = MovementPlan.addBlock("axis2", 1)
         const b = blockItem(id)
@@ -1099,6 +1128,22 @@ TestCase {
         verify(b)
     }
 
+    // The duration text keeps a gap to the grip's marks at every zoom it shows at.
+    function test_durationTextClearOfTheGrip() {
+        const id = MovementPlan.addBlock("axis1", 0)
+        MovementPlan.setDuration(id, 10)
+        const b = blockItem(id)
+        const text = findChild(b, "durationText"), marks = findChild(b, "gripMarks")
+        for (const pps of [16, 40, 72, 260]) {
+            AppState.pixelsPerSecond = pps
+            if (!text.visible)
+                continue
+            const textRight = text.mapToItem(b, text.width, 0).x
+            verify(textRight + 3 <= marks.x, pps + " px/s: text ends at " + textRight
+                   + ", marks start at " + marks.x)
+        }
+    }
+
     // --- several blocks at once ---------------------------------------------------------------
 
     function test_ctrlAndShiftClickAddToTheSelection() {
@@ -1228,6 +1273,65 @@ TestCase {
         compare(AppState.selectedBlockIds.slice().sort(), data.selected)
     }
 
+    // Near the window's right edge the tips of the lanes stay beside the pointer, moved just so
+    // far left that they fit, rather than jumping far away.
+    function test_tipsNearTheRightEdgeStayByThePointer_data() {
+        return [
+            { tag: "lane", tip: "laneTip", owner: "lane", x: -30 },
+            { tag: "grip", tip: "blockTip", owner: "block", x: -6 },
+            { tag: "ruler", tip: "rulerTip", owner: "ruler", x: -30 },
+        ]
+    }
+
+    function test_tipsNearTheRightEdgeStayByThePointer(data) {
+        // Long lanes scrolled so far that a tip mirrored within its lane would still land in
+        // the view, far from the pointer.
+        AppState.pixelsPerSecond = 215
+        MovementPlan.addBlock("gripper", 30)
+        const view = laneView()
+        view.contentX = Math.round((view.contentWidth - 1.5 * view.width - 500) / 2)
+        verify(view.contentX > 0)
+        // A block whose end lies 4 px inside the view's right edge.
+        const end = view.contentX + view.width - 4
+        const start = Math.round((end - 300) / 2.15) / 100
+        const id = MovementPlan.addBlock("axis2", start)
+        MovementPlan.setDuration(id, Math.round((end / 215 - start) * 100) / 100)
+        const track = data.owner === "ruler" ? item("timelineRuler")
+                    : lane(data.owner === "lane" ? "axis3" : "axis2")
+        const pointer = view.mapToItem(window.contentItem, view.width + data.x, 0)
+        const p = Qt.point(pointer.x, track.mapToItem(window.contentItem, 0, 14).y)
+        mouseMove(window.contentItem, p.x - 2, p.y)
+        mouseMove(window.contentItem, p.x, p.y)
+        const tip = findChild(data.owner === "block" ? blockItem(id) : track, data.tip)
+        verify(tip, data.tip)
+        tryCompare(tip, "visible", true, 3000)
+        waitForRendering(window.contentItem)
+        const box = tip.background.mapToItem(window.contentItem, 0, 0)
+        verify(box.x + tip.background.width <= window.contentItem.width,
+               "tip ends at " + (box.x + tip.background.width))
+        verify(box.x >= p.x - tip.background.width - 16,
+               "tip starts at " + box.x + ", pointer at " + p.x)
+        mouseMove(window.contentItem, 5, 5)
+    }
+
+    // While a band is drawn the lane's tip stays away, so it does not cover the blocks the band
+    // takes in.
+    function test_noLaneTipWhileABandIsDrawn() {
+        const track = lane("axis2")
+        const a = at(track, 600, 10), b = at(track, 700, 40)
+        mouseMove(window.contentItem, a.x - 2, a.y)
+        mouseMove(window.contentItem, a.x, a.y)
+        press(a)
+        moveTo(offset(a, 20, 10))
+        moveTo(b)
+        verify(item("selectionBand").visible)
+        const tip = findChild(track, "laneTip")
+        wait(tip.delay + 300)
+        compare(tip.visible, false)
+        release(b)
+        mouseMove(window.contentItem, 5, 5)
+    }
+
     function test_arrowKeysNudge_data() {
         return [
             { tag: "Right", key: Qt.Key_Right, modifiers: Qt.NoModifier, starts: [7.1, 10.6] },
@@ -1303,6 +1407,46 @@ TestCase {
         tryCompare(tip, "visible", true, 3000)
         for (const word of data.words)
             verify(tip.text.indexOf(word) >= 0, "'" + word + "' in " + tip.text)
+        mouseMove(window.contentItem, 5, 5)
+    }
+
+    // The wheel scrolls the lanes under a pointer that does not move: what the lane reports as
+    // hovered, and the tips, follow the content now under the pointer, and a block's tip stays
+    // at the block's visible part.
+    function test_hoverFollowsTheWheel() {
+        const first = MovementPlan.addBlock("axis1", 0)
+        MovementPlan.setDuration(first, 5)
+        const second = MovementPlan.addBlock("axis1", 11)
+        MovementPlan.setDuration(second, 20)
+        const view = laneView(), track = lane("axis1")
+        const p = track.mapToItem(view, 300, 24)
+        mouseMove(view, p.x - 2, p.y)
+        mouseMove(view, p.x, p.y)
+        compare(track.hoverBlockId, first)
+        // Ten notches of 60 px: 600 px further on, 12.5 s, inside the second block.
+        mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
+        compare(view.contentX, 600)
+        compare(track.hoverBlockId, second)
+        compare(blockItem(first).hovered, false)
+        let tip = findChild(blockItem(second), "blockTip")
+        verify(tip)
+        tryCompare(tip, "visible", true, 3000)
+        verify(tip.text.indexOf("Axis-1 block") >= 0)
+        // Back to 8.3 s, between the blocks: the lane's own tip shows, beside the pointer.
+        mouseWheel(view, p.x, p.y, 0, 600, Qt.NoButton, Qt.ShiftModifier)
+        compare(view.contentX, 300)
+        compare(track.hoverBlockId, -1)
+        const laneTip = findChild(track, "laneTip")
+        tryCompare(laneTip, "visible", true, 3000)
+        fuzzyCompare(laneTip.atX, 600 + 12, 1e-6)
+        // On so far that the second block starts left of the view: its tip stays in view.
+        mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
+        compare(view.contentX, 900)
+        compare(track.hoverBlockId, second)
+        tip = findChild(blockItem(second), "blockTip")
+        verify(tip)
+        tryCompare(tip, "visible", true, 3000)
+        fuzzyCompare(blockItem(second).x + tip.x, view.contentX, 1e-6)
         mouseMove(window.contentItem, 5, 5)
     }
 }
