@@ -299,6 +299,21 @@ std::optional<Step> difference(const ProjectSnapshot &before, const ProjectSnaps
     return step;
 }
 
+QList<int> changedBlockIds(const Step &step, bool forward)
+{
+    const QList<Block> &from = forward ? step.rowsBefore : step.rowsAfter;
+    const QList<Block> &to = forward ? step.rowsAfter : step.rowsBefore;
+    QList<int> ids;
+    for (const Block &block : to) {
+        const auto was = std::find_if(from.cbegin(), from.cend(), [&block](const Block &old) {
+            return old.blockId == block.blockId;
+        });
+        if (was == from.cend() || !sameBlock(*was, block))
+            ids.append(block.blockId);
+    }
+    return ids;
+}
+
 ProjectSnapshot applied(const ProjectSnapshot &state, const Step &step, bool forward)
 {
     ProjectSnapshot result = state;

@@ -48,6 +48,11 @@ struct Step
 // when nothing more precise fits.
 [[nodiscard]] QString describe(const ProjectSnapshot &before, const ProjectSnapshot &after);
 
+// The blocks a step changed or brought, as they are once it is applied forward or backward: the
+// ids of the rows it leads to that are new there or differ from the row they replace, in row
+// order. Rows inside the step's range that it left as they were are not among them.
+[[nodiscard]] QList<int> changedBlockIds(const Step &step, bool forward);
+
 // The state a step leads to (forward) or comes from (backward), applied to `state`.
 [[nodiscard]] ProjectSnapshot applied(const ProjectSnapshot &state, const Step &step, bool forward);
 

@@ -40,10 +40,23 @@ AppState *AppState::create(QQmlEngine *qmlEngine, QJSEngine *)
                                                      state->maxPixelsPerSecond()));
                 state->setSnapEnabled(snapEnabled);
             });
-    // After an undo or redo the selection moves to the block the step touched, if it is there.
+    // After an undo or redo the selection moves to the blocks the step changed or brought back
+    // (a group it moved, removed or duplicated comes back selected as a group), else to the
+    // block the step touched, if it is there.
     connect(document, &ProjectDocument::stepApplied, state,
-            [state, plan](int blockId) {
-                if (plan && plan->indexOf(blockId) >= 0)
+            [state, plan](int blockId, const QList<int> &changedBlockIds) {
+                if (!plan)
+                    return;
+                QVariantList present;
+                for (int id : changedBlockIds) {
+                    if (plan->indexOf(id) >= 0)
+                        present.append(id);
+                }
+                if (present.size() > 1)
+                    state->selectBlocks(present, present.contains(blockId)
+                                                     ? blockId
+                                                     : present.constFirst().toInt());
+                else if (plan->indexOf(blockId) >= 0)
                     state->selectBlock(blockId);
             });
     return state;

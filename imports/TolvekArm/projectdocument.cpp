@@ -211,7 +211,7 @@ void ProjectDocument::apply(const ProjectHistory::Step &step, bool forward)
     m_applying = false;
     m_recorded = snapshot();
     emit historyChanged();
-    emit stepApplied(step.touchedBlockId);
+    emit stepApplied(step.touchedBlockId, ProjectHistory::changedBlockIds(step, forward));
 }
 
 QString ProjectDocument::defaultNote()

@@ -161,8 +161,9 @@ signals:
     void recoveryAvailableChanged();
     // A project was opened: the view takes its zoom and snap.
     void viewStateLoaded(double pixelsPerSecond, bool snapEnabled);
-    // After an undo or redo: the block the step was about (-1 for none), whether or not it exists.
-    void stepApplied(int blockId);
+    // After an undo or redo: the block the step was about (-1 for none), whether or not it
+    // exists, and the blocks the step changed or brought back (ProjectHistory::changedBlockIds).
+    void stepApplied(int blockId, const QList<int> &changedBlockIds);
 
 private:
     void onPlanChanged();

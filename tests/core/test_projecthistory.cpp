@@ -181,3 +181,62 @@ TEST(History, LimitRedoBranchAndCleanPoint)
     EXPECT_EQ(History().limit(), STEP_LIMIT);
     EXPECT_GE(STEP_LIMIT, 500);
 }
+
+// The blocks a step changed or brought, on random pairs of states, against a plain reading over
+// the whole plans: the blocks of the state reached that have no equal block (same id, same
+// values) in the state left, in row order.
+TEST(Difference, ChangedBlocksOfRandomSteps)
+{
+    const auto reference = [](const ProjectSnapshot &left, const ProjectSnapshot &reached) {
+        QList<int> ids;
+        for (const PlanMath::Block &block : reached.blocks) {
+            if (!left.blocks.contains(block))
+                ids.append(block.blockId);
+        }
+        return ids;
+    };
+    // A group edit with untouched rows between the edited ones: only the edited ones count.
+    const ProjectSnapshot before = exampleState();
+    ProjectSnapshot after = before;
+    after.blocks[0].startTime += 1;
+    after.blocks[3].startTime += 1;
+    const Step move = *difference(before, after);
+    EXPECT_EQ(move.rowsAfter.size(), 4);
+    EXPECT_EQ(changedBlockIds(move, true), QList<int>({1, 4}));
+    EXPECT_EQ(changedBlockIds(move, false), QList<int>({1, 4}));
+    ProjectSnapshot removed = before;
+    removed.blocks.removeAt(3);
+    removed.blocks.removeAt(1);
+    const Step removal = *difference(before, removed);
+    EXPECT_EQ(changedBlockIds(removal, true), QList<int>());
+    EXPECT_EQ(changedBlockIds(removal, false), QList<int>({2, 4}));
+
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        const ProjectSnapshot a = exampleState();
+        ProjectSnapshot b = a;
+        for (int edits = int(random() % 5); edits >= 0; --edits) {
+            switch (random() % 4) {
+            case 0:
+                b.blocks.append(axisBlock(b.nextBlockId++, "axis2", random() % 20, 40));
+                break;
+            case 1:
+                if (!b.blocks.isEmpty())
+                    b.blocks.removeAt(qsizetype(random() % b.blocks.size()));
+                break;
+            case 2:
+                if (!b.blocks.isEmpty())
+                    b.blocks[qsizetype(random() % b.blocks.size())].startTime = random() % 9;
+                break;
+            default:
+                b.blocks.insert(0, gripperBlock(b.nextBlockId++, 1, "grip"));
+                break;
+            }
+        }
+        const std::optional<Step> step = difference(a, b);
+        if (!step)
+            continue;
+        EXPECT_EQ(changedBlockIds(*step, true), reference(a, b)) << round;
+        EXPECT_EQ(changedBlockIds(*step, false), reference(b, a)) << round;
+    }
+}

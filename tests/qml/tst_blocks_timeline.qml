@@ -1371,6 +1371,40 @@ TestCase {
         compare(MovementPlan.blockCount, 5)
     }
 
+    // Undo and redo of a group edit bring the group back selected, the inspector on one of it.
+    function test_undoOfAGroupEditSelectsTheGroup_data() {
+        return [
+            { tag: "Delete", key: Qt.Key_Delete, modifiers: Qt.NoModifier,
+              afterUndo: [2, 4, 5], afterRedo: [] },
+            { tag: "Shift+Right", key: Qt.Key_Right, modifiers: Qt.ShiftModifier,
+              afterUndo: [2, 4, 5], afterRedo: [2, 4, 5] },
+            { tag: "Ctrl+D", key: Qt.Key_D, modifiers: Qt.ControlModifier,
+              afterUndo: [], afterRedo: [6, 7, 8] },
+        ]
+    }
+
+    function test_undoOfAGroupEditSelectsTheGroup(data) {
+        MovementPlan.loadExample()
+        mouseClick(blockItem(2), 20, 20)
+        mouseClick(blockItem(4), 20, 20, Qt.LeftButton, Qt.ControlModifier)
+        mouseClick(blockItem(5), 20, 20, Qt.LeftButton, Qt.ControlModifier)
+        compare(AppState.selectedBlockIds, [2, 4, 5])
+        keyClick(data.key, data.modifiers)
+        AppState.selectBlock(1)
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        const sorted = () => AppState.selectedBlockIds.slice().sort((a, b) => a - b)
+        if (data.afterUndo.length > 0) {
+            compare(sorted(), data.afterUndo)
+            verify(data.afterUndo.indexOf(AppState.selectedBlockId) >= 0)
+        }
+        AppState.selectBlock(1)
+        keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
+        if (data.afterRedo.length > 0) {
+            compare(sorted(), data.afterRedo)
+            verify(data.afterRedo.indexOf(AppState.selectedBlockId) >= 0)
+        }
+    }
+
     // Every target of the timeline names itself and its keys when the pointer rests on it.
     function test_tooltips_data() {
         return [
