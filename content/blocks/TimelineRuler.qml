@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
 import TolvekArm
 import Orvane.Common
 
@@ -186,22 +185,16 @@ Item {
         text: "Time ruler · click or drag to move the playhead · Space plays, Home goes back to 0 s"
     }
 
-    ToolTip {
+    TimelineTip {
         id: ruleTip
         objectName: "ruleTip"
         readonly property string titles: scrubArea.containsMouse && !scrubArea.pressed
                                          ? ruler.windowTitlesAt(scrubArea.mouseX) : ""
-        visible: titles !== ""
+        shown: titles !== ""
         delay: 300
-        x: scrubArea.mouseX + 10
+        atX: scrubArea.mouseX + 10
         y: ruler.height + 4
         text: titles
-        contentItem: Text {
-            text: ruleTip.text
-            color: Theme.textPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSmall
-        }
         background: Rectangle {
             radius: Theme.radiusSmall
             color: Theme.surfaceHigh
