@@ -9,9 +9,7 @@
 #include "textfind.h"
 #include "validator.h"
 
-#include <QGuiApplication>
 #include <QFont>
-#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -112,14 +110,3 @@ BENCHMARK(BM_NewQueryInLargeSketch)->Unit(benchmark::kMillisecond)->Repetitions(
 BENCHMARK(BM_NextMatchInLargeSketch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReplaceLargeSketch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindAllInLargeSketch)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

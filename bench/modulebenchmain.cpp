@@ -1,14 +1,17 @@
 // The main of the benchmarks that drive the QML module's objects: they need a Qt application
-// (timers, settings), and settings and data stay out of the user's folders.
+// (timers, settings, text layout), on the offscreen platform unless another one is asked for,
+// and settings and data stay out of the user's folders.
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

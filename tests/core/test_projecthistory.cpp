@@ -24,6 +24,33 @@ std::string s(const QString &text)
     return text.toStdString();
 }
 
+// One to four random edits of the blocks (added, removed, moved, a gripper block put first) or
+// of a servo's channel.
+void editRandomly(ProjectSnapshot &b, std::mt19937 &random)
+{
+    for (int edits = int(random() % 4); edits >= 0; --edits) {
+        switch (random() % 5) {
+        case 0:
+            b.blocks.append(axisBlock(b.nextBlockId++, "axis1", random() % 20, 30));
+            break;
+        case 1:
+            if (!b.blocks.isEmpty())
+                b.blocks.removeAt(qsizetype(random() % b.blocks.size()));
+            break;
+        case 2:
+            if (!b.blocks.isEmpty())
+                b.blocks[qsizetype(random() % b.blocks.size())].startTime = random() % 9;
+            break;
+        case 3:
+            b.model.joints[random() % 4].channel = int(random() % 16);
+            break;
+        default:
+            b.blocks.insert(0, gripperBlock(b.nextBlockId++, 1, "grip"));
+            break;
+        }
+    }
+}
+
 } // namespace
 
 TEST(Describe, NamesWhatAnEditChanged)
@@ -105,27 +132,7 @@ TEST(Difference, KeepsTheMiddleAndAppliesBothWays)
     for (int round = 0; round < 300; ++round) {
         ProjectSnapshot a = exampleState();
         ProjectSnapshot b = a;
-        for (int edits = int(random() % 4); edits >= 0; --edits) {
-            switch (random() % 5) {
-            case 0:
-                b.blocks.append(axisBlock(b.nextBlockId++, "axis1", random() % 20, 30));
-                break;
-            case 1:
-                if (!b.blocks.isEmpty())
-                    b.blocks.removeAt(qsizetype(random() % b.blocks.size()));
-                break;
-            case 2:
-                if (!b.blocks.isEmpty())
-                    b.blocks[qsizetype(random() % b.blocks.size())].startTime = random() % 9;
-                break;
-            case 3:
-                b.model.joints[random() % 4].channel = int(random() % 16);
-                break;
-            default:
-                b.blocks.insert(0, gripperBlock(b.nextBlockId++, 1, "grip"));
-                break;
-            }
-        }
+        editRandomly(b, random);
         const std::optional<Step> step = difference(a, b);
         ASSERT_EQ(step.has_value(), !(a == b));
         if (step) {
@@ -215,24 +222,7 @@ TEST(Difference, ChangedBlocksOfRandomSteps)
     for (int round = 0; round < 300; ++round) {
         const ProjectSnapshot a = exampleState();
         ProjectSnapshot b = a;
-        for (int edits = int(random() % 5); edits >= 0; --edits) {
-            switch (random() % 4) {
-            case 0:
-                b.blocks.append(axisBlock(b.nextBlockId++, "axis2", random() % 20, 40));
-                break;
-            case 1:
-                if (!b.blocks.isEmpty())
-                    b.blocks.removeAt(qsizetype(random() % b.blocks.size()));
-                break;
-            case 2:
-                if (!b.blocks.isEmpty())
-                    b.blocks[qsizetype(random() % b.blocks.size())].startTime = random() % 9;
-                break;
-            default:
-                b.blocks.insert(0, gripperBlock(b.nextBlockId++, 1, "grip"));
-                break;
-            }
-        }
+        editRandomly(b, random);
         const std::optional<Step> step = difference(a, b);
         if (!step)
             continue;
