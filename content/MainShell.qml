@@ -220,6 +220,7 @@ Item {
                 objectName: "blocksModule"
                 anchors.fill: parent
                 visible: AppState.currentModule === AppState.moduleBlocks
+                onRobotModelRequested: robotDialog.open()
             }
 
             CodeModule {
@@ -227,6 +228,7 @@ Item {
                 anchors.fill: parent
                 visible: AppState.currentModule === AppState.moduleCode
                 covered: robotDialog.opened || shell.asking
+                onRobotModelRequested: robotDialog.open()
             }
         }
     }

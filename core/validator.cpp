@@ -1123,4 +1123,16 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
     return result;
 }
 
+bool concernsModel(const QString &code)
+{
+    static const QStringList modelCodes = {
+        QStringLiteral("setting-out-of-range"),   QStringLiteral("channel-out-of-range"),
+        QStringLiteral("channel-clash"),          QStringLiteral("limits-out-of-range"),
+        QStringLiteral("start-angle-out-of-limits"), QStringLiteral("pulse-out-of-range"),
+        QStringLiteral("servo-name-clash"),       QStringLiteral("command-out-of-range"),
+        QStringLiteral("rule-out-of-range"),
+    };
+    return modelCodes.contains(code);
+}
+
 } // namespace Validator

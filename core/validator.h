@@ -77,6 +77,11 @@ inline constexpr double BOARD_CLOCK_LIMIT_MS = 4294967295.0 - 20.0;
 // The most rows whose estimate still fits BOARD_FLASH_BYTES on this model (0 when none do).
 [[nodiscard]] qsizetype maxRowsInFlash(const RobotModels::RobotModel &model);
 
+// Whether an issue of this code is about the robot model's hardware description (its bus,
+// start-up and motion settings, channels, limits, calibration, names, gripper commands and rule
+// bands) rather than about blocks: it is fixed in the robot model, not on the timeline.
+[[nodiscard]] bool concernsModel(const QString &code);
+
 // Validates `blocks` against `model` (nullptr: no model). Never changes its arguments.
 // Issues come in the order of the checks: the model's hardware settings, per block (the servo's
 // speed last), overlaps, each enabled rule's windows in time order (those of the samples and

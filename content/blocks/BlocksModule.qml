@@ -24,6 +24,9 @@ Item {
     // as the module, so the choice survives visits to other modules.
     property string blockView: "list"
 
+    // A finding about the robot model was clicked in the validation panel.
+    signal robotModelRequested()
+
     function takeKeyboardFocus() {
         if (visible)
             forceActiveFocus()
@@ -159,6 +162,7 @@ Item {
             width: module.validationWidth
             height: parent.height
             onInteracted: module.takeKeyboardFocus()
+            onRobotModelRequested: module.robotModelRequested()
         }
     }
 

@@ -9,6 +9,9 @@ Rectangle {
 
     // After a click has selected the first block; a row that names no block does not emit it.
     signal activated(int blockId)
+    // A click on a finding about the robot model's hardware description, which names no block:
+    // the owner opens the robot model.
+    signal robotModelRequested()
 
     // The Issue record shown; undefined shows an empty warning-toned row.
     property var issue: undefined
@@ -21,6 +24,8 @@ Rectangle {
     readonly property int firstBlockId: blockIds.length > 0 ? blockIds[0] : -1
     readonly property string hint: issue && issue.hint ? issue.hint : ""
     readonly property bool hovered: mouseArea.containsMouse
+    readonly property bool aboutModel: firstBlockId === -1 && !!issue
+                                       && MovementPlan.issueConcernsModel(String(issue.code))
     // The joint of the first block named, for the tooltip.
     readonly property string firstJointName: {
         MovementPlan.revision
@@ -91,11 +96,14 @@ Rectangle {
         objectName: "mouseArea"
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: root.firstBlockId !== -1 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: root.firstBlockId !== -1 || root.aboutModel ? Qt.PointingHandCursor
+                                                                 : Qt.ArrowCursor
         onClicked: {
             if (root.firstBlockId !== -1) {
                 AppState.selectBlock(root.firstBlockId)
                 root.activated(root.firstBlockId)
+            } else if (root.aboutModel) {
+                root.robotModelRequested()
             }
         }
     }
@@ -106,6 +114,7 @@ Rectangle {
         text: root.firstBlockId !== -1
               ? "Click to select " + (root.firstJointName !== "" ? root.firstJointName + " " : "")
                 + "block #" + root.firstBlockId + ", the first block this problem names"
+              : root.aboutModel ? "Click to open the robot model, where this setting is fixed"
               : "This problem names no block, so there is nothing to select"
     }
 }

@@ -25,6 +25,8 @@ PanelCard {
     // A press in the panel that does not land in a text field being edited: the owner takes
     // the keyboard focus back, which ends that edit as Return would.
     signal interacted()
+    // A finding about the robot model was clicked: the model's dialog should open.
+    signal robotModelRequested()
 
     title: "Plan validation"
     subtitle: {
@@ -89,6 +91,7 @@ PanelCard {
             objectName: "issueRow" + index
             width: issueList.width - (issueList.overflowing ? 12 : 0)
             issue: modelData
+            onRobotModelRequested: panel.robotModelRequested()
         }
 
         ScrollBar.vertical: ScrollBar {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
@@ -109,6 +111,10 @@ Item {
     // A dialog or a question over the module (the shell's, or the one about replacing a sketch)
     // holds the keyboard: the find keys wait until it is answered.
     property bool covered: false
+
+    // A finding about the robot model was clicked in the problem list.
+    signal robotModelRequested()
+
     readonly property bool findKeysActive: visible && hasCode && !covered && !replaceQuestion.opened
                                            && !sketchFolderDialog.visible
 
@@ -437,6 +443,7 @@ Item {
                             AppState.showModule(AppState.moduleBlocks)
                             AppState.selectBlock(blockId)
                         }
+                        onRobotModelRequested: root.robotModelRequested()
                     }
                 }
             }

@@ -140,6 +140,11 @@ QString MovementPlan::directionOf(int blockId) const
     return delta > 0 ? QStringLiteral("up") : QStringLiteral("down");
 }
 
+bool MovementPlan::issueConcernsModel(const QString &code) const
+{
+    return Validator::concernsModel(code);
+}
+
 QVariantList MovementPlan::issuesForBlock(int blockId) const
 {
     QList<Validator::Issue> found;

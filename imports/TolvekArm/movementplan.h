@@ -65,6 +65,8 @@ public:
     Q_INVOKABLE [[nodiscard]] double effectiveDuration(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QString directionOf(int blockId) const;
     Q_INVOKABLE [[nodiscard]] QVariantList issuesForBlock(int blockId) const;
+    // Whether an issue of this code is fixed in the robot model rather than on the timeline.
+    Q_INVOKABLE [[nodiscard]] bool issueConcernsModel(const QString &code) const;
     // Every block id in the plan's one block order (PlanMath::executionOrder): by start time;
     // starts within 1e-6 s of each other go in the model's joint order, then creation order.
     Q_INVOKABLE [[nodiscard]] QVariantList executionOrder() const;

@@ -15,6 +15,7 @@ using PlanFixtures::axisBlock;
 using PlanFixtures::examplePlan;
 using PlanFixtures::gripperBlock;
 using RobotModels::RobotModel;
+using Validator::concernsModel;
 using Validator::Issue;
 using Validator::validate;
 using Validator::ValidationResult;
@@ -396,6 +397,8 @@ TEST_F(ValidatorTest, BrokenInputNeverStopsTheValidation)
         const ValidationResult result = validate(c.blocks, &model);
         EXPECT_EQ(codesOf(result), c.codes) << c.name;
         EXPECT_EQ(result.endTime, c.endTime) << c.name;
+        for (const Issue &issue : result.issues)
+            EXPECT_FALSE(concernsModel(issue.code)) << c.name;
     }
 }
 
@@ -491,8 +494,12 @@ TEST_F(ValidatorTest, HardwareOutsideWhatTheDriverTakes)
         const ValidationResult result = validate({}, &edited);
         EXPECT_EQ(codesOf(result), c.codes) << c.name;
         EXPECT_EQ(result.ok, c.codes.isEmpty()) << c.name;
-        for (const Issue &issue : result.issues)
+        for (const Issue &issue : result.issues) {
             EXPECT_EQ(issue.severity, QStringLiteral("error")) << c.name;
+            // Fixed in the robot model: a click on the finding opens it.
+            EXPECT_TRUE(concernsModel(issue.code)) << c.name;
+            EXPECT_TRUE(issue.blockIds.isEmpty()) << c.name;
+        }
     }
 }
 

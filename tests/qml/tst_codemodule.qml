@@ -310,6 +310,49 @@ TestCase {
         verify(lanes.contentX > 0)
     }
 
+    // A finding about the robot model names no block: a click on it opens the model's dialog,
+    // from the Code view's problem list and from the Blocks validation panel alike.
+    function test_modelFindingOpensTheRobotModel_data() {
+        return [{ tag: "Code view", where: "code" }, { tag: "Blocks", where: "blocks" }]
+    }
+
+    function test_modelFindingOpensTheRobotModel(data) {
+        openApp()
+        MovementPlan.loadExample()
+        RobotLibrary.setJointProperty("axis2", "channel", 0)
+        const clash = MovementPlan.issues.findIndex(issue => issue.code === "channel-clash")
+        verify(clash >= 0)
+        let row
+        if (data.where === "code") {
+            openCode()
+            row = findChild(part("issueList").itemAtIndex(clash), "issueRow")
+        } else {
+            click(item("navBlocks"))
+            row = findChild(item("validationPanel"), "issueRow" + clash)
+        }
+        verify(row, "the clash's row")
+        compare(row.issue.code, "channel-clash")
+        const dialog = item("robotDialog")
+        verify(!dialog.opened)
+        const selected = AppState.selectedBlockId
+        click(row)
+        tryCompare(dialog, "opened", true)
+        compare(AppState.selectedBlockId, selected)
+        compare(AppState.currentModule, data.where)
+        dialog.close()
+        tryCompare(dialog, "opened", false)
+        // A finding about blocks still selects its block and opens nothing.
+        RobotLibrary.setJointProperty("axis2", "channel", 1)
+        RobotLibrary.setJointProperty("axis1", "mechMax", 100)
+        const limit = MovementPlan.issues.findIndex(issue => issue.blockIds.length > 0)
+        verify(limit >= 0)
+        row = data.where === "code" ? findChild(part("issueList").itemAtIndex(limit), "issueRow")
+                                    : findChild(item("validationPanel"), "issueRow" + limit)
+        click(row)
+        compare(AppState.selectedBlockId, MovementPlan.issues[limit].blockIds[0])
+        verify(!dialog.opened)
+    }
+
     function test_hardwareReadoutIsLive() {
         openApp()
         MovementPlan.loadExample()
