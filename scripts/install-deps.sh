@@ -26,6 +26,9 @@ packages=(
     # installing as a desktop application and the Debian package: validators, the MIME
     # database, dpkg-shlibdeps (dpkg-dev) and file for CPack
     desktop-file-utils appstream shared-mime-info dpkg-dev file
+    # ... its copyright file parsed strictly, and the packaged program used on an X server of
+    # its own: keys, screenshots
+    python3-debian xvfb xdotool imagemagick
 )
 
 missing=()
