@@ -291,7 +291,6 @@ Item {
         // The reasons the two buttons wait while the plan has errors.
         BlockedTip {
             objectName: "saveSketchBlockedTip"
-            anchors.fill: parent
             target: saveSketchButton
             shown: root.blocked
             text: root.blockedTip
@@ -299,7 +298,6 @@ Item {
 
         BlockedTip {
             objectName: "copyBlockedTip"
-            anchors.fill: parent
             target: copyButton
             shown: root.hasCode && root.blocked
             text: root.blockedTip

@@ -1,8 +1,8 @@
 import QtQuick
 
 // Why a disabled control waits, as a tooltip while the pointer rests on it. A disabled control
-// gets no hover events itself, so this one watches from an enabled item over it: fill an
-// ancestor of `target` with it. It takes no clicks.
+// gets no hover events itself, so this one lies over it as a sibling or in an ancestor that
+// stays enabled (its parent), following the target's place. It takes no clicks.
 Item {
     id: root
 
@@ -11,12 +11,20 @@ Item {
     property bool shown: false
     property alias text: tip.text
 
-    readonly property bool pointerOnTarget: {
-        if (!shown || target === null || !hover.hovered)
-            return false
-        const p = target.mapFromItem(root, hover.point.position.x, hover.point.position.y)
-        return p.x >= 0 && p.y >= 0 && p.x < target.width && p.y < target.height
+    // The target's place in the parent; the reads name what moves it.
+    readonly property point place: {
+        if (target === null || parent === null)
+            return Qt.point(0, 0)
+        void [target.x, target.y, target.parent ? target.parent.x : 0,
+              target.parent ? target.parent.y : 0, parent.width, parent.height]
+        return target.mapToItem(parent, 0, 0)
     }
+
+    x: place.x
+    y: place.y
+    width: target ? target.width : 0
+    height: target ? target.height : 0
+    visible: shown
 
     HoverHandler {
         id: hover
@@ -25,18 +33,9 @@ Item {
     AppToolTip {
         id: tip
         objectName: "tip"
-        visible: root.pointerOnTarget && text !== ""
-        // Under the target, its right edges lined up, inside the window.
-        x: {
-            if (!root.pointerOnTarget)
-                return 0
-            const corner = root.target.mapToItem(root, root.target.width, 0)
-            return corner.x - width
-        }
-        y: {
-            if (!root.pointerOnTarget)
-                return 0
-            return root.target.mapToItem(root, 0, root.target.height).y + 4
-        }
+        visible: hover.hovered && root.shown && text !== ""
+        // Under the target, right edges lined up.
+        x: root.width - width
+        y: root.height + 4
     }
 }
