@@ -325,19 +325,20 @@ Item {
 
                     Rectangle {
                         id: glyph
-                        x: Theme.spacingSmall
+                        x: Theme.spacingSmall + (14 - width) / 2
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 14
-                        height: row.fileIsDir ? 11 : 14
-                        radius: 2
-                        color: row.fileIsDir ? Theme.accent : "transparent"
+                        // A folder is a wide accent tab, a file a narrow page.
+                        width: row.fileIsDir ? 14 : 10
+                        height: row.fileIsDir ? 11 : 13
+                        radius: row.fileIsDir ? 2 : 1
+                        color: row.fileIsDir ? Theme.accent : Theme.surfaceHigh
                         border.width: row.fileIsDir ? 0 : 1
                         border.color: Theme.textMuted
                     }
 
                     AppText {
-                        anchors.left: glyph.right
-                        anchors.leftMargin: Theme.spacingSmall
+                        anchors.left: parent.left
+                        anchors.leftMargin: 2 * Theme.spacingSmall + 14
                         anchors.right: parent.right
                         anchors.rightMargin: Theme.spacing
                         anchors.verticalCenter: parent.verticalCenter
@@ -375,12 +376,14 @@ Item {
             x: Theme.spacingLarge
             y: card.height - height - Theme.spacingLarge
             width: parent.width - 2 * Theme.spacingLarge
-            height: nameRow.height + Theme.spacing + footer.height
+            height: footer.y + footer.height
 
+            // The name, or what is saved in the folder; "open" needs neither.
             Item {
                 id: nameRow
                 width: parent.width
-                height: 30
+                height: panel.saving || panel.choosingFolder ? 30 : 0
+                visible: height > 0
 
                 AppText {
                     id: nameCaption
@@ -438,7 +441,7 @@ Item {
 
             Item {
                 id: footer
-                y: nameRow.height + Theme.spacing
+                y: nameRow.height > 0 ? nameRow.height + Theme.spacing : 0
                 width: parent.width
                 height: 32
 
