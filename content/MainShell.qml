@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import TolvekArm
 import Orvane.Common
 import Orvane.Nav
@@ -12,8 +11,9 @@ import Orvane.Code
 // shown or hidden, so their state survives navigation.
 //
 // The shell also runs the project commands: New, Open, Save and Save As, with the question that
-// keeps unsaved changes from being lost, the file dialogs and the error box. The file dialogs
-// call openFile(path) and saveProjectAs(path); tests call them the same way.
+// keeps unsaved changes from being lost, the file panels and the error box. Each command first
+// ends the entry being typed in, as Return does. The file panels call openFile(path) and
+// saveProjectAs(path); tests call them the same way.
 Item {
     id: shell
 
@@ -22,13 +22,16 @@ Item {
     property var afterSaveAs: null
     // The window may close: the user has answered the question.
     property bool closeApproved: false
-    // The file dialogs, for tests (they are not items).
-    readonly property alias openDialog: openDialog
-    readonly property alias saveDialog: saveDialog
+    // The file panels, for tests.
+    readonly property alias openPanel: openPanel
+    readonly property alias savePanel: savePanel
+    // The file Save As would replace, while the question about it is open.
+    property string pendingSavePath: ""
 
-    // A question, a message or a file dialog is open: the project shortcuts wait.
+    // A question, a message or a file panel is open: the project shortcuts wait.
     readonly property bool asking: saveQuestion.opened || recoveryQuestion.opened || errorBox.opened
-                                   || openDialog.visible || saveDialog.visible
+                                   || replaceQuestion.opened || openPanel.opened || savePanel.opened
+                                   || codeModule.asking
 
     Rectangle {
         anchors.fill: parent
@@ -87,6 +90,7 @@ Item {
     // Runs `action` at once when nothing is unsaved; otherwise asks first: Save saves and then
     // runs it, Discard runs it, Cancel drops it.
     function whenSaved(action) {
+        commitEntry()
         if (!ProjectDocument.modified) {
             action()
             return
@@ -95,12 +99,17 @@ Item {
         saveQuestion.open()
     }
 
+    // The entry being typed in is stored before a command looks at the project.
+    function commitEntry() {
+        Entries.commitFocused(Window.activeFocusItem)
+    }
+
     function newProject() {
         whenSaved(() => ProjectDocument.newProject())
     }
 
     function chooseProjectToOpen() {
-        whenSaved(() => openDialog.open())
+        whenSaved(() => openPanel.open(FileLocations.startFolder("projects", ProjectDocument.filePath), ""))
     }
 
     // A recent project: asks about unsaved changes, then opens it.
@@ -110,13 +119,13 @@ Item {
 
     // Opens at once; a refused file leaves the project as it was and shows why.
     function openFile(path) {
-        if (openDialog.visible)
-            openDialog.close()
+        openPanel.close()
         return ProjectDocument.open(path)
     }
 
     // Saves to the project's file, or asks for one; `then` runs once the project is saved.
     function saveProject(then) {
+        commitEntry()
         if (ProjectDocument.filePath === "") {
             chooseSaveLocation(then ?? null)
             return
@@ -126,24 +135,47 @@ Item {
     }
 
     function chooseSaveLocation(then) {
+        commitEntry()
         afterSaveAs = then
-        // Offers the project's own name in its folder.
-        if (ProjectDocument.filePath !== "")
-            saveDialog.selectedFile = folderOf(ProjectDocument.filePath) + "/" + ProjectDocument.fileName
-        saveDialog.open()
+        // Offers the project's own name in its folder; an untitled one in the last folder used.
+        const path = ProjectDocument.filePath
+        const opened = path !== ""
+            ? savePanel.open(FileLocations.folderOf(path), ProjectDocument.fileName)
+            : savePanel.open(FileLocations.startFolder("projects", ""), ProjectDocument.fileName + ".orvane")
+        if (!opened)
+            afterSaveAs = null
     }
 
+    // Saves as `path`; a different file that is there already is replaced only after asking.
+    // The project's own file is not asked about.
     function saveProjectAs(path) {
+        if (FileLocations.exists(path) && !FileLocations.sameFile(path, ProjectDocument.filePath)) {
+            pendingSavePath = path
+            replaceQuestion.open()
+            return
+        }
+        writeProjectAs(path)
+    }
+
+    function writeProjectAs(path) {
         const then = afterSaveAs
         afterSaveAs = null
-        if (saveDialog.visible)
-            saveDialog.close()
-        if (ProjectDocument.saveAs(path) && then)
+        savePanel.close()
+        if (!ProjectDocument.saveAs(path))
+            return
+        FileLocations.rememberFolder("projects", FileLocations.folderOf(path))
+        if (then)
             then()
+    }
+
+    function tell(message) {
+        errorBox.text = message
+        errorBox.open()
     }
 
     // Called by the window when it is asked to close: true when it may.
     function mayClose() {
+        commitEntry()
         // Recovered work waits for an answer: a clean exit would remove it.
         if (recoveryQuestion.opened)
             return false
@@ -157,14 +189,6 @@ Item {
             })
         }
         return false
-    }
-
-    // The file dialogs start in the project's folder.
-    function folderOf(path) {
-        if (path === "")
-            return ""
-        const folder = path.substring(0, path.lastIndexOf("/"))
-        return (folder.startsWith("/") ? "file://" : "file:///") + folder
     }
 
     function offerRecovery() {
@@ -181,8 +205,7 @@ Item {
         function onLastErrorChanged() {
             if (ProjectDocument.lastError === "")
                 return
-            errorBox.text = ProjectDocument.lastError
-            errorBox.open()
+            shell.tell(ProjectDocument.lastError)
         }
     }
 
@@ -224,11 +247,13 @@ Item {
             }
 
             CodeModule {
+                id: codeModule
                 objectName: "codeModule"
                 anchors.fill: parent
                 visible: AppState.currentModule === AppState.moduleCode
                 covered: robotDialog.opened || shell.asking
                 onRobotModelRequested: robotDialog.open()
+                onProblem: message => shell.tell(message)
             }
         }
     }
@@ -274,26 +299,58 @@ Item {
         anchors.fill: parent
     }
 
-    FileDialog {
-        id: openDialog
-        objectName: "openDialog"
+    FilePanel {
+        id: openPanel
+        objectName: "openPanel"
+        z: 2050
+        anchors.fill: parent
+        mode: "open"
         title: "Open project"
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["Orvane projects (*.orvane)"]
-        currentFolder: shell.folderOf(ProjectDocument.filePath)
-        onAccepted: shell.openFile(selectedFile)
+        nameFilters: ["*.orvane"]
+        filterLabel: "Orvane projects (*.orvane)"
+        onAccepted: path => {
+            FileLocations.rememberFolder("projects", FileLocations.folderOf(path))
+            shell.openFile(path)
+        }
+        onFailed: message => shell.tell(message)
     }
 
-    FileDialog {
-        id: saveDialog
-        objectName: "saveDialog"
+    FilePanel {
+        id: savePanel
+        objectName: "savePanel"
+        z: 2050
+        anchors.fill: parent
+        mode: "save"
         title: "Save project as"
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["Orvane projects (*.orvane)"]
+        nameFilters: ["*.orvane"]
+        filterLabel: "Orvane projects (*.orvane)"
         defaultSuffix: "orvane"
-        currentFolder: shell.folderOf(ProjectDocument.filePath)
-        onAccepted: shell.saveProjectAs(selectedFile)
+        onAccepted: path => shell.saveProjectAs(path)
         onRejected: shell.afterSaveAs = null
+        onFailed: message => shell.tell(message)
+    }
+
+    // Over the save panel: Cancel goes back to it, with the name as typed.
+    ConfirmDialog {
+        id: replaceQuestion
+        objectName: "replaceProjectQuestion"
+        z: 2100
+        anchors.fill: parent
+        title: "Replace “" + shell.pendingSavePath.substring(shell.pendingSavePath.lastIndexOf("/") + 1) + "”?"
+        text: "A file of that name is already in " + FileLocations.folderOf(shell.pendingSavePath)
+              + ". Replacing it overwrites what it holds."
+        acceptText: "Replace"
+        cancelText: "Cancel"
+        onAccepted: {
+            const path = shell.pendingSavePath
+            shell.pendingSavePath = ""
+            shell.writeProjectAs(path)
+        }
+        onCanceled: {
+            shell.pendingSavePath = ""
+            if (!savePanel.opened)
+                shell.afterSaveAs = null
+        }
     }
 
     ConfirmDialog {

@@ -2,15 +2,15 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import TolvekArm
 import Orvane.Common
 import Orvane.Blocks
 
 // The generated sketch: the cached text with line numbers and colours, the buttons that
 // convert, copy and clear it, and whether it still matches the timeline. The badge and the
-// text follow the cache; the banner and the problem list follow the live plan. "Save sketch…"
-// writes the live plan's sketch into a sketch folder; it waits while the plan has errors.
+// text follow the cache; the banner and the problem list follow the live plan. "Copy code" and
+// "Save sketch…" put out the sketch shown, regenerating it first when it is outdated; they wait
+// while the plan has errors.
 Item {
     id: root
 
@@ -48,8 +48,12 @@ Item {
         repeat: false
     }
 
-    // For tests (the dialog is not an item).
-    readonly property alias sketchFolderDialog: sketchFolderDialog
+    // For tests.
+    readonly property alias sketchPanel: sketchPanel
+    // The sketch panel or the question about replacing a sketch is open.
+    readonly property bool asking: sketchPanel.opened || replaceQuestion.opened
+    // Why "Copy code" and "Save sketch…" wait.
+    readonly property string blockedTip: "Fix the plan's problems first: a plan with errors has no sketch."
 
     // The sketch file last saved; "Saved to …" shows for a few seconds after that.
     property string savedSketchPath: ""
@@ -64,8 +68,45 @@ Item {
     // The folder chosen for the sketch folder, while the question about replacing is open.
     property string pendingSketchFolder: ""
 
+    // The entry being typed in is stored first, as Return would store it.
+    function commitEntry() {
+        Entries.commitFocused(Window.activeFocusItem)
+    }
+
+    // Makes the view show the live plan's sketch when what it shows is outdated or a rejection;
+    // false while the plan has errors.
+    function showCurrentSketch() {
+        commitEntry()
+        if (!AppState.codeUpToDate || !AppState.codeValid)
+            AppState.regenerateCode()
+        return AppState.codeUpToDate && AppState.codeValid
+    }
+
+    function convert() {
+        commitEntry()
+        AppState.regenerateCode()
+    }
+
+    // Puts the sketch shown on the clipboard, once it is the live plan's.
+    function copyCode() {
+        if (!showCurrentSketch())
+            return
+        editor.copyToClipboard()
+        copyFeedback.restart()
+    }
+
+    // Shows the live plan's sketch, then asks where to save it.
+    function chooseSketchFolder() {
+        if (!showCurrentSketch())
+            return
+        sketchPanel.open(FileLocations.startFolder("sketches", ProjectDocument.filePath), "")
+    }
+
+    // Reported by the shell's error box.
+    signal problem(string message)
+
     // Writes the sketch into `folder` (a path or a file URL), after asking when a sketch of that
-    // name is there already. The folder dialog calls it; so do tests.
+    // name is there already. The sketch panel calls it; so do tests.
     function saveSketchTo(folder) {
         if (ProjectDocument.sketchExists(folder)) {
             pendingSketchFolder = folder
@@ -77,8 +118,12 @@ Item {
 
     // A failure shows in the shell's error box.
     function writeSketch(folder) {
+        if (!showCurrentSketch())
+            return false
+        sketchPanel.close()
         if (!ProjectDocument.exportSketch(folder))
             return false
+        FileLocations.rememberFolder("sketches", folder)
         savedSketchPath = ProjectDocument.sketchPath(folder)
         saveFeedback.restart()
         return true
@@ -115,8 +160,7 @@ Item {
     // A finding about the robot model was clicked in the problem list.
     signal robotModelRequested()
 
-    readonly property bool findKeysActive: visible && hasCode && !covered && !replaceQuestion.opened
-                                           && !sketchFolderDialog.visible
+    readonly property bool findKeysActive: visible && hasCode && !covered && !asking
 
     // Ctrl+F finds in the sketch; F3 and Shift+F3 walk the matches, wherever the focus is.
     Shortcut {
@@ -195,7 +239,7 @@ Item {
             text: "Save sketch…"
             tip: "Save " + ProjectDocument.sketchName + "/" + ProjectDocument.sketchName + ".ino in a folder"
             enabled: !root.blocked
-            onClicked: sketchFolderDialog.open()
+            onClicked: root.chooseSketchFolder()
         }
 
         Row {
@@ -217,10 +261,11 @@ Item {
                 width: Math.max(implicitWidth, Math.ceil(regenerateMetrics.advanceWidth) + 28)
                 variant: "primary"
                 text: AppState.codeUpToDate && root.hasCode ? "Regenerate" : "Convert"
-                onClicked: AppState.regenerateCode()
+                onClicked: root.convert()
             }
 
             AppButton {
+                id: copyButton
                 objectName: "copyButton"
                 anchors.verticalCenter: parent.verticalCenter
                 // As wide as the longer label, so nothing moves while it reads "Copied".
@@ -228,11 +273,8 @@ Item {
                                                                   copiedMetrics.advanceWidth)) + 28)
                 variant: "secondary"
                 text: copyFeedback.running ? "Copied" : "Copy code"
-                enabled: root.hasCode
-                onClicked: {
-                    editor.copyToClipboard()
-                    copyFeedback.restart()
-                }
+                enabled: root.hasCode && !root.blocked
+                onClicked: root.copyCode()
             }
 
             AppButton {
@@ -244,6 +286,21 @@ Item {
                 enabled: root.hasCode
                 onClicked: AppState.clearCode()
             }
+        }
+
+        // The reasons the two buttons wait while the plan has errors.
+        BlockedTip {
+            objectName: "saveSketchBlockedTip"
+            target: saveSketchButton
+            shown: root.blocked
+            text: root.blockedTip
+        }
+
+        BlockedTip {
+            objectName: "copyBlockedTip"
+            target: copyButton
+            shown: root.hasCode && root.blocked
+            text: root.blockedTip
         }
     }
 
@@ -348,7 +405,7 @@ Item {
             height: 26
             variant: "primary"
             text: "Convert"
-            onClicked: AppState.regenerateCode()
+            onClicked: root.convert()
         }
     }
 
@@ -489,22 +546,25 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     variant: "primary"
                     text: "Convert timeline"
-                    onClicked: AppState.regenerateCode()
+                    onClicked: root.convert()
                 }
             }
         }
     }
 
-    FolderDialog {
-        id: sketchFolderDialog
-        objectName: "sketchFolderDialog"
+    // Over the whole window, like the shell's panels.
+    FilePanel {
+        id: sketchPanel
+        objectName: "sketchPanel"
+        parent: root.Window.contentItem
+        z: 2050
+        anchors.fill: parent
+        mode: "folder"
         title: "Choose where to save the sketch folder “" + ProjectDocument.sketchName + "”"
-        currentFolder: {
-            const path = ProjectDocument.filePath
-            const folder = path.substring(0, path.lastIndexOf("/"))
-            return folder === "" ? "" : (folder.startsWith("/") ? "file://" : "file:///") + folder
-        }
-        onAccepted: root.saveSketchTo(selectedFolder)
+        hint: "Saves " + ProjectDocument.sketchName + "/" + ProjectDocument.sketchName
+              + ".ino in the folder shown"
+        onAccepted: path => root.saveSketchTo(path)
+        onFailed: message => root.problem(message)
     }
 
     // Over the whole window, like the shell's dialogs.

@@ -61,8 +61,15 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
-        // Recent projects and other settings go to a test location, never the user's own.
+        // Recent projects and other settings go to a test location, never the user's own, and
+        // each test file has settings of its own there, since ctest runs them side by side.
         QStandardPaths::setTestModeEnabled(true);
+        const QStringList arguments = QCoreApplication::arguments();
+        const qsizetype input = arguments.indexOf(QStringLiteral("-input"));
+        if (input >= 0 && input + 1 < arguments.size()) {
+            QCoreApplication::setApplicationName(
+                QStringLiteral("tst_qml-") + QFileInfo(arguments.at(input + 1)).completeBaseName());
+        }
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         qmlRegisterSingletonType<TestFiles>(
             "OrvaneTest", 1, 0, "TestFiles",

@@ -160,9 +160,15 @@ TestCase {
         const copy = part("copyButton")
         for (const rejected of [false, true]) {
             if (rejected) {
+                // A plan with errors has no sketch to copy: the rejection notice stays in the view.
                 RobotLibrary.setJointProperty("axis1", "mechMax", 100)
                 click(part("generateButton"))
                 compare(AppState.codeValid, false)
+                verify(!copy.enabled)
+                Clipboard.setText("something else")
+                mouseClick(copy)
+                compare([copy.text, Clipboard.text()], ["Copy code", "something else"])
+                continue
             }
             Clipboard.setText("something else")
             click(copy)

@@ -6,9 +6,9 @@ import OrvaneTest
 
 // Project files in the real window, with real keys and clicks: the commands and their
 // shortcuts, the question before unsaved changes are replaced, the unsaved markers, the recent
-// projects, refused files, the recovery offer and the sketch export. The file dialogs cannot be
-// driven here: a test checks that the right one opened and then gives the shell the path the
-// user would have picked, through the function the dialog calls.
+// projects, refused files, the recovery offer and the sketch export. Here a test checks that
+// the right file panel opened and then gives the shell the path the user would have picked,
+// through the function the panel calls; tst_filepanel drives the panels themselves.
 TestCase {
     id: testCase
     name: "ProjectFiles"
@@ -73,19 +73,19 @@ TestCase {
     }
 
     function test_ctrlSSavesOrAsksWhere() {
-        const saveDialog = shell.saveDialog
+        const savePanel = shell.savePanel
         MovementPlan.addBlock("axis1", 0)
         keyClick(Qt.Key_S, Qt.ControlModifier)
-        verify(saveDialog.visible)             // an untitled project asks where
+        verify(savePanel.opened)             // an untitled project asks where
         verify(ProjectDocument.modified)
-        saveDialog.reject()
+        savePanel.reject()
         verify(ProjectDocument.modified)
 
         keyClick(Qt.Key_S, Qt.ControlModifier)
-        verify(saveDialog.visible)
+        verify(savePanel.opened)
         const path = TestFiles.path("first.orvane")
         shell.saveProjectAs(TestFiles.url("first.orvane"))   // what the dialog hands over
-        verify(!saveDialog.visible)
+        verify(!savePanel.opened)
         compare([ProjectDocument.filePath, ProjectDocument.modified], [path, false])
         compare(blocksIn(path), 1)
 
@@ -95,20 +95,20 @@ TestCase {
         mouseClick(note, 10, 8)
         verify(note.activeFocus)
         keyClick(Qt.Key_S, Qt.ControlModifier)
-        verify(!saveDialog.visible)
+        verify(!savePanel.opened)
         compare([ProjectDocument.modified, blocksIn(path)], [false, 2])
         verify(note.activeFocus)
 
         // Save As always asks, offering the project's own file.
         keyClick(Qt.Key_S, Qt.ControlModifier | Qt.ShiftModifier)
-        verify(saveDialog.visible)
-        compare(String(saveDialog.selectedFile), TestFiles.url("first.orvane"))
-        saveDialog.reject()
+        verify(savePanel.opened)
+        compare(savePanel.folder + "/" + savePanel.fileName, TestFiles.path("first.orvane"))
+        savePanel.reject()
         compare(ProjectDocument.filePath, path)
     }
 
     function test_commandsWithoutUnsavedChangesAskNothing() {
-        const openDialog = shell.openDialog
+        const openPanel = shell.openPanel
         const path = makeProject("quiet.orvane", 2, "Quiet")
         keyClick(Qt.Key_N, Qt.ControlModifier)
         verify(!item("saveQuestion").opened)
@@ -116,21 +116,21 @@ TestCase {
 
         keyClick(Qt.Key_O, Qt.ControlModifier)
         verify(!item("saveQuestion").opened)
-        verify(openDialog.visible)
+        verify(openPanel.opened)
         verify(shell.openFile(path))
-        verify(!openDialog.visible)
+        verify(!openPanel.opened)
         compare([MovementPlan.blockCount, ProjectDocument.fileName], [2, "quiet.orvane"])
 
         // The Home page's buttons run the same commands.
         click(item("newProjectButton"))
         compare(MovementPlan.blockCount, 0)
         click(item("openProjectButton"))
-        verify(openDialog.visible)
-        openDialog.reject()
+        verify(openPanel.opened)
+        openPanel.reject()
         MovementPlan.addBlock("gripper", 0)
         click(item("saveProjectButton"))
-        verify(shell.saveDialog.visible)
-        shell.saveDialog.reject()
+        verify(shell.savePanel.opened)
+        shell.savePanel.reject()
     }
 
     // Every command that would replace unsaved work asks first, and each answer does what it
@@ -153,7 +153,7 @@ TestCase {
         MovementPlan.addBlock("axis2", 5)
         verify(ProjectDocument.modified)
         const question = item("saveQuestion")
-        const openDialog = shell.openDialog
+        const openPanel = shell.openPanel
 
         switch (row.command) {
         case "new": keyClick(Qt.Key_N, Qt.ControlModifier); break
@@ -165,7 +165,7 @@ TestCase {
         compare(item("dialogTitle", question).text, "Save changes to “work.orvane”?")
         compare(MovementPlan.blockCount, 2)
         verify(window.visible)
-        verify(!openDialog.visible)
+        verify(!openPanel.opened)
 
         if (row.key !== undefined)
             keyClick(row.key)
@@ -177,7 +177,7 @@ TestCase {
             compare([MovementPlan.blockCount, ProjectDocument.filePath, ProjectDocument.modified], [2, work, true])
             compare(blocksIn(work), 1)
             verify(window.visible)
-            verify(!openDialog.visible)
+            verify(!openPanel.opened)
             return
         }
         compare(blocksIn(work), row.answer === "save" ? 2 : 1)
@@ -187,7 +187,7 @@ TestCase {
             compare(item("welcomeNote").text, ProjectDocument.note)
             break
         case "open":
-            verify(openDialog.visible)
+            verify(openPanel.opened)
             verify(shell.openFile(TestFiles.url("other.orvane")))
             // fall through: the same project is open now
         case "recent":
@@ -211,14 +211,14 @@ TestCase {
     }
 
     function test_saveOfAnUntitledProjectAsksWhere(row) {
-        const saveDialog = shell.saveDialog
+        const savePanel = shell.savePanel
         MovementPlan.addBlock("axis3", 0)
         keyClick(Qt.Key_N, Qt.ControlModifier)
         keyClick(Qt.Key_Return)
         verify(!item("saveQuestion").opened)
-        verify(saveDialog.visible)
+        verify(savePanel.opened)
         if (row.path === "")
-            saveDialog.reject()
+            savePanel.reject()
         else
             shell.saveProjectAs(TestFiles.path(row.path))
         compare(item("errorBox").opened, !!row.fails)
@@ -421,9 +421,9 @@ TestCase {
         verify(button.enabled)
 
         click(button)
-        const folderDialog = code.sketchFolderDialog
-        verify(folderDialog.visible)
-        folderDialog.reject()
+        const sketchPanel = code.sketchPanel
+        verify(sketchPanel.opened)
+        sketchPanel.reject()
 
         const folder = TestFiles.url("sketches")
         const file = TestFiles.path("sketches/Untitled/Untitled.ino")
