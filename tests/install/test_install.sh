@@ -208,8 +208,8 @@ use)
     declared_modules "$work/use-qml"
     use=$work/use
     rm -rf "$use"
-    mkdir -p "$use/projects"
-    project=$use/projects/arm.orvane
+    mkdir -p "$use/home"
+    project=$use/home/arm.orvane
     "${MAKE_PROJECT:?MAKE_PROJECT names the program that writes the test project}" "$project"
     cp "$project" "$use/written.orvane"
     # Identical projects, whatever the layout of their text.
@@ -236,8 +236,8 @@ sys.exit(a != b)' "$1" "$2"
     [ -s "$use/display" ] || fail "Xvfb did not start: $(cat "$use/xvfb.log")"
     export DISPLAY=:$(cat "$use/display")
 
-    # From the projects folder: the dialogs of an untitled project show the working folder.
-    (cd "$use/projects" && installed "$use/home" "$modules" xcb "$binary") >"$use/app.log" 2>&1 &
+    # The open panel of an untitled project with no folder remembered shows the home folder.
+    (cd "$use" && installed "$use/home" "$modules" xcb "$binary") >"$use/app.log" 2>&1 &
     app=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" | head -n 1) ||
         fail "the installed binary showed no window: $(cat "$use/app.log")"
@@ -264,14 +264,14 @@ sys.exit(a != b)' "$1" "$2"
     settle 2
     shot start
 
-    # Open: the open dialog shows the projects folder, whose only project is highlighted;
-    # Return opens it, and the window's title names it.
+    # Open: the open panel shows the home folder, whose only project Down highlights; Return
+    # opens it, and the window's title names it.
     xdotool key ctrl+o
     settle
     shot open
     alive "Ctrl+O"
-    shown start open || fail "Ctrl+O showed no open dialog"
-    xdotool key Return
+    shown start open || fail "Ctrl+O showed no open panel"
+    xdotool key Down Return
     settle
     alive "opening arm.orvane"
     title=$(xdotool getwindowname "$window")
