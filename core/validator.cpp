@@ -64,8 +64,8 @@ RuleShape shapeOf(const Constraint &rule)
     if (rule.type == QLatin1String("angleOrder"))
         return {RuleShape::Order};
     // A band whose minimum lies above its maximum is a model error of its own, not a window.
-    if (rule.type == QLatin1String("angleDifference") && rule.minDifference &&
-        rule.maxDifference && !(*rule.minDifference > *rule.maxDifference))
+    if (rule.type == QLatin1String("angleDifference") && rule.minDifference && rule.maxDifference &&
+        !(*rule.minDifference > *rule.maxDifference))
         return {RuleShape::Difference, *rule.minDifference, *rule.maxDifference};
     return {};
 }
@@ -171,8 +171,7 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
                 QStringLiteral("° exceeds the mechanical limits of ") + name +
                 QStringLiteral(" (") + angleText(joint->mechMin) + QStringLiteral("°–") +
                 angleText(joint->mechMax) + QStringLiteral("°)."),
-            QStringLiteral("Change the angle, or widen the limits in ") + SERVO_SECTION_HINT +
-                u'.',
+            QStringLiteral("Change the angle, or widen the limits in ") + SERVO_SECTION_HINT + u'.',
             ids));
     }
 
@@ -342,7 +341,8 @@ void checkJoint(const RobotModel &model, qsizetype index, QList<Issue> &issues)
         // Every angle would get the same pulse: the servo never moves, while the rules are
         // checked against motion that never happens.
         issues.append(makeIssue(
-            SEVERITY_ERROR, QStringLiteral("no-pulse-range"), name + QStringLiteral(": no pulse range"),
+            SEVERITY_ERROR, QStringLiteral("no-pulse-range"),
+            name + QStringLiteral(": no pulse range"),
             QStringLiteral("Pulse min and pulse max are both %1 µs, so every angle gets the same "
                            "pulse and the servo never moves.")
                 .arg(joint.minPulseUs),
@@ -590,10 +590,11 @@ Issue reportWindow(const PlanMath::Timeline &timeline, const Constraint &rule, c
         hint = QStringLiteral("At ") + timeText(window.worstTime) + QStringLiteral(" s, with ") +
                nameA + QStringLiteral(" at ") + angleText(window.worstA) + QStringLiteral("°, ");
         if (bands.isEmpty()) {
-            hint += QStringLiteral("no angle of ") + nameB + QStringLiteral(" within its limits (") +
-                    angleText(jointB.mechMin) + QStringLiteral("°–") +
-                    angleText(jointB.mechMax) + QStringLiteral("°) keeps this rule: move ") +
-                    nameA + QStringLiteral(" elsewhere first.");
+            hint += QStringLiteral("no angle of ") + nameB +
+                    QStringLiteral(" within its limits (") + angleText(jointB.mechMin) +
+                    QStringLiteral("°–") + angleText(jointB.mechMax) +
+                    QStringLiteral("°) keeps this rule: move ") + nameA +
+                    QStringLiteral(" elsewhere first.");
         } else {
             hint += nameB + QStringLiteral(" must be within ") +
                     bands.join(QStringLiteral(" or ")) + u'.';
@@ -614,10 +615,10 @@ Issue reportWindow(const PlanMath::Timeline &timeline, const Constraint &rule, c
                               "in Robot Model → Servo channels, or add an opening movement.");
     }
 
-    Issue issue = makeIssue(SEVERITY_ERROR, QStringLiteral("constraint-") + rule.id,
-                            rule.title + QStringLiteral(" violated ") + windowText(window, lastsToEnd),
-                            message,
-                            hint, blockIds);
+    Issue issue =
+        makeIssue(SEVERITY_ERROR, QStringLiteral("constraint-") + rule.id,
+                  rule.title + QStringLiteral(" violated ") + windowText(window, lastsToEnd),
+                  message, hint, blockIds);
     issue.time = window.worstTime;
     return issue;
 }
@@ -1198,8 +1199,8 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
             const bool lastsToEnd = window.to >= schedule->last() - SAME_MOMENT;
             issues.append(reportWindow(timeline, rule, *jointA, *jointB, window, lastsToEnd));
             const double to = lastsToEnd && std::isfinite(timeline.endTime)
-                ? std::max(window.from, std::min(window.to, timeline.endTime))
-                : window.to;
+                                  ? std::max(window.from, std::min(window.to, timeline.endTime))
+                                  : window.to;
             result.ruleWindows.append({rule.id, window.from, to, lastsToEnd});
         }
     }
@@ -1225,12 +1226,18 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
 bool concernsModel(const QString &code)
 {
     static const QStringList modelCodes = {
-        QStringLiteral("setting-out-of-range"),   QStringLiteral("channel-out-of-range"),
-        QStringLiteral("channel-clash"),          QStringLiteral("limits-out-of-range"),
-        QStringLiteral("start-angle-out-of-limits"), QStringLiteral("pulse-out-of-range"),
-        QStringLiteral("servo-name-clash"),       QStringLiteral("command-out-of-range"),
-        QStringLiteral("rule-out-of-range"),      QStringLiteral("pwm-frequency-unreachable"),
-        QStringLiteral("no-pulse-range"),         QStringLiteral("narrow-pulse-range"),
+        QStringLiteral("setting-out-of-range"),
+        QStringLiteral("channel-out-of-range"),
+        QStringLiteral("channel-clash"),
+        QStringLiteral("limits-out-of-range"),
+        QStringLiteral("start-angle-out-of-limits"),
+        QStringLiteral("pulse-out-of-range"),
+        QStringLiteral("servo-name-clash"),
+        QStringLiteral("command-out-of-range"),
+        QStringLiteral("rule-out-of-range"),
+        QStringLiteral("pwm-frequency-unreachable"),
+        QStringLiteral("no-pulse-range"),
+        QStringLiteral("narrow-pulse-range"),
         QStringLiteral("rule-band-impossible"),
     };
     return modelCodes.contains(code);

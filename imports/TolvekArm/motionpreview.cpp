@@ -70,8 +70,8 @@ void MotionPreview::rebuild()
             for (const RobotModels::Constraint &rule : model->constraints) {
                 if (rule.id != found.ruleId)
                     continue;
-                m_windows.push_back({found.from, found.to, found.toEnd, rule.title, rule.jointA,
-                                     rule.jointB});
+                m_windows.push_back(
+                    {found.from, found.to, found.toEnd, rule.title, rule.jointA, rule.jointB});
                 m_ruleWindowsVariant.append(QVariantMap{{QStringLiteral("from"), found.from},
                                                         {QStringLiteral("to"), found.to},
                                                         {QStringLiteral("toEnd"), found.toEnd},

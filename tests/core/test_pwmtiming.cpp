@@ -162,8 +162,8 @@ TEST(PwmTiming, TheSketchTimesItsPulsesFromTheRealRate)
          {demoWith(50, 27000000), demoWith(400, 27000000), demoWith(24, 25000000)}) {
         const QString config = ArduinoGenerator::buildConfigSection(&model);
         const QString prescale = QString::number(RobotModels::loadedPrescale(model));
-        EXPECT_TRUE(config.contains("static const uint8_t  PWM_DRIVER_PRESCALE     = " + prescale +
-                                    ";\n"))
+        EXPECT_TRUE(
+            config.contains("static const uint8_t  PWM_DRIVER_PRESCALE     = " + prescale + ";\n"))
             << config.toStdString();
         EXPECT_TRUE(config.contains(
             "loads " + prescale + ", so the PWM really runs at " +
@@ -206,20 +206,28 @@ TEST(PulseRange, AServoWithoutPulseRangeIsAnErrorANarrowOneAWarning)
     model.joints[0].minPulseUs = model.joints[0].maxPulseUs = 1500;
     const Validator::ValidationResult none = validate({axisBlock(1, "axis1", 0, 120)}, &model);
     const QList<Issue> expected = {
-        {"error", "no-pulse-range", "Axis-1: no pulse range",
+        {"error",
+         "no-pulse-range",
+         "Axis-1: no pulse range",
          "Pulse min and pulse max are both 1500 µs, so every angle gets the same pulse and the "
          "servo never moves.",
-         "Set the servo's pulse widths for its two ends in Robot Model → Servo channels.", {}, -1}};
+         "Set the servo's pulse widths for its two ends in Robot Model → Servo channels.",
+         {},
+         -1}};
     EXPECT_EQ(none.issues, expected);
     EXPECT_FALSE(none.ok);
 
     model.joints[0].maxPulseUs = 1650;
     const Validator::ValidationResult narrow = validate({}, &model);
     const QList<Issue> warned = {
-        {"warning", "narrow-pulse-range", "Axis-1: narrow pulse range",
+        {"warning",
+         "narrow-pulse-range",
+         "Axis-1: narrow pulse range",
          "Pulse min 1500 µs and pulse max 1650 µs are only 150 µs apart, so the servo turns only "
          "a little over its whole angle range.",
-         "Check the servo's pulse widths in Robot Model → Servo channels.", {}, -1}};
+         "Check the servo's pulse widths in Robot Model → Servo channels.",
+         {},
+         -1}};
     EXPECT_EQ(narrow.issues, warned);
     EXPECT_TRUE(narrow.ok);
 }
@@ -230,12 +238,17 @@ TEST(RuleBand, AMinimumAboveTheMaximumIsAModelErrorWithAPlainText)
     model.constraints[0].minDifference = 100;
     model.constraints[0].maxDifference = 60;
     // Axis-2 at 120° would break the band everywhere: one finding, no windows of it.
-    const Validator::ValidationResult result = validate({axisBlock(1, "axis2", 0, 100, 1.0)}, &model);
+    const Validator::ValidationResult result =
+        validate({axisBlock(1, "axis2", 0, 100, 1.0)}, &model);
     const QList<Issue> expected = {
-        {"error", "rule-band-impossible", "Axis-2 / Axis-3 spread: minimum above maximum",
+        {"error",
+         "rule-band-impossible",
+         "Axis-2 / Axis-3 spread: minimum above maximum",
          "The minimum difference 100.0° is above the maximum 60.0°, so no pose can keep this "
          "rule.",
-         "Set a minimum at or below the maximum in Robot Model → Mechanical constraints.", {}, -1}};
+         "Set a minimum at or below the maximum in Robot Model → Mechanical constraints.",
+         {},
+         -1}};
     EXPECT_EQ(result.issues, expected);
     EXPECT_TRUE(Validator::concernsModel(expected.first().code));
     EXPECT_TRUE(result.ruleWindows.isEmpty());
@@ -258,7 +271,8 @@ TEST(RuleBand, AHintNeverOffersNoValue)
     model.joints[2].mechMin = 100;
     model.joints[2].mechMax = 120;
     model.constraints[1].enabled = false;
-    const Validator::ValidationResult result = validate({axisBlock(1, "axis2", 0, 90, 1.0)}, &model);
+    const Validator::ValidationResult result =
+        validate({axisBlock(1, "axis2", 0, 90, 1.0)}, &model);
     ASSERT_EQ(codesOf(result), QStringList{"constraint-axis2-axis3-difference"});
     EXPECT_EQ(result.issues.first().hint,
               "At 1.00 s, with Axis-2 at 90.0°, no angle of Axis-3 within its limits "
@@ -272,8 +286,7 @@ TEST(RuleBand, AHintNeverOffersNoValue)
 TEST(RejectionNotice, SendsEachProblemWhereItIsFixed)
 {
     const auto placeLine = [](const RobotModel &model, const QList<PlanMath::Block> &plan) {
-        const QString notice =
-            ArduinoGenerator::generateRejection(&model, validate(plan, &model));
+        const QString notice = ArduinoGenerator::generateRejection(&model, validate(plan, &model));
         for (const QString &line : notice.split(u'\n')) {
             if (line.startsWith(" * Fix the problems below"))
                 return line;
@@ -321,9 +334,9 @@ TEST(Hints, NameTheDialogsRealSections)
             continue;
         ++named;
         const QString place = issue.hint.mid(at + 14);
-        EXPECT_TRUE(std::any_of(sections.cbegin(), sections.cend(),
-                                [&](const QString &s) { return place.startsWith(s); }))
-            << issue.hint.toStdString();
+        EXPECT_TRUE(std::any_of(sections.cbegin(), sections.cend(), [&](const QString &s) {
+            return place.startsWith(s);
+        })) << issue.hint.toStdString();
     }
     EXPECT_GE(named, 6);
 }

@@ -74,9 +74,8 @@ TEST(RuleWindowEnds, ABreakThatEndsBeforeTheEndKeepsItsTimes)
 {
     // Axis-3 passes through Axis-2's spread on its way down, and the final pose keeps both rules.
     const RobotModel model = RobotModels::tolvekArmDemo();
-    const Validator::ValidationResult result =
-        Validator::validate({axisBlock(1, "axis2", 0, 20, 2.0), axisBlock(2, "axis3", 0, 70, 2.0)},
-                            &model);
+    const Validator::ValidationResult result = Validator::validate(
+        {axisBlock(1, "axis2", 0, 20, 2.0), axisBlock(2, "axis3", 0, 70, 2.0)}, &model);
     for (const Validator::Issue &issue : result.issues)
         EXPECT_FALSE(issue.title.contains("to the end")) << issue.title.toStdString();
     for (const Validator::RuleWindow &window : result.ruleWindows)
@@ -131,9 +130,8 @@ TEST(RuleWindowEnds, WindowEndsMatchAPlainScanOfTheSampleTimes)
                 ASSERT_EQ(found[i].worstTime, expected[i].worstTime) << "plan " << plan;
             }
             windows += int(found.size());
-            toEnd += int(std::count_if(found.cbegin(), found.cend(), [&](const auto &w) {
-                return w.to == schedule.last();
-            }));
+            toEnd += int(std::count_if(found.cbegin(), found.cend(),
+                                       [&](const auto &w) { return w.to == schedule.last(); }));
         }
     }
     EXPECT_GT(windows, 1000);
