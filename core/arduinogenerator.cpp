@@ -69,8 +69,9 @@ const QString RUNTIME_PULSE = QStringLiteral(
     "  const float pulseUs = cfg.minPulseUs + ((float)cfg.maxPulseUs - (float)cfg.minPulseUs) "
     "* ratio;");
 const QString RUNTIME_PERIOD = QStringLiteral(R"sketch(
-  // One PWM period is 4096 ticks long.
-  const float usPerTick = 1000000.0f / ((float)PWM_DRIVER_FREQUENCY_HZ * 4096.0f);)sketch");
+  // One PWM period is 4096 ticks, each (prescale + 1) oscillator cycles long.
+  const float usPerTick =
+      ((float)PWM_DRIVER_PRESCALE + 1.0f) * 1000000.0f / (float)PWM_DRIVER_OSCILLATOR_HZ;)sketch");
 // At 400 Hz a 2500 us pulse is exactly 4096 ticks, which the PCA9685 reads as "off".
 const QString RUNTIME_TICKS = QStringLiteral(
     "  // 4096 would be the full-off bit and cut the servo: stay one tick below it.\n"
@@ -555,13 +556,35 @@ QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
     return lines.join(u'\n');
 }
 
+namespace {
+
+// Where the result's errors are fixed: the timeline's blocks, the robot model's hardware, or both.
+QString fixingPlace(const Validator::ValidationResult &result)
+{
+    bool plan = false;
+    bool hardware = false;
+    for (const Validator::Issue &issue : result.issues) {
+        if (issue.severity != QLatin1String("error"))
+            continue;
+        (Validator::concernsModel(issue.code) ? hardware : plan) = true;
+    }
+    const QString blocks = QStringLiteral("the Blocks module");
+    const QString robot = QStringLiteral("the Robot Model dialog");
+    if (hardware && plan)
+        return blocks + QStringLiteral(" and ") + robot;
+    return hardware ? robot : blocks;
+}
+
+} // namespace
+
 QString generateRejection(const RobotModel *model, const Validator::ValidationResult &result)
 {
     QStringList lines;
     lines << QStringLiteral("/*") << QStringLiteral(" * NO CODE GENERATED") << QStringLiteral(" *")
           << QStringLiteral(" * The movement plan for %1 is not executable yet.")
                  .arg(model ? commentText(model->name) : QStringLiteral("the selected robot"))
-          << QStringLiteral(" * Fix the problems below in the Blocks module, then convert again.")
+          << QStringLiteral(" * Fix the problems below in %1, then convert again.")
+                 .arg(fixingPlace(result))
           << QStringLiteral(" *");
     int number = 0;
     for (const Validator::Issue &issue : result.issues) {
@@ -600,6 +623,11 @@ static const uint16_t PWM_DRIVER_FREQUENCY_HZ = %2;      // standard analog serv
 // off, measure the real output frequency and correct this value --
 // every pulse width scales with it.
 static const uint32_t PWM_DRIVER_OSCILLATOR_HZ = %3UL;
+// The chip divides its oscillator by 4096 * (prescale + 1), and the
+// prescale is a whole number: for the two values above setPWMFreq()
+// loads %7, so the PWM really runs at %8 Hz. Every pulse is timed from
+// that rate. Regenerate after changing the frequency or the oscillator.
+static const uint8_t  PWM_DRIVER_PRESCALE     = %7;
 
 // Servo command range as specified by the %4 datasheet.
 static const float SERVO_NOMINAL_MIN_DEG = %5f;
@@ -612,7 +640,9 @@ Adafruit_PWMServoDriver pwmDriver = Adafruit_PWMServoDriver(PWM_DRIVER_I2C_ADDRE
 enum ServoId : uint8_t {)sketch")
                .arg(hex8(model->i2cAddress), QString::number(model->pwmFrequencyHz),
                     QString::number(model->oscillatorHz), commentText(model->servoType),
-                    f(RobotModels::NOMINAL_MIN, 1), f(RobotModels::NOMINAL_MAX, 1));
+                    f(RobotModels::NOMINAL_MIN, 1), f(RobotModels::NOMINAL_MAX, 1),
+                    QString::number(RobotModels::loadedPrescale(*model)),
+                    f(RobotModels::actualPwmFrequencyHz(*model), 2));
     for (const Joint &joint : model->joints) {
         lines << QStringLiteral("  ") + pad(enumName(joint) + u',', 18) + QStringLiteral("// ") +
                      commentText(joint.name) + QStringLiteral(" – ") + commentText(joint.subtitle);
@@ -833,7 +863,7 @@ QString generate(const QList<PlanMath::Block> &blocks, const RobotModel *model,
                        QStringLiteral("#include <Wire.h>"),
                        QStringLiteral("#include <") + DRIVER_LIBRARY_HEADER.toString()
                            + QStringLiteral(">   // Library Manager: \"")
-                           + DRIVER_LIBRARY_SEARCH.toString() + u'"',
+                           + DRIVER_LIBRARY_NAME.toString() + u'"',
                        QString(),
                        buildConfigSection(model),
                        QString(),

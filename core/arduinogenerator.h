@@ -27,10 +27,9 @@ inline constexpr int SERIAL_BAUD = 115200;
 inline constexpr QStringView COMPLETION_MESSAGE_RELEASED = u"Sequence complete - servos released.";
 inline constexpr QStringView COMPLETION_MESSAGE_HOLDING = u"Sequence complete - holding final pose.";
 
-// The PWM driver library the sketch includes: the name to search for in the Arduino Library
-// Manager (the include line's comment), the name it is listed under there, the library it
+// The PWM driver library the sketch includes: the name it is listed under in the Arduino Library
+// Manager (named so by the include line's comment and the upload card alike), the library it
 // depends on, and its header.
-inline constexpr QStringView DRIVER_LIBRARY_SEARCH = u"Adafruit PWM Servo Driver";
 inline constexpr QStringView DRIVER_LIBRARY_NAME = u"Adafruit PWM Servo Driver Library";
 inline constexpr QStringView DRIVER_LIBRARY_DEPENDENCY = u"Adafruit BusIO";
 inline constexpr QStringView DRIVER_LIBRARY_HEADER = u"Adafruit_PWMServoDriver.h";

@@ -221,6 +221,62 @@ const GripperCommand *gripperCommand(const Joint *joint, const QString &commandI
     return &joint->commands->first();
 }
 
+int driverPrescale(int oscillatorHz, int frequencyHz)
+{
+    if (oscillatorHz <= 0 || frequencyHz <= 0)
+        return 0;
+    // The library's own expression, operation by operation in float: the board has no double.
+    // volatile keeps the compiler from evaluating any step in a wider type.
+    volatile float oscillator = float(oscillatorHz);
+    volatile float period = 4096.0f * float(frequencyHz);
+    volatile float quotient = oscillator / period;
+    volatile float rounded = quotient + 0.5f;
+    const float prescale = rounded - 1.0f;
+    return int(prescale);
+}
+
+bool prescaleFits(const RobotModel &model)
+{
+    const int prescale = driverPrescale(model.oscillatorHz, model.pwmFrequencyHz);
+    return prescale >= PCA9685_PRESCALE_MIN && prescale <= PCA9685_PRESCALE_MAX;
+}
+
+int loadedPrescale(const RobotModel &model)
+{
+    return std::clamp(driverPrescale(model.oscillatorHz, model.pwmFrequencyHz),
+                      PCA9685_PRESCALE_MIN, PCA9685_PRESCALE_MAX);
+}
+
+double actualPwmFrequencyHz(const RobotModel &model)
+{
+    return double(model.oscillatorHz) / (4096.0 * (loadedPrescale(model) + 1));
+}
+
+double microsecondsPerTick(const RobotModel &model)
+{
+    return 1e6 * (loadedPrescale(model) + 1) / double(model.oscillatorHz);
+}
+
+FieldRange pwmFrequencyRange(int oscillatorHz)
+{
+    if (oscillatorHz <= 0)
+        return PWM_FREQUENCY_RANGE;
+    // The prescale falls as the frequency rises, so each end is the first that fits from its side.
+    const auto fits = [oscillatorHz](int hertz) {
+        const int prescale = driverPrescale(oscillatorHz, hertz);
+        return prescale >= PCA9685_PRESCALE_MIN && prescale <= PCA9685_PRESCALE_MAX;
+    };
+    int from = int(PWM_FREQUENCY_RANGE.from);
+    int to = int(PWM_FREQUENCY_RANGE.to);
+    while (from <= to && !fits(from))
+        ++from;
+    while (to >= from && !fits(to))
+        --to;
+    if (from > to)
+        return PWM_FREQUENCY_RANGE;
+    return {double(from), double(to), true};
+}
+
 std::optional<FieldRange> modelFieldRange(const QString &key)
 {
     static const QList<std::pair<QString, FieldRange>> ranges = {

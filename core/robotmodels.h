@@ -110,6 +110,34 @@ inline constexpr FieldRange PULSE_RANGE{100, 3000, true};
 // The bounds of a spread rule, degrees.
 inline constexpr FieldRange DIFFERENCE_RANGE{0, 180, false};
 
+// The PCA9685 divides its oscillator by 4096 × (prescale + 1), and its PRE_SCALE register takes
+// whole numbers from 3 to 255 only.
+inline constexpr int PCA9685_PRESCALE_MIN = 3;
+inline constexpr int PCA9685_PRESCALE_MAX = 255;
+
+// The prescale the driver library's setPWMFreq() works out for a frequency, before it clamps it
+// into PCA9685_PRESCALE_MIN–PCA9685_PRESCALE_MAX: (uint8_t)(oscillator / (4096 · frequency) +
+// 0.5 − 1), in single precision as the board computes it (the oscillator too is a float there).
+// Near a whole number the result differs from the same sum in double precision, so nothing else
+// may stand in for it. 0 for a frequency or oscillator that is not positive.
+[[nodiscard]] int driverPrescale(int oscillatorHz, int frequencyHz);
+// Whether the chip can run the model's frequency from its oscillator: the prescale lies within
+// PCA9685_PRESCALE_MIN–PCA9685_PRESCALE_MAX, so setPWMFreq() loads it unclamped.
+[[nodiscard]] bool prescaleFits(const RobotModel &model);
+// The prescale the chip holds after setPWMFreq(): driverPrescale clamped into the register's
+// range, as the library clamps it.
+[[nodiscard]] int loadedPrescale(const RobotModel &model);
+// The PWM frequency the chip really makes, hertz: oscillator / (4096 · (loadedPrescale + 1)).
+// 50 Hz from 27 MHz is 49.94 Hz, 400 Hz is 411.99 Hz.
+[[nodiscard]] double actualPwmFrequencyHz(const RobotModel &model);
+// One of the 4096 ticks of a PWM period, microseconds, at the frequency the chip really makes:
+// 10^6 · (loadedPrescale + 1) / oscillator. Every pulse is timed from it.
+[[nodiscard]] double microsecondsPerTick(const RobotModel &model);
+// The frequencies within PWM_FREQUENCY_RANGE whose prescale the chip takes from this
+// oscillator: 26–400 Hz from 27 MHz, 30–400 Hz from 31 MHz. PWM_FREQUENCY_RANGE itself for an
+// oscillator that is not positive.
+[[nodiscard]] FieldRange pwmFrequencyRange(int oscillatorHz);
+
 // The range of a model-level field the user edits; nullopt for any other key.
 [[nodiscard]] std::optional<FieldRange> modelFieldRange(const QString &key);
 // The range of a joint field the user edits, for this joint: the limits lie within its command

@@ -22,6 +22,9 @@ namespace Validator {
 
 namespace {
 
+// A calibration whose two pulse widths lie closer than this, microseconds, hardly moves a servo
+// (hobby servos take about 1000–2000 µs for their travel).
+constexpr int MIN_PULSE_SPAN_US = 200;
 // Tolerance of angle comparisons, degrees.
 constexpr double ANGLE_TOLERANCE = 0.000001;
 // Window ends closer than this are one moment.
@@ -29,6 +32,8 @@ constexpr double SAME_MOMENT = 0.0001;
 
 const QString SEVERITY_ERROR = QStringLiteral("error");
 const QString SEVERITY_WARNING = QStringLiteral("warning");
+// Where the servos' channels, limits, start angles and calibration are set.
+const QString SERVO_SECTION_HINT = QStringLiteral("Robot Model → Servo channels");
 
 QString angleText(double value)
 {
@@ -58,7 +63,9 @@ RuleShape shapeOf(const Constraint &rule)
 {
     if (rule.type == QLatin1String("angleOrder"))
         return {RuleShape::Order};
-    if (rule.type == QLatin1String("angleDifference") && rule.minDifference && rule.maxDifference)
+    // A band whose minimum lies above its maximum is a model error of its own, not a window.
+    if (rule.type == QLatin1String("angleDifference") && rule.minDifference && rule.maxDifference &&
+        !(*rule.minDifference > *rule.maxDifference))
         return {RuleShape::Difference, *rule.minDifference, *rule.maxDifference};
     return {};
 }
@@ -164,7 +171,7 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
                 QStringLiteral("° exceeds the mechanical limits of ") + name +
                 QStringLiteral(" (") + angleText(joint->mechMin) + QStringLiteral("°–") +
                 angleText(joint->mechMax) + QStringLiteral("°)."),
-            QStringLiteral("Change the angle, or widen the limits in Robot Model → Hardware."),
+            QStringLiteral("Change the angle, or widen the limits in ") + SERVO_SECTION_HINT + u'.',
             ids));
     }
 
@@ -236,7 +243,29 @@ void checkSetting(const QString &label, const QString &section, double value,
                                 section + u'.'));
 }
 
-const QString SERVO_SECTION_HINT = QStringLiteral("Robot Model → Servo channels");
+// A frequency the PCA9685 cannot make from the model's oscillator: setPWMFreq() would clamp the
+// prescale, and the chip would run at another rate than every pulse is timed for.
+Issue unreachableFrequencyIssue(const RobotModel &model, const QString &section)
+{
+    const int prescale = RobotModels::driverPrescale(model.oscillatorHz, model.pwmFrequencyHz);
+    const FieldRange reachable = RobotModels::pwmFrequencyRange(model.oscillatorHz);
+    return makeIssue(
+        SEVERITY_ERROR, QStringLiteral("pwm-frequency-unreachable"),
+        QStringLiteral("PWM frequency out of the chip's reach"),
+        QStringLiteral("From a %1 Hz oscillator the PCA9685 cannot make %2 Hz: it would need a "
+                       "prescale of %3, and it takes %4–%5 only. It would run at %6 Hz, and "
+                       "every pulse would be off by as much.")
+            .arg(model.oscillatorHz)
+            .arg(model.pwmFrequencyHz)
+            .arg(prescale)
+            .arg(RobotModels::PCA9685_PRESCALE_MIN)
+            .arg(RobotModels::PCA9685_PRESCALE_MAX)
+            .arg(formatFixed(RobotModels::actualPwmFrequencyHz(model), 2)),
+        QStringLiteral("Pick a frequency of %1–%2 Hz for this oscillator in Robot Model → %3.")
+            .arg(reachable.from)
+            .arg(reachable.to)
+            .arg(section));
+}
 
 void checkJoint(const RobotModel &model, qsizetype index, QList<Issue> &issues)
 {
@@ -308,6 +337,27 @@ void checkJoint(const RobotModel &model, qsizetype index, QList<Issue> &issues)
                 QStringLiteral("–") + QString::number(joint.maxPulseUs) +
                 QStringLiteral(" µs must each lie within 100–3000 µs."),
             QStringLiteral("Set the pulse widths in ") + SERVO_SECTION_HINT + u'.'));
+    } else if (const int span = std::abs(joint.maxPulseUs - joint.minPulseUs); span == 0) {
+        // Every angle would get the same pulse: the servo never moves, while the rules are
+        // checked against motion that never happens.
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("no-pulse-range"),
+            name + QStringLiteral(": no pulse range"),
+            QStringLiteral("Pulse min and pulse max are both %1 µs, so every angle gets the same "
+                           "pulse and the servo never moves.")
+                .arg(joint.minPulseUs),
+            QStringLiteral("Set the servo's pulse widths for its two ends in ") +
+                SERVO_SECTION_HINT + u'.'));
+    } else if (span < MIN_PULSE_SPAN_US) {
+        issues.append(makeIssue(
+            SEVERITY_WARNING, QStringLiteral("narrow-pulse-range"),
+            name + QStringLiteral(": narrow pulse range"),
+            QStringLiteral("Pulse min %1 µs and pulse max %2 µs are only %3 µs apart, so the "
+                           "servo turns only a little over its whole angle range.")
+                .arg(joint.minPulseUs)
+                .arg(joint.maxPulseUs)
+                .arg(span),
+            QStringLiteral("Check the servo's pulse widths in ") + SERVO_SECTION_HINT + u'.'));
     }
 
     // Every servo is an enumerator of the sketch; two with one name, or one named like the
@@ -354,8 +404,22 @@ void checkRule(const Constraint &rule, QList<Issue> &issues)
     if (rule.type != QLatin1String("angleDifference") || !rule.minDifference ||
         !rule.maxDifference)
         return;
-    if (RobotModels::inRange(*rule.minDifference, RobotModels::DIFFERENCE_RANGE) &&
-        RobotModels::inRange(*rule.maxDifference, RobotModels::DIFFERENCE_RANGE))
+    const bool inRange = RobotModels::inRange(*rule.minDifference, RobotModels::DIFFERENCE_RANGE) &&
+                         RobotModels::inRange(*rule.maxDifference, RobotModels::DIFFERENCE_RANGE);
+    if (inRange && rule.enabled && *rule.minDifference > *rule.maxDifference) {
+        // Every pose breaks such a rule; it is reported once here and not sampled. A disabled
+        // rule checks nothing, so its band may be anything within the range.
+        issues.append(makeIssue(
+            SEVERITY_ERROR, QStringLiteral("rule-band-impossible"),
+            rule.title + QStringLiteral(": minimum above maximum"),
+            QStringLiteral("The minimum difference ") + angleText(*rule.minDifference) +
+                QStringLiteral("° is above the maximum ") + angleText(*rule.maxDifference) +
+                QStringLiteral("°, so no pose can keep this rule."),
+            QStringLiteral("Set a minimum at or below the maximum in Robot Model → Mechanical "
+                           "constraints.")));
+        return;
+    }
+    if (inRange)
         return;
     issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("rule-out-of-range"),
                             rule.title + QStringLiteral(": band out of range"),
@@ -376,6 +440,10 @@ void checkModel(const RobotModel &model, QList<Issue> &issues)
                  RobotModels::PWM_FREQUENCY_RANGE, QStringLiteral(" Hz"), false, issues);
     checkSetting(QStringLiteral("Oscillator"), driver, model.oscillatorHz,
                  RobotModels::OSCILLATOR_RANGE, QStringLiteral(" Hz"), false, issues);
+    if (RobotModels::inRange(model.pwmFrequencyHz, RobotModels::PWM_FREQUENCY_RANGE) &&
+        RobotModels::inRange(model.oscillatorHz, RobotModels::OSCILLATOR_RANGE) &&
+        !RobotModels::prescaleFits(model))
+        issues.append(unreachableFrequencyIssue(model, driver));
     checkSetting(QStringLiteral("Natural speed"), driver, model.naturalSecondsPer60Deg,
                  RobotModels::NATURAL_SPEED_RANGE, QStringLiteral(" s/60°"), false, issues);
     checkSetting(QStringLiteral("Start delay"), startup, model.startDelayMs,
@@ -478,8 +546,26 @@ Issue overlapIssue(const PlanMath::Overlap &overlap, const RobotModel &model)
         overlap.blockIds);
 }
 
+// The bands of allowedRangeText, low band first; none when no angle within jointB's limits
+// keeps the rule.
+QStringList allowedBands(const Constraint &rule, double angleA, const Joint &jointB)
+{
+    const double minDifference = rule.minDifference.value_or(0.0);
+    const double maxDifference = rule.maxDifference.value_or(0.0);
+    QStringList bands;
+    const auto addBand = [&bands](double lo, double hi) {
+        if (hi >= lo)
+            bands.append(angleText(lo) + QStringLiteral("°–") + angleText(hi) + u'°');
+    };
+    addBand(std::max(angleA - maxDifference, jointB.mechMin),
+            std::min(angleA - minDifference, jointB.mechMax));
+    addBand(std::max(angleA + minDifference, jointB.mechMin),
+            std::min(angleA + maxDifference, jointB.mechMax));
+    return bands;
+}
+
 Issue reportWindow(const PlanMath::Timeline &timeline, const Constraint &rule, const Joint &jointA,
-                   const Joint &jointB, const ViolationWindow &window)
+                   const Joint &jointB, const ViolationWindow &window, bool lastsToEnd)
 {
     const QList<int> blockIds =
         PlanMath::responsibleBlockIds(timeline, {rule.jointA, rule.jointB}, window.worstTime);
@@ -500,10 +586,19 @@ Issue reportWindow(const PlanMath::Timeline &timeline, const Constraint &rule, c
                   (difference < minDifference ? QStringLiteral("below") : QStringLiteral("above")) +
                   QStringLiteral(" the allowed ") + angleText(minDifference) +
                   QStringLiteral("°–") + angleText(maxDifference) + QStringLiteral("° band.");
+        const QStringList bands = allowedBands(rule, window.worstA, jointB);
         hint = QStringLiteral("At ") + timeText(window.worstTime) + QStringLiteral(" s, with ") +
-               nameA + QStringLiteral(" at ") + angleText(window.worstA) + QStringLiteral("°, ") +
-               nameB + QStringLiteral(" must be within ") +
-               allowedRangeText(rule, window.worstA, jointB) + u'.';
+               nameA + QStringLiteral(" at ") + angleText(window.worstA) + QStringLiteral("°, ");
+        if (bands.isEmpty()) {
+            hint += QStringLiteral("no angle of ") + nameB +
+                    QStringLiteral(" within its limits (") + angleText(jointB.mechMin) +
+                    QStringLiteral("°–") + angleText(jointB.mechMax) +
+                    QStringLiteral("°) keeps this rule: move ") + nameA +
+                    QStringLiteral(" elsewhere first.");
+        } else {
+            hint += nameB + QStringLiteral(" must be within ") +
+                    bands.join(QStringLiteral(" or ")) + u'.';
+        }
     } else {
         message = nameA + QStringLiteral(" = ") + angleText(window.worstA) +
                   QStringLiteral("° is above ") + nameB + QStringLiteral(" = ") +
@@ -520,9 +615,10 @@ Issue reportWindow(const PlanMath::Timeline &timeline, const Constraint &rule, c
                               "in Robot Model → Servo channels, or add an opening movement.");
     }
 
-    Issue issue = makeIssue(SEVERITY_ERROR, QStringLiteral("constraint-") + rule.id,
-                            rule.title + QStringLiteral(" violated ") + windowText(window), message,
-                            hint, blockIds);
+    Issue issue =
+        makeIssue(SEVERITY_ERROR, QStringLiteral("constraint-") + rule.id,
+                  rule.title + QStringLiteral(" violated ") + windowText(window, lastsToEnd),
+                  message, hint, blockIds);
     issue.time = window.worstTime;
     return issue;
 }
@@ -699,9 +795,13 @@ void spansAbove(const Cubic &difference, double x0, double x1, const RuleShape &
         std::sort(splits.begin(), splits.end());
     }
 
+    // The instant at offset u. The stretch's own ends are taken as they are: x0 + (x1 − x0) may
+    // round to just below x1, and a span ending there would leave out the sample at x1 (the last
+    // one of the schedule, when x1 is the end of the sampling).
+    const auto at = [&](double u) { return u >= length ? x1 : x0 + u; };
     // Each piece between splits is broken throughout or kept throughout: ask its middle.
     const auto inside = [&](double u) {
-        const double t = x0 + u;
+        const double t = at(u);
         if (t <= x0)
             return std::nextafter(x0, x1);
         if (t >= x1)
@@ -719,11 +819,11 @@ void spansAbove(const Cubic &difference, double x0, double x1, const RuleShape &
             continue;
         }
         if (!open) {
-            out.push_back({x0 + lo, x0 + hi, {inside(lo)}});
+            out.push_back({at(lo), at(hi), {inside(lo)}});
             open = true;
         }
         BrokenSpan &span = out.back();
-        span.to = x0 + hi;
+        span.to = at(hi);
         if (span.candidates.back() < inside(hi))
             span.candidates.push_back(inside(hi));
     }
@@ -1007,8 +1107,11 @@ QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
     return windows;
 }
 
-QString windowText(const ViolationWindow &window)
+QString windowText(const ViolationWindow &window, bool lastsToEnd)
 {
+    if (lastsToEnd)
+        return QStringLiteral("from ") + timeText(window.from) +
+               QStringLiteral(" s to the end (the final pose holds it)");
     if (std::abs(window.from - window.to) < SAME_MOMENT)
         return QStringLiteral("at ") + timeText(window.from) + QStringLiteral(" s");
     return QStringLiteral("from ") + timeText(window.from) + QStringLiteral(" s to ") +
@@ -1017,17 +1120,7 @@ QString windowText(const ViolationWindow &window)
 
 QString allowedRangeText(const Constraint &rule, double angleA, const Joint &jointB)
 {
-    const double minDifference = rule.minDifference.value_or(0.0);
-    const double maxDifference = rule.maxDifference.value_or(0.0);
-    QStringList bands;
-    const auto addBand = [&bands](double lo, double hi) {
-        if (hi >= lo)
-            bands.append(angleText(lo) + QStringLiteral("°–") + angleText(hi) + u'°');
-    };
-    addBand(std::max(angleA - maxDifference, jointB.mechMin),
-            std::min(angleA - minDifference, jointB.mechMax));
-    addBand(std::max(angleA + minDifference, jointB.mechMin),
-            std::min(angleA + maxDifference, jointB.mechMax));
+    const QStringList bands = allowedBands(rule, angleA, jointB);
     if (bands.isEmpty())
         return QStringLiteral("no value inside the mechanical limits of ") + jointB.name;
     return bands.join(QStringLiteral(" or "));
@@ -1100,8 +1193,15 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
             schedule.emplace(timeline, SAMPLE_STEP, HOLD_PADDING);
         const QList<ViolationWindow> windows = violationWindows(timeline, rule, *schedule);
         for (const ViolationWindow &window : windows) {
-            issues.append(reportWindow(timeline, rule, *jointA, *jointB, window));
-            result.ruleWindows.append({rule.id, window.from, window.to});
+            // Past the plan's end the sampling only looks at the final pose, which the sketch
+            // holds: a break that reaches the last sample lasts to the end, and is drawn up to
+            // the plan's end.
+            const bool lastsToEnd = window.to >= schedule->last() - SAME_MOMENT;
+            issues.append(reportWindow(timeline, rule, *jointA, *jointB, window, lastsToEnd));
+            const double to = lastsToEnd && std::isfinite(timeline.endTime)
+                                  ? std::max(window.from, std::min(window.to, timeline.endTime))
+                                  : window.to;
+            result.ruleWindows.append({rule.id, window.from, to, lastsToEnd});
         }
     }
 
@@ -1126,11 +1226,19 @@ ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel
 bool concernsModel(const QString &code)
 {
     static const QStringList modelCodes = {
-        QStringLiteral("setting-out-of-range"),   QStringLiteral("channel-out-of-range"),
-        QStringLiteral("channel-clash"),          QStringLiteral("limits-out-of-range"),
-        QStringLiteral("start-angle-out-of-limits"), QStringLiteral("pulse-out-of-range"),
-        QStringLiteral("servo-name-clash"),       QStringLiteral("command-out-of-range"),
+        QStringLiteral("setting-out-of-range"),
+        QStringLiteral("channel-out-of-range"),
+        QStringLiteral("channel-clash"),
+        QStringLiteral("limits-out-of-range"),
+        QStringLiteral("start-angle-out-of-limits"),
+        QStringLiteral("pulse-out-of-range"),
+        QStringLiteral("servo-name-clash"),
+        QStringLiteral("command-out-of-range"),
         QStringLiteral("rule-out-of-range"),
+        QStringLiteral("pwm-frequency-unreachable"),
+        QStringLiteral("no-pulse-range"),
+        QStringLiteral("narrow-pulse-range"),
+        QStringLiteral("rule-band-impossible"),
     };
     return modelCodes.contains(code);
 }

@@ -34,7 +34,10 @@ struct RuleWindow
 {
     QString ruleId;
     double from = 0.0;
+    // For a window that lasts to the end, the plan's end (not the end of the sampling past it).
     double to = 0.0;
+    // The final pose breaks the rule: the break lasts as long as the sketch holds that pose.
+    bool toEnd = false;
 
     friend bool operator==(const RuleWindow &, const RuleWindow &) = default;
 };
@@ -92,7 +95,8 @@ inline constexpr double BOARD_CLOCK_LIMIT_MS = 4294967295.0 - 20.0;
 // The building blocks of the rule checks.
 
 // The windows, in time order, in which `rule` is broken at the given ascending sample times.
-// A rule that is not evaluated ("angleDifference" without both bounds, another type) has none.
+// A rule that is not evaluated ("angleDifference" without both bounds or with its minimum above
+// its maximum, another type) has none.
 [[nodiscard]] QList<ViolationWindow> scanViolationWindows(const PlanMath::Timeline &timeline,
                                                           const RobotModels::Constraint &rule,
                                                           const QList<double> &sampleTimes);
@@ -114,8 +118,10 @@ exactViolationWindows(const PlanMath::Timeline &timeline, const RobotModels::Con
                                                       const RobotModels::Constraint &rule,
                                                       const PlanMath::SampleSchedule &schedule);
 
-// "at 1.00 s" for a single moment, else "from 1.00 s to 2.25 s".
-[[nodiscard]] QString windowText(const ViolationWindow &window);
+// "at 1.00 s" for a single moment, else "from 1.00 s to 2.25 s"; for a window that lasts to the
+// end of the sampling (`lastsToEnd`: the final pose breaks the rule, and the sketch holds it),
+// "from 1.00 s to the end (the final pose holds it)".
+[[nodiscard]] QString windowText(const ViolationWindow &window, bool lastsToEnd = false);
 
 // The values jointB may take under a spread rule while jointA sits at `angleA`, within
 // jointB's mechanical limits: "0.0°–60.0° or 140.0°–180.0°", one band, or none.

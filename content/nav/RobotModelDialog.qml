@@ -20,6 +20,16 @@ Item {
         return RobotLibrary.settingWarning("", "pwmFrequencyHz")
     }
 
+    // A frequency the chip cannot make from the oscillator (after the oscillator changed, or
+    // from a file): the validator's finding, shown beside the fields.
+    readonly property string pwmFrequencyProblem: {
+        for (const issue of MovementPlan.issues) {
+            if (issue.code === "pwm-frequency-unreachable")
+                return issue.message
+        }
+        return ""
+    }
+
     // The keyboard is the dialog's while it is open, so keys meant for the module underneath
     // (Delete on a selected block, say) do nothing; on close it goes back where it was.
     property Item focusBeforeOpen: null
@@ -455,11 +465,12 @@ Item {
                         label: "PWM frequency"
                         fieldWidth: 80
                         suffix: " Hz"
-                        from: RobotLibrary.rangeFrom("pwmFrequencyHz")
-                        to: RobotLibrary.rangeTo("pwmFrequencyHz")
+                        // Only what the chip can make from the oscillator.
+                        from: RobotLibrary.pwmFrequencyFrom
+                        to: RobotLibrary.pwmFrequencyTo
                         value: dialog.robot.pwmFrequencyHz ?? 0
-                        warn: dialog.pwmFrequencyWarning !== ""
-                        warnColor: Theme.warning
+                        warn: dialog.pwmFrequencyProblem !== "" || dialog.pwmFrequencyWarning !== ""
+                        warnColor: dialog.pwmFrequencyProblem !== "" ? Theme.danger : Theme.warning
                         onCommitted: v => RobotLibrary.setModelProperty("pwmFrequencyHz", Numbers.whole(v))
                     }
 
@@ -487,6 +498,17 @@ Item {
                         value: dialog.robot.naturalSecondsPer60Deg ?? 0
                         onCommitted: v => RobotLibrary.setModelProperty("naturalSecondsPer60Deg", v)
                     }
+                }
+
+                AppText {
+                    objectName: "pwmFrequencyProblem"
+                    width: configColumn.itemWidth
+                    visible: text !== ""
+                    wrapMode: Text.WordWrap
+                    text: dialog.pwmFrequencyProblem !== "" ? "⚠ " + dialog.pwmFrequencyProblem : ""
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontTiny
+                    font.bold: true
                 }
 
                 AppText {
@@ -669,6 +691,9 @@ Item {
                         required property int index
                         readonly property var constraint: dialog.constraints[index] ?? ({})
                         readonly property bool tunable: constraint.type === "angleDifference"
+                        // Minimum above maximum (from a file): no pose keeps the rule.
+                        readonly property bool bandReversed: tunable
+                            && constraint.minDifference > constraint.maxDifference
 
                         objectName: "constraintRow_" + (constraint.id ?? index)
                         width: configColumn.itemWidth
@@ -738,8 +763,12 @@ Item {
                                         label: "Minimum difference"
                                         fieldWidth: 72
                                         suffix: "°"
+                                        // Never above the maximum: such a band would hold
+                                        // for no pose.
                                         from: RobotLibrary.rangeFrom("minDifference")
-                                        to: RobotLibrary.rangeTo("minDifference")
+                                        to: Math.min(RobotLibrary.rangeTo("minDifference"),
+                                                     constraintRow.constraint.maxDifference ?? 180)
+                                        warn: constraintRow.bandReversed
                                         maxDecimals: 1 // degrees, to a tenth
                                         entryDecimals: 1
                                         value: constraintRow.constraint.minDifference ?? 0
@@ -753,8 +782,10 @@ Item {
                                         label: "Maximum difference"
                                         fieldWidth: 72
                                         suffix: "°"
-                                        from: RobotLibrary.rangeFrom("maxDifference")
+                                        from: Math.max(RobotLibrary.rangeFrom("maxDifference"),
+                                                       constraintRow.constraint.minDifference ?? 0)
                                         to: RobotLibrary.rangeTo("maxDifference")
+                                        warn: constraintRow.bandReversed
                                         maxDecimals: 1 // degrees, to a tenth
                                         entryDecimals: 1
                                         value: constraintRow.constraint.maxDifference ?? 0

@@ -70,9 +70,11 @@ void MotionPreview::rebuild()
             for (const RobotModels::Constraint &rule : model->constraints) {
                 if (rule.id != found.ruleId)
                     continue;
-                m_windows.push_back({found.from, found.to, rule.title, rule.jointA, rule.jointB});
+                m_windows.push_back(
+                    {found.from, found.to, found.toEnd, rule.title, rule.jointA, rule.jointB});
                 m_ruleWindowsVariant.append(QVariantMap{{QStringLiteral("from"), found.from},
                                                         {QStringLiteral("to"), found.to},
+                                                        {QStringLiteral("toEnd"), found.toEnd},
                                                         {QStringLiteral("title"), rule.title},
                                                         {QStringLiteral("jointA"), rule.jointA},
                                                         {QStringLiteral("jointB"), rule.jointB}});
@@ -99,7 +101,7 @@ void MotionPreview::evaluate(double seconds)
     }
     for (size_t i = 0; i < m_windows.size(); ++i)
         m_inWindow[i] = seconds >= m_windows[i].from - PlanMath::EPSILON &&
-                        seconds <= m_windows[i].to + PlanMath::EPSILON;
+                        (m_windows[i].toEnd || seconds <= m_windows[i].to + PlanMath::EPSILON);
     ++m_poseRevision;
     emit poseChanged();
 }

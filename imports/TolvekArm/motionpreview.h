@@ -37,7 +37,8 @@ class MotionPreview : public QObject
     // Changes whenever the pose does; views read the angles through angleOf()/hasMoved().
     Q_PROPERTY(int poseRevision READ poseRevision NOTIFY poseChanged)
     // Every window in which the current validation finds a rule broken, for the ruler:
-    // [{from, to, title, jointA, jointB}], in the order of the rules' issues.
+    // [{from, to, toEnd, title, jointA, jointB}], in the order of the rules' issues; a window
+    // that lasts to the end (toEnd) runs up to the plan's end.
     Q_PROPERTY(QVariantList ruleWindows READ ruleWindows NOTIFY planChanged)
     // The titles of the rules broken at the playhead, joined by " · "; "" when none is.
     Q_PROPERTY(QString brokenRule READ brokenRule NOTIFY poseChanged)
@@ -94,6 +95,7 @@ private:
     {
         double from = 0.0;
         double to = 0.0;
+        bool toEnd = false; // the final pose breaks the rule: it stays broken after the end
         QString title;
         QString jointA;
         QString jointB;

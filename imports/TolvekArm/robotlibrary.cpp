@@ -155,6 +155,16 @@ std::optional<QList<GripperCommand>> commandList(const QVariant &value, const Jo
 
 } // namespace
 
+double RobotLibrary::pwmFrequencyFrom() const
+{
+    return RobotModels::pwmFrequencyRange(m_current.oscillatorHz).from;
+}
+
+double RobotLibrary::pwmFrequencyTo() const
+{
+    return RobotModels::pwmFrequencyRange(m_current.oscillatorHz).to;
+}
+
 QVariantMap RobotLibrary::ranges() const
 {
     const auto entry = [](const FieldRange &range) {

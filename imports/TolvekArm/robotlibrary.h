@@ -30,6 +30,12 @@ class RobotLibrary : public QObject
     // The hardware ranges of the fields the robot model dialog edits, {key: {from, to}}: the same
     // numbers the setters clamp to and the validator checks.
     Q_PROPERTY(QVariantMap ranges READ ranges CONSTANT)
+    // The PWM frequencies, hertz, that the PCA9685 can make from the current model's oscillator
+    // (RobotModels::pwmFrequencyRange): the dialog's frequency field takes only these. A
+    // frequency outside them, set through setModelProperty or a project file, is stored and
+    // reported by the validator.
+    Q_PROPERTY(double pwmFrequencyFrom READ pwmFrequencyFrom NOTIFY currentModelChanged)
+    Q_PROPERTY(double pwmFrequencyTo READ pwmFrequencyTo NOTIFY currentModelChanged)
     // The current model's risky settings, {jointId ("" for the whole model), keys, text}: stored
     // as entered, named in the dialog beside the fields concerned (RobotModels::settingWarnings).
     Q_PROPERTY(QVariantList settingWarnings READ settingWarnings NOTIFY currentModelChanged)
@@ -45,6 +51,8 @@ public:
     [[nodiscard]] double minDuration() const { return m_current.minDuration; }
     [[nodiscard]] double maxDuration() const { return m_current.maxDuration; }
     [[nodiscard]] QVariantMap ranges() const;
+    [[nodiscard]] double pwmFrequencyFrom() const;
+    [[nodiscard]] double pwmFrequencyTo() const;
     [[nodiscard]] QVariantList settingWarnings() const;
     // One bound of a field in `ranges`, typed for the views; 0 for a key it lacks.
     Q_INVOKABLE [[nodiscard]] double rangeFrom(const QString &key) const;

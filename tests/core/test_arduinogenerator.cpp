@@ -306,6 +306,11 @@ TEST(Sketch, ExamplePlanTablesAndConstants)
              "static const uint16_t PWM_DRIVER_FREQUENCY_HZ = 50;      // standard analog servo "
              "rate",
              "static const uint32_t PWM_DRIVER_OSCILLATOR_HZ = 27000000UL;",
+             "// The chip divides its oscillator by 4096 * (prescale + 1), and the",
+             "// prescale is a whole number: for the two values above setPWMFreq()",
+             "// loads 131, so the PWM really runs at 49.94 Hz. Every pulse is timed from",
+             "// that rate. Regenerate after changing the frequency or the oscillator.",
+             "static const uint8_t  PWM_DRIVER_PRESCALE     = 131;",
              "// Servo command range as specified by the MG996R datasheet.",
              "static const float SERVO_NOMINAL_MIN_DEG = 0.0f;",
              "static const float SERVO_NOMINAL_MAX_DEG = 180.0f;",
@@ -334,7 +339,8 @@ TEST(Sketch, AssemblyKeepsOneEmptyLineBetweenPiecesAndEndsWithOneLineFeed)
         " */",
         "",
         "#include <Wire.h>",
-        "#include <Adafruit_PWMServoDriver.h>   // Library Manager: \"Adafruit PWM Servo Driver\"",
+        "#include <Adafruit_PWMServoDriver.h>   // Library Manager: \"Adafruit PWM Servo Driver "
+        "Library\"",
         "",
         "// ===========================================================================",
         "// 1. Hardware configuration",
@@ -399,8 +405,9 @@ TEST(Sketch, RuntimeIsSafeOnTheUno)
     const RobotModel demo = RobotModels::tolvekArmDemo();
     const QStringList lines = linesOf(buildRuntimeSection(&demo, 5));
     const QStringList ticks = {
-        "  // One PWM period is 4096 ticks long.",
-        "  const float usPerTick = 1000000.0f / ((float)PWM_DRIVER_FREQUENCY_HZ * 4096.0f);",
+        "  // One PWM period is 4096 ticks, each (prescale + 1) oscillator cycles long.",
+        "  const float usPerTick =",
+        "      ((float)PWM_DRIVER_PRESCALE + 1.0f) * 1000000.0f / (float)PWM_DRIVER_OSCILLATOR_HZ;",
         "  // 4096 would be the full-off bit and cut the servo: stay one tick below it.",
         "  const float ticks = (pulseUs / usPerTick) + 0.5f;",
         "  return ticks < 4095.0f ? (uint16_t)ticks : 4095;",

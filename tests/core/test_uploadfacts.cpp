@@ -83,8 +83,9 @@ TEST(UploadFacts, MatchWhatTheSketchDoes)
             EXPECT_TRUE(sketch.contains("PWM_DRIVER_I2C_ADDRESS  = " + shownAddress + ";"))
                 << shownAddress.toStdString();
             EXPECT_TRUE(sketch.contains("#include <Adafruit_PWMServoDriver.h>"));
-            EXPECT_TRUE(factOf(facts, "library").value.startsWith(
-                ArduinoGenerator::DRIVER_LIBRARY_SEARCH.toString()));
+            // The card and the sketch name the library alike.
+            EXPECT_TRUE(sketch.contains("// Library Manager: \"" +
+                                        factOf(facts, "library").value + "\"\n"));
         }
     }
 }

@@ -131,7 +131,7 @@ TEST_F(ValidatorTest, StartingPoseThatBreaksTheSpread)
     const QList<Issue> expected = {
         {"error",
          "constraint-axis2-axis3-difference",
-         "Axis-2 / Axis-3 spread violated from 0.00 s to 0.25 s",
+         "Axis-2 / Axis-3 spread violated from 0.00 s to the end (the final pose holds it)",
          "Axis-2 = 100.0° and Axis-3 = 120.0° give a difference of 20.0°, which is below the "
          "allowed 40.0°–140.0° band.",
          STARTING_POSE_HINT,
@@ -148,7 +148,7 @@ TEST_F(ValidatorTest, SpreadBrokenByOneMovement)
     const QList<Issue> expected = {
         {"error",
          "constraint-axis2-axis3-difference",
-         "Axis-2 / Axis-3 spread violated from 1.02 s to 2.25 s",
+         "Axis-2 / Axis-3 spread violated from 1.02 s to the end (the final pose holds it)",
          "Axis-2 = 100.0° and Axis-3 = 120.0° give a difference of 20.0°, which is below the "
          "allowed 40.0°–140.0° band.",
          "At 2.00 s, with Axis-2 at 100.0°, Axis-3 must be within 0.0°–60.0° or 140.0°–180.0°.",
@@ -172,7 +172,7 @@ TEST_F(ValidatorTest, BothRulesBrokenByOneMovement)
     const Issue order = {
         "error",
         "constraint-axis2-not-above-axis3",
-        "Axis-2 below Axis-3 violated from 1.14 s to 2.25 s",
+        "Axis-2 below Axis-3 violated from 1.14 s to the end (the final pose holds it)",
         "Axis-2 = 60.0° is above Axis-3 = 20.0°, by 40.0°. Axis-2 must stay at or below Axis-3.",
         "At 2.00 s, either raise Axis-3 to at least 60.0° or lower Axis-2 to at most 20.0°.",
         {1},
@@ -188,7 +188,10 @@ TEST_F(ValidatorTest, BothRulesBrokenByOneMovement)
     EXPECT_NEAR(result.ruleWindows[0].to, 1.98, 0.005);
     EXPECT_EQ(result.ruleWindows[1].ruleId, ORDER);
     EXPECT_NEAR(result.ruleWindows[1].from, 1.14, 0.005);
-    EXPECT_NEAR(result.ruleWindows[1].to, 2.25, 0.005);
+    // It lasts to the end: drawn up to the plan's end, not to the end of the sampling.
+    EXPECT_FALSE(result.ruleWindows[0].toEnd);
+    EXPECT_TRUE(result.ruleWindows[1].toEnd);
+    EXPECT_EQ(result.ruleWindows[1].to, 2.0);
 
     ruleOf(model, SPREAD).enabled = false;
     result = validate(plan, &model);
@@ -255,7 +258,7 @@ TEST_F(ValidatorTest, PerBlockFindings)
     };
     const auto keep = [](RobotModel &) {};
     const QString mechHint =
-        QStringLiteral("Change the angle, or widen the limits in Robot Model → Hardware.");
+        QStringLiteral("Change the angle, or widen the limits in Robot Model → Servo channels.");
     const QString durationHint =
         QStringLiteral("Set a duration or switch the block to natural speed.");
     const Case cases[] = {

@@ -391,10 +391,11 @@ Item {
             compare([fields.enabled, fields.opacity], [true, 1])
             enter(minField, "55")
             compare(constraint("axis2-axis3-difference").minDifference, 55)
-            // The description follows the band; the pair is not kept in order.
+            // The description follows the band.
             compare(item("constraintDescription", spread).text, "55° ≤ |Axis-2 − Axis-3| ≤ 140°")
+            // The maximum never goes below the minimum: the field clamps as at its other end.
             enter(item("maxDifferenceField", spread), "30")
-            compare(constraint("axis2-axis3-difference").maxDifference, 30)
+            compare(constraint("axis2-axis3-difference").maxDifference, 55)
             enter(item("maxDifferenceField", spread), "400")
             compare(constraint("axis2-axis3-difference").maxDifference, 180)
         }
@@ -829,7 +830,8 @@ Item {
                 { tag: "200 Hz", text: "200", stored: 200, warned: true },
                 { tag: "61 Hz", text: "61", stored: 61, warned: true },
                 { tag: "60 Hz", text: "60", stored: 60, warned: false },
-                { tag: "24 Hz", text: "24", stored: 24, warned: false },
+                // The lowest frequency the chip makes from the 27 MHz oscillator.
+                { tag: "26 Hz", text: "26", stored: 26, warned: false },
             ]
         }
 

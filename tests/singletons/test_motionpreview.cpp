@@ -86,6 +86,27 @@ private slots:
         QVERIFY(preview.ruleWindows().isEmpty());
     }
 
+    // A break the final pose holds: its window runs to the plan's end line, and the rule stays
+    // broken at the playhead after it, where the sketch holds that pose.
+    void aBreakThatLastsToTheEnd()
+    {
+        ProjectDocument document(nullptr);
+        MotionPreview preview(document.plan(), document.library());
+        const int id = document.plan()->addBlock(QStringLiteral("axis3"), 0);
+        document.plan()->setTargetAngle(id, 20);
+        document.plan()->setDuration(id, 2);
+        const QVariantList windows = preview.ruleWindows();
+        QCOMPARE(windows.size(), 2);
+        const QVariantMap order = windows.at(1).toMap();
+        QCOMPARE(order.value("title").toString(), QStringLiteral("Axis-2 below Axis-3"));
+        QCOMPARE(order.value("to").toDouble(), preview.endTime());
+        QCOMPARE(order.value("toEnd").toBool(), true);
+        QCOMPARE(windows.at(0).toMap().value("toEnd").toBool(), false);
+        preview.setTime(preview.maxTime());
+        QCOMPARE(preview.brokenRule(), QStringLiteral("Axis-2 below Axis-3"));
+        QVERIFY(preview.inBrokenRule(QStringLiteral("axis3")));
+    }
+
     // A plan that asks for more than the limits: the preview shows what the sketch commands.
     void clampsToTheLimitsAsTheSketchDoes()
     {

@@ -18,7 +18,9 @@ int expectedTicks(const RobotModels::RobotModel &model, const RobotModels::Joint
     const double ratio =
         (shaft - RobotModels::NOMINAL_MIN) / (RobotModels::NOMINAL_MAX - RobotModels::NOMINAL_MIN);
     const double pulseUs = joint.minPulseUs + (joint.maxPulseUs - joint.minPulseUs) * ratio;
-    const double usPerTick = 1e6 / (model.pwmFrequencyHz * 4096.0);
+    // The chip's tick at the rate it really runs: its oscillator divided by the prescale the
+    // driver library loads, not the nominal frequency.
+    const double usPerTick = RobotModels::microsecondsPerTick(model);
     return std::min(int(std::floor(pulseUs / usPerTick + 0.5)), FULL_OFF - 1);
 }
 

@@ -22,7 +22,8 @@ constexpr int FULL_OFF = 4096;   // the PCA9685's full-off bit as an off count
 
 // The tick count a servo should get for an angle, from the joint's calibration, in double
 // precision: clamp to the mechanical limits, mirror an inverted servo, map the nominal range onto
-// the pulse range, round to the nearest tick of the 4096-tick period and stay below full-off.
+// the pulse range, round to the nearest tick of the 4096-tick period (at the frequency the chip
+// really runs at) and stay below full-off.
 [[nodiscard]] int expectedTicks(const RobotModels::RobotModel &model,
                                 const RobotModels::Joint &joint, double angle);
 

@@ -70,6 +70,9 @@ TEST(ExpectedTicks, FollowTheDriverArithmetic)
               expectedTicks(model, model.joints[3], 90));
     model.pwmFrequencyHz = 400;
     EXPECT_EQ(expectedTicks(model, model.joints[0], 180), 4095); // 2500 us is the whole period
+    // From 27 MHz the chip runs at 411.99 Hz, not 400: 1500 us are 2531 of its ticks (at the
+    // nominal 400 Hz it would be 2458, 3 % short).
+    EXPECT_EQ(expectedTicks(model, model.joints[0], 90), 2531);
 }
 
 namespace {

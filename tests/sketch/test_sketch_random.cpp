@@ -243,6 +243,8 @@ QString textProblems(const QString &sketch)
     within("PWM_DRIVER_I2C_ADDRESS", 0x40, 0x7F);
     within("PWM_DRIVER_FREQUENCY_HZ", 24, 400);
     within("PWM_DRIVER_OSCILLATOR_HZ", 23000000, 31000000);
+    within("PWM_DRIVER_PRESCALE", RobotModels::PCA9685_PRESCALE_MIN,
+           RobotModels::PCA9685_PRESCALE_MAX);
     within("START_DELAY_MS", 0, 60000);
     within("HOLD_REFRESH_MS", 0, 10000);
     within("SEQUENCE_DURATION_MS", 0, 4294967295LL);

@@ -221,3 +221,98 @@ INSTANTIATE_TEST_SUITE_P(
                      "if ((uint32_t)(now - lastUpdateMs) < UPDATE_INTERVAL_MS) return;",
                      "if (now < lastUpdateMs + UPDATE_INTERVAL_MS) return;"}),
     [](const ::testing::TestParamInfo<PlantedFault> &info) { return std::string(info.param.name); });
+
+// The pulse widths the emulated chip puts out, measured from its own PRE_SCALE and LED
+// registers at the end of a run, against each servo's calibration: the sketch must time its
+// ticks from the rate the chip really makes, not from the nominal frequency. A pair the chip
+// cannot make gives no sketch at all.
+struct PulseCase
+{
+    const char *name;
+    int frequencyHz;
+    int oscillatorHz;
+};
+
+void PrintTo(const PulseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnoPulseWidth : public ::testing::TestWithParam<PulseCase>
+{
+};
+
+TEST_P(UnoPulseWidth, MatchesTheCalibration)
+{
+    ASSERT_STREQ(UNO_PROBLEM, "");
+    const PulseCase &c = GetParam();
+    Scenario scenario{std::string("pulse_") + c.name, RobotModels::tolvekArmDemo(), {}};
+    RobotModels::RobotModel &model = scenario.model;
+    model.pwmFrequencyHz = c.frequencyHz;
+    model.oscillatorHz = c.oscillatorHz;
+    model.startDelayMs = 0;
+    model.holdRefreshMs = 0;
+    model.joints[1].minPulseUs = 700; // a calibration of its own
+    model.joints[1].maxPulseUs = 2300;
+    // Every servo ends on an angle of its own: 30°, 75°, 140° (mirrored), the grip at 0°.
+    scenario.blocks = {PlanFixtures::axisBlock(1, "axis1", 0, 30, 0.3),
+                       PlanFixtures::axisBlock(2, "axis2", 0, 75, 0.3),
+                       PlanFixtures::axisBlock(3, "axis3", 0, 140, 0.3),
+                       PlanFixtures::gripperBlock(4, 0, "grip", 0.3)};
+    const QString sketch = SketchScenarios::sketchOf(scenario);
+    if (!RobotModels::prescaleFits(model)) {
+        EXPECT_TRUE(sketch.isEmpty());
+        const QList<Validator::Issue> issues = SketchScenarios::validate(scenario).issues;
+        ASSERT_FALSE(issues.isEmpty());
+        EXPECT_EQ(issues.first().code, "pwm-frequency-unreachable");
+        return;
+    }
+    ASSERT_FALSE(sketch.isEmpty());
+
+    const Expectation plan(scenario);
+    const UnoRun::Run run =
+        UnoRun::buildAndRun(scenario, sketch, workDir(scenario.name), UnoRun::coverageOf(plan));
+    ASSERT_TRUE(run.ok) << run.failure.toStdString();
+    int prescale = -1;
+    std::map<int, int> off; // the last off count per channel
+    for (const UnoRun::Event &event : run.events) {
+        if (event.kind == "prescale")
+            prescale = int(event.number(0));
+        else if (event.kind == "pwm")
+            off[int(event.number(0))] = int(event.number(2));
+    }
+    ASSERT_GE(prescale, 3);
+    EXPECT_EQ(prescale, RobotModels::loadedPrescale(model));
+    // One tick of the chip, from its registers and its oscillator alone.
+    const double tickUs = 1e6 * (prescale + 1) / double(c.oscillatorHz);
+    const double finalAngles[] = {30, 75, 140, 0};
+    for (int j = 0; j < 4; ++j) {
+        const RobotModels::Joint &joint = model.joints[j];
+        const double angle = finalAngles[j];
+        const double shaft = joint.inverted ? 180.0 - angle : angle;
+        const double calibrated =
+            joint.minPulseUs + (joint.maxPulseUs - joint.minPulseUs) * shaft / 180.0;
+        ASSERT_TRUE(off.count(joint.channel)) << joint.name.toStdString();
+        const double measured = off[joint.channel] * tickUs;
+        // The nearest tick: within half a tick, and a little for the board's float arithmetic.
+        EXPECT_NEAR(measured, calibrated, tickUs / 2 + 0.01)
+            << c.name << ' ' << joint.name.toStdString() << ": " << off[joint.channel]
+            << " ticks of " << tickUs << " us";
+        std::printf("%s %-8s %7.1f us calibrated, %7.1f us measured (%d ticks, PRE_SCALE %d, "
+                    "%.2f Hz)\n",
+                    c.name, qPrintable(joint.name), calibrated, measured, off[joint.channel],
+                    prescale, c.oscillatorHz / (4096.0 * (prescale + 1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, UnoPulseWidth,
+    ::testing::Values(PulseCase{"hz24_25mhz", 24, 25000000}, PulseCase{"hz50_25mhz", 50, 25000000},
+                      PulseCase{"hz400_25mhz", 400, 25000000},
+                      PulseCase{"hz24_27mhz", 24, 27000000}, PulseCase{"hz50_27mhz", 50, 27000000},
+                      PulseCase{"hz400_27mhz", 400, 27000000},
+                      // An oscillator at which the board's float sum rounds up across a whole
+                      // number where double precision would not: the chip holds the float's
+                      // prescale.
+                      PulseCase{"hz32_odd_crystal", 32, 23003135}),
+    [](const ::testing::TestParamInfo<PulseCase> &info) { return std::string(info.param.name); });

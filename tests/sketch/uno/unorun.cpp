@@ -33,11 +33,11 @@ constexpr uint32_t LONG_SEQUENCE_MS = 40000;
 constexpr uint32_t HEAD_MS = 8000;
 constexpr uint32_t TAIL_MS = 4000;
 
-// The PRE_SCALE value of the data sheet for the model's rate and oscillator.
+// The PRE_SCALE value the driver library loads for the model's rate and oscillator: the data
+// sheet's round(oscillator / (4096 * rate)) - 1, worked out in float as the library does.
 int expectedPrescale(const RobotModels::RobotModel &model)
 {
-    const double exact = double(model.oscillatorHz) / (4096.0 * model.pwmFrequencyHz);
-    return std::clamp(int(std::floor(exact + 0.5)) - 1, 3, 255);
+    return RobotModels::loadedPrescale(model);
 }
 
 // Collects findings up to a limit and counts the rest.
