@@ -131,6 +131,17 @@ QList<Scenario> all()
         };
         scenarios.append(s);
     }
+    {
+        // More than 65.535 s between two starts, and a move longer than that: times past 16 bits.
+        Scenario s{"long_gaps", demo(), {}};
+        s.blocks = {
+            axisBlock(1, "axis1", 0, 150, 0.5),
+            gripperBlock(2, 70, "grip", 0.3),
+            axisBlock(3, "axis1", 71, 30, 66),
+            gripperBlock(4, 134, "release", 0.3),
+        };
+        scenarios.append(s);
+    }
     scenarios.append({"rows_255", demo(), swings(255, false)});
     scenarios.append({"rows_300", demo(), swings(300, true)});
     // The longest table the validator lets through on the demo arm: its estimate of the flash is

@@ -5,8 +5,16 @@
 // clock the board was at when it began the tick; the chip must have been set up for the model's
 // PWM rate and oscillator, and the completion line printed once. Long plans are emulated in two
 // parts (their first seconds, then their end) with a jump of the board's clock.
+//
+// Every run's servo writes must also be exactly those recorded in servo_writes.digest (a digest
+// over each write with the sequence clock of its tick, servowrites.h), so a change to how the
+// sketch computes its writes cannot change one of them. Where a change to the plan or the driver
+// arithmetic is meant to change the writes, record them again from the build with
+//   ORVANE_RECORD_SERVO_WRITES=1 build/tests/sketch/uno/test_sketch_uno
+// and commit the file with the change.
 
 #include "planfixtures.h"
+#include "servowrites.h"
 #include "unorun.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -38,6 +47,26 @@ QString workDir(const std::string &name)
 {
     return QStringLiteral(SKETCH_WORK_DIR "/uno/") + QString::fromStdString(name);
 }
+
+// The run's servo writes against their record; with ORVANE_RECORD_SERVO_WRITES set, records them
+// instead.
+void expectRecordedWrites(const std::string &name, const std::vector<UnoRun::Event> &events)
+{
+    const QString file = QStringLiteral(SERVO_WRITES_RECORD);
+    const ServoWrites::Digest digest = ServoWrites::of(events);
+    if (qEnvironmentVariableIsSet("ORVANE_RECORD_SERVO_WRITES")) {
+        EXPECT_TRUE(ServoWrites::record(file, name, digest)) << "cannot write " << qPrintable(file);
+        return;
+    }
+    const std::optional<ServoWrites::Digest> recorded = ServoWrites::recorded(file, name);
+    ASSERT_TRUE(recorded) << "servo_writes.digest has no record of " << name;
+    EXPECT_EQ(ServoWrites::describe(digest), ServoWrites::describe(*recorded))
+        << name << ": the servo writes differ from the recorded ones";
+}
+
+// The plan of the longest table the flash estimate accepts: it changes with the estimate, so no
+// record of its writes can stand.
+const std::string FLASH_LIMIT_SCENARIO = "rows_flash_limit";
 
 class UnoSketch : public ::testing::TestWithParam<std::string>
 {
@@ -61,6 +90,8 @@ TEST_P(UnoSketch, RunsThePlanAsFirmware)
 
     const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events);
     EXPECT_TRUE(found.empty()) << joined(found);
+    if (GetParam() != FLASH_LIMIT_SCENARIO)
+        expectRecordedWrites(GetParam(), run.events);
 
     // The run evaluated the plan and wrote servos wherever the plan has movements.
     const std::vector<UnoRun::TickTime> ticks = UnoRun::tickTimes(run.events);
@@ -152,6 +183,8 @@ TEST(UnoSketchRandom, RandomPlansRunAsValidated)
         ASSERT_TRUE(run.ok) << run.failure.toStdString();
         const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events);
         EXPECT_TRUE(found.empty()) << "seed " << seed << ", plan " << made << joined(found);
+        if (!qEnvironmentVariableIsSet("ORVANE_UNO_SEED"))
+            expectRecordedWrites(scenario.name, run.events);
         const auto writes = std::count_if(run.events.begin(), run.events.end(),
                                           [](const UnoRun::Event &e) { return e.kind == "pwm"; });
         std::printf("%s: %lld blocks, %s, homing %d, release %d, hold-off %d ms, refresh %d ms, "
