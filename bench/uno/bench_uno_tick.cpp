@@ -1,12 +1,12 @@
 // The board's own work in one tick, on the emulated Uno (simavr's ATmega328P at 16 MHz): the
 // longest time from the top of the plan's evaluation to its last I2C write, against the sketch's
 // 20 ms tick, for long plans. Each benchmark builds the plan's sketch for the Uno and runs it on
-// the emulator once (the long ones in two parts, their first and last seconds: the evaluation is
-// longest at the end, when every row has started); the reported time is that longest tick in
-// emulated time, with the I2C transactions at the 100 kHz bus clock the board sets (simavr's bus
-// is about ten times faster). The tick right after the jump of the clock is left out: it catches
-// up with every row the emulation skipped, which a board whose clock runs never does; its time
-// is the jump_tick_ms counter. Counters:
+// the emulator once (the long ones in two parts: their first seconds, and their last, when nearly
+// every row has started); the reported time is that longest tick in emulated time, with the I2C
+// transactions at the 100 kHz bus clock the board sets (simavr's bus is about ten times faster).
+// The tick right after the jump of the clock is left out: it catches up with every row the
+// emulation skipped, which a board whose clock runs never does; its time is the jump_tick_ms
+// counter. Counters:
 //   tick_ms          the longest tick, bus at its clock
 //   as_emulated_ms   the same tick with simavr's fast bus
 //   budget_ms        the sketch's tick, 20 ms
