@@ -1035,7 +1035,7 @@ QString allowedRangeText(const Constraint &rule, double angleA, const Joint &joi
     return bands.join(QStringLiteral(" or "));
 }
 
-// Measured with avr-g++ -Os against Debian's Arduino core: the demo's sketch takes about 9.0 KB
+// Measured with avr-g++ -Os against Debian's Arduino core: the demo's sketch takes about 8.9 KB
 // besides its rows with our stand-in of the PWM driver library, which is smaller than the real
 // one; each servo and gripper command adds a few dozen bytes, each row exactly its size.
 // The fixed part allows 2 KB more for the real library, and every figure is rounded up.
