@@ -33,6 +33,35 @@ static uint32_t lastUpdateMs      = 0;
 static uint32_t lastHoldRefreshMs = 0;
 static bool     sequenceFinished  = false;
 
+// ---- The cursor over MOVE_PLAN -------------------------------------------
+// MOVE_PLAN is in timeline order, so the rows that have started are always
+// the top of the table. The cursor points at the first row that has not:
+// each tick moves it past the rows that have started since the tick before
+// (usually none), so a tick costs the same however long the plan is. It
+// only moves forward, and goes back to the top when the sequence starts
+// over.)sketch");
+// The cursor's row index: as wide as MOVE_COUNT.
+const QString RUNTIME_CURSOR_8BIT =
+    QStringLiteral("static uint8_t  nextRow           = 0;   // first row not started yet");
+const QString RUNTIME_CURSOR_16BIT =
+    QStringLiteral("static uint16_t nextRow           = 0;   // first row not started yet");
+const QString RUNTIME_STATE = QStringLiteral(
+    R"sketch(static uint32_t cursorStartMs     = 0;   // start of the row above it
+static uint32_t lastElapsedMs     = 0;   // sequence clock of the last tick
+
+// What each servo is doing: the last of its rows the cursor has passed.
+// A servo's rows never overlap, so that row drives it now, or holds its
+// target once it has ended. Each row begins where the one before it ended.
+struct ServoState {
+  bool     started;       // has one of its rows started yet?
+  uint32_t startMs;       // that row's start and duration
+  uint32_t durationMs;
+  float    fromAngleDeg;  // the target of the servo's row before
+                          // (its startAngleDeg for its first row)
+  float    toAngleDeg;
+};
+static ServoState servoState[SERVO_COUNT];
+
 // Shape of a movement between 0 and 1.)sketch");
 const QString RUNTIME_EASED_COMMENT = QStringLiteral(
     R"sketch(// Smoothstep: the servo eases away from the start angle and settles into
@@ -98,47 +127,67 @@ void releaseAllServos() {
   }
 }
 
-// Evaluate the whole plan for one instant and write each servo at most once.
+// Back to the top of the table: before the first tick, and whenever the
+// sequence starts over. No row has started; every servo is at its
+// startAngleDeg.
+void rewindPlan() {
+  nextRow       = 0;
+  cursorStartMs = 0;
+  lastElapsedMs = 0;
+  for (uint8_t s = 0; s < SERVO_COUNT; s++) {
+    servoState[s].started    = false;
+    servoState[s].toAngleDeg = SERVO_CONFIG[s].startAngleDeg;
+  }
+}
+
+// Evaluate the plan for one instant and write each servo at most once.
 // Nothing here blocks, so servos move simultaneously and independently.
 void applyPlanAt(uint32_t elapsedMs, bool force) {
-  float targetAngleDeg[SERVO_COUNT];
-  bool  commanded[SERVO_COUNT];
+  // The sequence clock only goes back when the sequence starts over.
+  if (elapsedMs < lastElapsedMs) rewindPlan();
+  lastElapsedMs = elapsedMs;
+
+  // Move the cursor past every row that has started by now. Each one
+  // becomes its servo's current row.
+  while (nextRow < MOVE_COUNT) {
+    // The table lives in program memory, so each row is copied out before use.
+    ServoMove move;
+    memcpy_P(&move, &MOVE_PLAN[nextRow], sizeof move);
+    const uint32_t startMs = cursorStartMs + move.afterPreviousMs;
+    if (elapsedMs < startMs) break;   // has not started yet
+
+    ServoState &state  = servoState[move.servo];
+    state.started      = true;
+    state.startMs      = startMs;
+    state.durationMs   = move.durationMs;
+    state.fromAngleDeg = state.toAngleDeg;
+    state.toAngleDeg   = move.toCentiDeg / 100.0f;
+    cursorStartMs      = startMs;
+    nextRow++;
+  }
 
   for (uint8_t s = 0; s < SERVO_COUNT; s++) {
-    targetAngleDeg[s] = SERVO_CONFIG[s].startAngleDeg;
-    // Without homing a servo stays untouched until its first move runs,
-    // which is what lets the arm keep the pose it powered up in.
-    commanded[s] = STARTUP_HOMING;
-  }
-)sketch");
-const QString RUNTIME_LOOP_8BIT = QStringLiteral("  for (uint8_t i = 0; i < MOVE_COUNT; i++) {");
-const QString RUNTIME_LOOP_16BIT = QStringLiteral("  for (uint16_t i = 0; i < MOVE_COUNT; i++) {");
-// The table lives in program memory, so each row is copied out before use.
-const QString RUNTIME_READ_ROW = QStringLiteral("    ServoMove move;\n"
-                                                "    memcpy_P(&move, &MOVE_PLAN[i], sizeof move);");
-const QString RUNTIME_TAIL =
-    QStringLiteral(R"sketch(    if (elapsedMs < move.startMs) continue;   // has not started yet
+    const ServoState &state = servoState[s];
+    if (!state.started) {
+      // Without homing a servo stays untouched until its first move runs,
+      // which is what lets the arm keep the pose it powered up in.
+      if (STARTUP_HOMING) writeServoAngle(s, SERVO_CONFIG[s].startAngleDeg, force);
+      continue;
+    }
 
     // Finished moves keep reporting their target, which is exactly the
     // "hold position until the next command" behaviour we want.
     float progress = 1.0f;
-    if (move.durationMs > 0) {
-      const uint32_t movingMs = elapsedMs - move.startMs;
-      if (movingMs < move.durationMs) {
-        progress = (float)movingMs / (float)move.durationMs;
+    if (state.durationMs > 0) {
+      const uint32_t movingMs = elapsedMs - state.startMs;
+      if (movingMs < state.durationMs) {
+        progress = (float)movingMs / (float)state.durationMs;
       }
     }
-
-    // Later rows for the same servo overwrite earlier ones, so each servo
-    // ends up with exactly one target per tick.
-    targetAngleDeg[move.servo] =
-        move.fromAngleDeg
-        + (move.toAngleDeg - move.fromAngleDeg) * shapeProgress(progress);
-    commanded[move.servo] = true;
-  }
-
-  for (uint8_t s = 0; s < SERVO_COUNT; s++) {
-    if (commanded[s]) writeServoAngle(s, targetAngleDeg[s], force);
+    writeServoAngle(s,
+                    state.fromAngleDeg
+                    + (state.toAngleDeg - state.fromAngleDeg) * shapeProgress(progress),
+                    force);
   }
 })sketch");
 // The baud rate and the completion messages go in from the module's constants, which the
@@ -155,6 +204,7 @@ void setup() {
     lastWrittenTicks[s] = 0;
     servoEngaged[s]     = false;
   }
+  rewindPlan();   // the cursor starts at the top of MOVE_PLAN
 
   Wire.begin();
   pwmDriver.begin();
@@ -354,6 +404,48 @@ struct CommandIdentifiers
     return roundHalfUp(row.duration * 1000.0);
 }
 
+// An angle as the table stores it: hundredths of a degree, rounded half up.
+[[nodiscard]] qint64 centiDegreesOf(double angle)
+{
+    return roundHalfUp(angle * 100.0);
+}
+
+// The rows as the table holds them: by their start in whole milliseconds, rows that start in
+// the same millisecond in the plan's block order. Only starts less than a microsecond apart that
+// round to different milliseconds change places; they are of different servos.
+[[nodiscard]] QList<MoveRow> tableOrder(QList<MoveRow> moves)
+{
+    std::stable_sort(moves.begin(), moves.end(), [](const MoveRow &a, const MoveRow &b) {
+        return startMsOf(a) < startMsOf(b);
+    });
+    return moves;
+}
+
+// Whether the table's start steps (each start less the one above, the first less 0) and its
+// durations need 32 bits; the largest of each, in milliseconds. `table` is in tableOrder.
+struct RowFields
+{
+    qint64 longestStepMs = 0;
+    qint64 longestDurationMs = 0;
+    bool wideSteps = false;
+    bool wideDurations = false;
+};
+
+[[nodiscard]] RowFields rowFieldsOf(const QList<MoveRow> &table)
+{
+    RowFields fields;
+    qint64 previousMs = 0;
+    for (const MoveRow &row : table) {
+        const qint64 startMs = startMsOf(row);
+        fields.longestStepMs = std::max(fields.longestStepMs, startMs - previousMs);
+        fields.longestDurationMs = std::max(fields.longestDurationMs, durationMsOf(row));
+        previousMs = startMs;
+    }
+    fields.wideSteps = fields.longestStepMs > Validator::NARROW_ROW_FIELD_MAX_MS;
+    fields.wideDurations = fields.longestDurationMs > Validator::NARROW_ROW_FIELD_MAX_MS;
+    return fields;
+}
+
 // The sketch clamps its clock at SEQUENCE_DURATION_MS and makes its one forced write there.
 // Start and duration are rounded to milliseconds separately, so a row can end a millisecond
 // after the timeline's rounded end; the clock then has to run to that row's end, or the final
@@ -367,9 +459,10 @@ struct CommandIdentifiers
 }
 
 // The sketch counts milliseconds in 32 bits from power-up: the hold-off and the whole sequence
-// must end before that clock wraps, every number must be one the sketch can write, and the
-// program must fit the board's flash. The validator reports each of these; this is the
-// generator's own guard for a result that did not come from it.
+// must end before that clock wraps, every number must be one the sketch can write (a target in
+// 16 bits of hundredths of a degree), and the program must fit the board's flash. The validator
+// reports each of these; this is the generator's own guard for a result that did not come from
+// it.
 static_assert(Validator::BOARD_CLOCK_LIMIT_MS == 4294967295.0 - UPDATE_INTERVAL_MS);
 [[nodiscard]] bool fitsTheBoard(const RobotModel &model, const PlanMath::Timeline &timeline,
                                 const QList<MoveRow> &moves)
@@ -378,14 +471,20 @@ static_assert(Validator::BOARD_CLOCK_LIMIT_MS == 4294967295.0 - UPDATE_INTERVAL_
     for (const MoveRow &row : moves) {
         const double startMs = std::floor(row.start * 1000.0 + 0.5);
         const double durationMs = std::floor(row.duration * 1000.0 + 0.5);
+        const double centiDegrees = std::floor(row.to * 100.0 + 0.5);
         if (!std::isfinite(row.from) || !std::isfinite(row.to) || !(startMs >= 0.0) ||
-            !(durationMs >= 0.0) || !(startMs + durationMs <= clockLimitMs))
+            !(durationMs >= 0.0) || !(startMs + durationMs <= clockLimitMs) ||
+            !(centiDegrees >= 0.0 && centiDegrees <= 65535.0))
             return false;
     }
+    const RowFields fields = rowFieldsOf(tableOrder(moves));
     const double endMs = std::floor(timeline.endTime * 1000.0 + 0.5);
     return endMs >= 0.0 && endMs + std::max(model.startDelayMs, 0) <= clockLimitMs &&
            double(sequenceMs(timeline, moves)) + std::max(model.startDelayMs, 0) <= clockLimitMs &&
-           Validator::estimatedFlashBytes(model, moves.size()) <= Validator::BOARD_FLASH_BYTES;
+           Validator::estimatedFlashBytes(
+               model, moves.size(),
+               Validator::moveRowBytes(fields.longestStepMs, fields.longestDurationMs)) <=
+               Validator::BOARD_FLASH_BYTES;
 }
 
 } // namespace
@@ -696,31 +795,41 @@ QString buildPlanSection(const RobotModel *model, const PlanMath::Timeline &time
     if (!model)
         return {};
     QStringList lines;
+    const QList<MoveRow> table = tableOrder(moves);
+    const RowFields fields = rowFieldsOf(table);
     lines << QStringLiteral(
         R"sketch(// ===========================================================================
 // 2. Movement plan
-//    One row per movement, in timeline order. Rows are independent: two rows
-//    with the same startMs start together, and overlapping rows on different
-//    servos simply run at the same time.
+//    One row per movement, in timeline order. A row's start is counted from
+//    the start of the row above it (the first row's from the start of the
+//    sequence), so the rows must stay in this order; rows that start
+//    together are 0 ms apart. Overlapping rows on different servos simply
+//    run at the same time. Each row moves its servo on from the target of
+//    the servo's row before (the first one from its startAngleDeg).
 // ===========================================================================
 
-struct ServoMove {
+struct ServoMove {          // %3 bytes of program memory per row
   uint8_t  servo;
-  uint32_t startMs;       // relative to the start of the sequence
-  uint32_t durationMs;
-  float    fromAngleDeg;  // commanded position when this move begins
-  float    toAngleDeg;    // absolute target position
-};
-)sketch");
+  %1 afterPreviousMs; // start, in ms after the start of the row above
+  %2 durationMs;
+  uint16_t toCentiDeg;      // absolute target in hundredths of a degree:
+};                          // 12000 is 120.00 degrees
+)sketch")
+                 .arg(fields.wideSteps ? QStringLiteral("uint32_t") : QStringLiteral("uint16_t"),
+                      fields.wideDurations ? QStringLiteral("uint32_t")
+                                           : QStringLiteral("uint16_t"),
+                      QString::number(
+                          Validator::moveRowBytes(fields.longestStepMs, fields.longestDurationMs)));
     if (moves.isEmpty()) {
         lines << QStringLiteral("// The timeline is empty – this sketch commands no movement.")
               << QStringLiteral("static const ServoMove MOVE_PLAN[1] PROGMEM = {")
-              << QStringLiteral("  { 0, 0, 0, 0.0f, 0.0f }   // placeholder, not executed")
+              << QStringLiteral("  { 0, 0, 0, 0 }   // placeholder, not executed")
               << QStringLiteral("};") << QStringLiteral("static const uint8_t  MOVE_COUNT = 0;");
     } else {
         lines << QStringLiteral("static const ServoMove MOVE_PLAN[] PROGMEM = {");
-        for (qsizetype i = 0; i < moves.size(); ++i) {
-            const MoveRow &row = moves.at(i);
+        qint64 previousMs = 0;
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            const MoveRow &row = table.at(i);
             QString comment = QStringLiteral("  // t = ") + f(row.start, 3) +
                               QStringLiteral(" s – ") + commentText(row.jointName) + u' ' +
                               f(row.from, 1) +
@@ -728,13 +837,14 @@ struct ServoMove {
                               f(row.duration, 3) + QStringLiteral(" s");
             if (!row.label.isEmpty())
                 comment += QStringLiteral("  (") + commentText(row.label) + u')';
+            const qint64 startMs = startMsOf(row);
             lines << comment
                   << QStringLiteral("  { ") + pad(row.servo + u',', 18) +
-                         padLeft(QString::number(startMsOf(row)), 7) + QStringLiteral(", ") +
+                         padLeft(QString::number(startMs - previousMs), 7) + QStringLiteral(", ") +
                          padLeft(QString::number(durationMsOf(row)), 7) + QStringLiteral(", ") +
-                         padLeft(f(row.from, 1) + u'f', 8) + QStringLiteral(", ") +
-                         padLeft(f(row.to, 1) + u'f', 8) + QStringLiteral(" }") +
-                         (i + 1 < moves.size() ? QStringLiteral(",") : QString());
+                         padLeft(QString::number(centiDegreesOf(row.to)), 6) + QStringLiteral(" }") +
+                         (i + 1 < table.size() ? QStringLiteral(",") : QString());
+            previousMs = startMs;
         }
         lines << QStringLiteral("};")
               << (moves.size() > MAX_ROWS_8BIT
@@ -774,12 +884,17 @@ QString buildRuntimeSection(const RobotModel *model, qsizetype moveCount)
         return {};
     const bool eased = model->motionProfile == EASE_IN_OUT;
     return QStringList{
-        RUNTIME_TOP,      eased ? RUNTIME_EASED_COMMENT : RUNTIME_LINEAR_COMMENT,
-        RUNTIME_SHAPE,    eased ? RUNTIME_EASED_RETURN : RUNTIME_LINEAR_RETURN,
-        RUNTIME_MID,      RUNTIME_PULSE,
-        RUNTIME_PERIOD,   RUNTIME_TICKS,
-        RUNTIME_WRITE,    moveCount > MAX_ROWS_8BIT ? RUNTIME_LOOP_16BIT : RUNTIME_LOOP_8BIT,
-        RUNTIME_READ_ROW, RUNTIME_TAIL}
+        RUNTIME_TOP,
+        moveCount > MAX_ROWS_8BIT ? RUNTIME_CURSOR_16BIT : RUNTIME_CURSOR_8BIT,
+        RUNTIME_STATE,
+        eased ? RUNTIME_EASED_COMMENT : RUNTIME_LINEAR_COMMENT,
+        RUNTIME_SHAPE,
+        eased ? RUNTIME_EASED_RETURN : RUNTIME_LINEAR_RETURN,
+        RUNTIME_MID,
+        RUNTIME_PULSE,
+        RUNTIME_PERIOD,
+        RUNTIME_TICKS,
+        RUNTIME_WRITE}
         .join(u'\n');
 }
 

@@ -514,7 +514,8 @@ void checkClock(const QList<PlanMath::Block> &blocks, const PlanMath::Timeline &
 void checkFlash(const PlanMath::Timeline &timeline, const RobotModel &model, QList<Issue> &issues)
 {
     const qsizetype rows = rowCount(timeline);
-    const qint64 bytes = estimatedFlashBytes(model, rows);
+    const int rowBytes = moveRowBytes(timeline);
+    const qint64 bytes = estimatedFlashBytes(model, rows, rowBytes);
     if (bytes <= BOARD_FLASH_BYTES)
         return;
     issues.append(makeIssue(
@@ -524,7 +525,8 @@ void checkFlash(const PlanMath::Timeline &timeline, const RobotModel &model, QLi
             QString::number(bytes) + QStringLiteral(" bytes of flash, more than the ") +
             QString::number(BOARD_FLASH_BYTES) + QStringLiteral(" bytes the ") + model.controller +
             QStringLiteral(" holds. The estimate errs on the safe side."),
-        QStringLiteral("Remove movements: about ") + QString::number(maxRowsInFlash(model)) +
+        QStringLiteral("Remove movements: about ") +
+            QString::number(maxRowsInFlash(model, rowBytes)) +
             QStringLiteral(" fit on this board.")));
 }
 
@@ -1126,15 +1128,15 @@ QString allowedRangeText(const Constraint &rule, double angleA, const Joint &joi
     return bands.join(QStringLiteral(" or "));
 }
 
-// Measured with avr-g++ -Os against Debian's Arduino core: the demo's sketch takes about 8.6 KB
+// Measured with avr-g++ -Os against Debian's Arduino core: the demo's sketch takes about 8.9 KB
 // besides its rows with our stand-in of the PWM driver library, which is smaller than the real
-// one; each row adds 17 bytes of program memory, each servo and gripper command a few dozen.
+// one; each servo and gripper command adds a few dozen bytes, each row exactly its size.
 // The fixed part allows 2 KB more for the real library, and every figure is rounded up.
 namespace {
-constexpr qint64 FLASH_FIXED_BYTES = 10800;
+constexpr qint64 FLASH_FIXED_BYTES = 11200;
 constexpr qint64 FLASH_PER_SERVO_BYTES = 64;
 constexpr qint64 FLASH_PER_COMMAND_BYTES = 48;
-constexpr qint64 FLASH_PER_ROW_BYTES = 17;
+constexpr int WIDE_ROW_FIELD_EXTRA_BYTES = 2; // a 4-byte start step or duration instead of 2
 
 qint64 fixedFlashBytes(const RobotModel &model)
 {
@@ -1144,17 +1146,53 @@ qint64 fixedFlashBytes(const RobotModel &model)
     return FLASH_FIXED_BYTES + FLASH_PER_SERVO_BYTES * model.joints.size() +
            FLASH_PER_COMMAND_BYTES * commands;
 }
+
+// Whole milliseconds as the sketch writes them: rounded half up.
+double wholeMs(double seconds)
+{
+    return std::floor(seconds * 1000.0 + 0.5);
+}
 } // namespace
 
-qint64 estimatedFlashBytes(const RobotModel &model, qsizetype rows)
+int moveRowBytes(qint64 longestStepMs, qint64 longestDurationMs)
 {
-    return fixedFlashBytes(model) + FLASH_PER_ROW_BYTES * qint64(rows);
+    return NARROW_ROW_BYTES +
+           (longestStepMs > NARROW_ROW_FIELD_MAX_MS ? WIDE_ROW_FIELD_EXTRA_BYTES : 0) +
+           (longestDurationMs > NARROW_ROW_FIELD_MAX_MS ? WIDE_ROW_FIELD_EXTRA_BYTES : 0);
 }
 
-qsizetype maxRowsInFlash(const RobotModel &model)
+int moveRowBytes(const PlanMath::Timeline &timeline)
 {
-    return qsizetype(std::max<qint64>(0, (BOARD_FLASH_BYTES - fixedFlashBytes(model)) /
-                                             FLASH_PER_ROW_BYTES));
+    std::vector<double> starts;
+    double longestDuration = 0.0;
+    for (const PlanMath::JointSegments &entry : timeline.segments) {
+        for (const PlanMath::Segment &segment : entry.segments) {
+            starts.push_back(wholeMs(segment.start));
+            longestDuration = std::max(longestDuration, wholeMs(segment.duration));
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    double longestStep = 0.0, previous = 0.0;
+    for (const double start : starts) {
+        longestStep = std::max(longestStep, start - previous);
+        previous = start;
+    }
+    // Anything past 64 bits (or not a number) is wide as well: the clock check reports it.
+    const auto ms = [](double value) {
+        return value >= 0.0 && value <= 9e18 ? qint64(value) : NARROW_ROW_FIELD_MAX_MS + 1;
+    };
+    return moveRowBytes(ms(longestStep), ms(longestDuration));
+}
+
+qint64 estimatedFlashBytes(const RobotModel &model, qsizetype rows, int rowBytes)
+{
+    return fixedFlashBytes(model) + qint64(rowBytes) * qint64(rows);
+}
+
+qsizetype maxRowsInFlash(const RobotModel &model, int rowBytes)
+{
+    return qsizetype(
+        std::max<qint64>(0, (BOARD_FLASH_BYTES - fixedFlashBytes(model)) / std::max(rowBytes, 1)));
 }
 
 ValidationResult validate(const QList<PlanMath::Block> &blocks, const RobotModel *model)

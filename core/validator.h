@@ -73,12 +73,26 @@ inline constexpr int BOARD_FLASH_BYTES = 32256;
 // interval (20 ms): the hold-off and every movement must end by then.
 inline constexpr double BOARD_CLOCK_LIMIT_MS = 4294967295.0 - 20.0;
 
+// One row of the sketch's move table in program memory: the servo (1 byte), the start in
+// milliseconds after the row before, the duration in milliseconds, and the target in hundredths
+// of a degree (2 bytes). Start steps and durations take 2 bytes each while every row's value is
+// at most NARROW_ROW_FIELD_MAX_MS, 4 bytes otherwise.
+inline constexpr qint64 NARROW_ROW_FIELD_MAX_MS = 65535;
+inline constexpr int NARROW_ROW_BYTES = 7;
+[[nodiscard]] int moveRowBytes(qint64 longestStepMs, qint64 longestDurationMs);
+// The row size of the table the sketch of this timeline gets: its steps between the rows'
+// starts, in start order, and its durations, each in whole milliseconds.
+[[nodiscard]] int moveRowBytes(const PlanMath::Timeline &timeline);
+
 // A safe (high) estimate of the flash a sketch takes: the fixed program with the Arduino core,
 // Wire and the PWM driver library, plus each servo, each gripper command and each row of the
-// move table. The generator's texts are fixed, so the estimate only grows with these counts.
-[[nodiscard]] qint64 estimatedFlashBytes(const RobotModels::RobotModel &model, qsizetype rows);
+// move table (of `rowBytes` each). The generator's texts are fixed, so the estimate only grows
+// with these counts.
+[[nodiscard]] qint64 estimatedFlashBytes(const RobotModels::RobotModel &model, qsizetype rows,
+                                         int rowBytes = NARROW_ROW_BYTES);
 // The most rows whose estimate still fits BOARD_FLASH_BYTES on this model (0 when none do).
-[[nodiscard]] qsizetype maxRowsInFlash(const RobotModels::RobotModel &model);
+[[nodiscard]] qsizetype maxRowsInFlash(const RobotModels::RobotModel &model,
+                                       int rowBytes = NARROW_ROW_BYTES);
 
 // Whether an issue of this code is about the robot model's hardware description (its bus,
 // start-up and motion settings, channels, limits, calibration, names, gripper commands and rule

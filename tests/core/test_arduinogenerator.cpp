@@ -282,18 +282,27 @@ TEST(Sketch, ExamplePlanTablesAndConstants)
     };
     EXPECT_EQ(joined(linesFrom(sketch, config.first(), config.size())), joined(config));
 
+    // Each row: the servo, its start in ms after the row above, its duration, its target in
+    // hundredths of a degree.
     const QStringList plan = {
+        "struct ServoMove {          // 7 bytes of program memory per row",
+        "  uint8_t  servo;",
+        "  uint16_t afterPreviousMs; // start, in ms after the start of the row above",
+        "  uint16_t durationMs;",
+        "  uint16_t toCentiDeg;      // absolute target in hundredths of a degree:",
+        "};                          // 12000 is 120.00 degrees",
+        "",
         "static const ServoMove MOVE_PLAN[] PROGMEM = {",
         "  // t = 0.000 s – Axis-1 90.0° → 60.0° over 6.000 s",
-        "  { SERVO_AXIS1,            0,    6000,    90.0f,    60.0f },",
+        "  { SERVO_AXIS1,            0,    6000,   6000 },",
         "  // t = 0.000 s – Axis-2 60.0° → 100.0° over 10.000 s",
-        "  { SERVO_AXIS2,            0,   10000,    60.0f,   100.0f },",
+        "  { SERVO_AXIS2,            0,   10000,  10000 },",
         "  // t = 0.000 s – Axis-3 120.0° → 160.0° over 10.000 s",
-        "  { SERVO_AXIS3,            0,   10000,   120.0f,   160.0f },",
+        "  { SERVO_AXIS3,            0,   10000,  16000 },",
         "  // t = 7.000 s – Axis-1 60.0° → 120.0° over 3.000 s",
-        "  { SERVO_AXIS1,         7000,    3000,    60.0f,   120.0f },",
+        "  { SERVO_AXIS1,         7000,    3000,  12000 },",
         "  // t = 10.500 s – Gripper 90.0° → 0.0° over 1.000 s  (Grip)",
-        "  { SERVO_GRIPPER,      10500,    1000,    90.0f,     0.0f }",
+        "  { SERVO_GRIPPER,       3500,    1000,      0 }",
         "};",
         "static const uint8_t  MOVE_COUNT = sizeof(MOVE_PLAN) / sizeof(MOVE_PLAN[0]);",
         "static const uint32_t SEQUENCE_DURATION_MS = 11500UL;",
@@ -369,7 +378,7 @@ TEST(Sketch, EmptyPlanGetsAPlaceholderRowAndCountsNothing)
     const QStringList expected = {
         "// The timeline is empty – this sketch commands no movement.",
         "static const ServoMove MOVE_PLAN[1] PROGMEM = {",
-        "  { 0, 0, 0, 0.0f, 0.0f }   // placeholder, not executed",
+        "  { 0, 0, 0, 0 }   // placeholder, not executed",
         "};",
         "static const uint8_t  MOVE_COUNT = 0;",
         "static const uint32_t SEQUENCE_DURATION_MS = 0UL;",
@@ -416,14 +425,22 @@ TEST(Sketch, RuntimeIsSafeOnTheUno)
     EXPECT_EQ(joined(lines.mid(lines.indexOf(ticks.first()), ticks.size())), joined(ticks));
     EXPECT_TRUE(lines.contains("  const float pulseUs = cfg.minPulseUs + ((float)cfg.maxPulseUs "
                                "- (float)cfg.minPulseUs) * ratio;"));
+    // The table is read from program memory, a row at a time; the cursor's start sums the
+    // rows' steps in 32 bits.
     const QStringList row = {
-        "  for (uint8_t i = 0; i < MOVE_COUNT; i++) {",
+        "  while (nextRow < MOVE_COUNT) {",
+        "    // The table lives in program memory, so each row is copied out before use.",
         "    ServoMove move;",
-        "    memcpy_P(&move, &MOVE_PLAN[i], sizeof move);",
-        "    if (elapsedMs < move.startMs) continue;   // has not started yet",
+        "    memcpy_P(&move, &MOVE_PLAN[nextRow], sizeof move);",
+        "    const uint32_t startMs = cursorStartMs + move.afterPreviousMs;",
+        "    if (elapsedMs < startMs) break;   // has not started yet",
     };
     EXPECT_EQ(joined(lines.mid(lines.indexOf(row.first()), row.size())), joined(row));
-    EXPECT_FALSE(lines.contains("    const ServoMove &move = MOVE_PLAN[i];"));
+    EXPECT_FALSE(lines.contains("    const ServoMove &move = MOVE_PLAN[nextRow];"));
+    EXPECT_TRUE(lines.contains("static uint32_t cursorStartMs     = 0;   // start of the row above it"));
+    // The hundredths become the same float as the literal of the angle would: the division
+    // is exact to the float's rounding.
+    EXPECT_TRUE(lines.contains("    state.toAngleDeg   = move.toCentiDeg / 100.0f;"));
 }
 
 TEST(Sketch, MoreThan255RowsAreCountedIn16Bits)
@@ -440,18 +457,18 @@ TEST(Sketch, MoreThan255RowsAreCountedIn16Bits)
     {
         int rows;
         const char *count;
-        const char *loop;
+        const char *cursor;
     };
     const Case cases[] = {
         {255, "static const uint8_t  MOVE_COUNT = sizeof(MOVE_PLAN) / sizeof(MOVE_PLAN[0]);",
-         "  for (uint8_t i = 0; i < MOVE_COUNT; i++) {"},
+         "static uint8_t  nextRow           = 0;   // first row not started yet"},
         {256, "static const uint16_t MOVE_COUNT = sizeof(MOVE_PLAN) / sizeof(MOVE_PLAN[0]);",
-         "  for (uint16_t i = 0; i < MOVE_COUNT; i++) {"},
+         "static uint16_t nextRow           = 0;   // first row not started yet"},
     };
     for (const Case &c : cases) {
         const QStringList lines = linesOf(sketchFor(swings(c.rows), RobotModels::tolvekArmDemo()));
         EXPECT_TRUE(lines.contains(c.count)) << c.rows;
-        EXPECT_TRUE(lines.contains(c.loop)) << c.rows;
+        EXPECT_TRUE(lines.contains(c.cursor)) << c.rows;
         EXPECT_EQ(lines.filter(QStringLiteral("  { SERVO_AXIS1, ")).size(), c.rows);
     }
 }
@@ -462,10 +479,75 @@ TEST(Sketch, RowsAreWrittenInMillisecondsAndAligned)
     model.joints[0].inverted = true;
     const QList<Block> blocks = {axisBlock(1, QStringLiteral("axis1"), 10.5, 92, 0.05)};
     const QStringList lines = linesOf(sketchFor(blocks, model));
-    EXPECT_TRUE(lines.contains("  { SERVO_AXIS1,        10500,      50,    90.0f,    92.0f }"));
+    EXPECT_TRUE(lines.contains("  { SERVO_AXIS1,        10500,      50,   9200 }"));
     EXPECT_TRUE(lines.contains(
         "  /* SERVO_AXIS1     */ {  0,  500, 2500,    0.0f,  180.0f,   90.0f, true  },"));
     EXPECT_TRUE(lines.contains("static const uint32_t SEQUENCE_DURATION_MS = 10550UL;"));
+}
+
+// A row's start step and duration take 16 bits while every row's value fits them, else 32; the
+// validator's flash estimate counts the same row size. Targets are hundredths of a degree.
+TEST(Sketch, RowTimesTakeTheNarrowestTypeThatHoldsThem)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Block> blocks;
+        const char *stepType;
+        const char *durationType;
+        int rowBytes;
+        QStringList rows;
+    };
+    const QString axis1 = QStringLiteral("axis1");
+    const Case cases[] = {
+        {"at the 16-bit edge",
+         {axisBlock(1, axis1, 0, 150, 0.5), gripperBlock(2, 65.535, "grip", 0.3),
+          axisBlock(3, axis1, 65.535, 30.25, 65.535)},
+         "uint16_t",
+         "uint16_t",
+         7,
+         {"  { SERVO_AXIS1,            0,     500,  15000 },",
+          "  { SERVO_AXIS1,        65535,   65535,   3025 },",
+          "  { SERVO_GRIPPER,          0,     300,      0 }"}},
+        {"a step past it",
+         {axisBlock(1, axis1, 0, 150, 0.5), gripperBlock(2, 65.536, "grip", 0.3)},
+         "uint32_t",
+         "uint16_t",
+         9,
+         {"  { SERVO_GRIPPER,      65536,     300,      0 }"}},
+        {"a duration past it",
+         {axisBlock(1, axis1, 1, 33.33, 65.536)},
+         "uint16_t",
+         "uint32_t",
+         9,
+         {"  { SERVO_AXIS1,         1000,   65536,   3333 }"}},
+        {"both",
+         {axisBlock(1, axis1, 0, 150, 0.5), axisBlock(2, axis1, 100, 0.004, 70)},
+         "uint32_t",
+         "uint32_t",
+         11,
+         {"  { SERVO_AXIS1,       100000,   70000,      0 }"}},
+    };
+    const RobotModel model = RobotModels::tolvekArmDemo();
+    for (const Case &c : cases) {
+        const Validator::ValidationResult result = Validator::validate(c.blocks, &model);
+        ASSERT_TRUE(result.ok) << c.name;
+        const QStringList lines = linesOf(generate(c.blocks, &model, result));
+        const QStringList structure = {
+            QStringLiteral("struct ServoMove {          // %1 bytes of program memory per row")
+                .arg(c.rowBytes),
+            "  uint8_t  servo;",
+            "  " + QString::fromUtf8(c.stepType) +
+                " afterPreviousMs; // start, in ms after the start of the row above",
+            "  " + QString::fromUtf8(c.durationType) + " durationMs;",
+        };
+        EXPECT_EQ(joined(linesFrom(lines.join(u'\n'), structure.first(), structure.size())),
+                  joined(structure))
+            << c.name;
+        for (const QString &row : c.rows)
+            EXPECT_TRUE(lines.contains(row)) << c.name << ": " << s(row);
+        EXPECT_EQ(Validator::moveRowBytes(*result.timeline), c.rowBytes) << c.name;
+    }
 }
 
 TEST(Sketch, LongEnumNamesMeetTheirNeighboursWithoutCutting)
@@ -504,7 +586,7 @@ TEST(Sketch, ModelWithoutGripperCommandsHasNoGripperHelpers)
     const QString sketch = sketchFor({}, noGripper);
     EXPECT_FALSE(sketch.contains(QStringLiteral("Gripper commands")));
     EXPECT_TRUE(sketch.contains(QStringLiteral(
-        "    if (commanded[s]) writeServoAngle(s, targetAngleDeg[s], force);\n  }\n}\n\n"
+        "                    force);\n  }\n}\n\n"
         "// ===========================================================================\n"
         "// 4. Arduino entry points")));
 }
@@ -690,6 +772,35 @@ TEST(MoveTable, RowsOfEachServoRunInTimelineOrderOnRandomPlans)
     }
 }
 
+// The table counts each start from the one above it, so its rows go by their start in whole
+// milliseconds: two starts less than a microsecond apart, in joint order, that round to
+// different milliseconds change places there (and only there).
+TEST(MoveTable, TheSketchsTableRunsForwardInWholeMilliseconds)
+{
+    const RobotModel model = RobotModels::tolvekArmDemo();
+    const QList<Block> blocks = {
+        axisBlock(1, QStringLiteral("axis1"), 1.0005, 80, 1),    // 1001 ms
+        axisBlock(2, QStringLiteral("axis2"), 1.0004995, 80, 1), // 1000 ms
+    };
+    const Validator::ValidationResult result = Validator::validate(blocks, &model);
+    ASSERT_TRUE(result.ok);
+    const QList<MoveRow> rows = buildMoveTable(blocks, &model, *result.timeline);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(s(rows[0].servo), "SERVO_AXIS1");
+
+    bool isSketch = false;
+    const QString sketch = generate(blocks, &model, result, &isSketch);
+    ASSERT_TRUE(isSketch) << s(sketch);
+    const QStringList table = {
+        "static const ServoMove MOVE_PLAN[] PROGMEM = {",
+        "  // t = 1.000 s – Axis-2 60.0° → 80.0° over 1.000 s",
+        "  { SERVO_AXIS2,         1000,    1000,   8000 },",
+        "  // t = 1.001 s – Axis-1 90.0° → 80.0° over 1.000 s",
+        "  { SERVO_AXIS1,            1,    1000,   8000 }",
+    };
+    EXPECT_EQ(joined(linesFrom(sketch, table.first(), table.size())), joined(table));
+}
+
 TEST(MoveTable, GripperRowsCarryTheirCommandName)
 {
     const RobotModel model = RobotModels::tolvekArmDemo();
@@ -784,7 +895,7 @@ TEST(Generate, SequenceRunsToTheEndOfItsLastRow)
     ASSERT_EQ(timeline.segments[0].segments[0].start, 1.001);
     ASSERT_EQ(timeline.endTime, 2.0) << "1.0005 + 1 lies just below 2.0005";
     const QStringList lines = linesOf(sketchFor(blocks, model));
-    EXPECT_TRUE(lines.contains("  { SERVO_AXIS1,         1001,    1000,    90.0f,    95.0f }"));
+    EXPECT_TRUE(lines.contains("  { SERVO_AXIS1,         1001,    1000,   9500 }"));
     EXPECT_TRUE(lines.contains("static const uint32_t SEQUENCE_DURATION_MS = 2001UL;"));
     EXPECT_TRUE(lines.contains(" * Sequence   : 2.000 s, after a 1000 ms start delay"));
 }

@@ -603,22 +603,23 @@ TEST_F(ValidatorTest, StartDelayCountsAgainstTheClock)
     EXPECT_EQ(codesOf(validate(blocks, &model)), QStringList{"beyond-board-clock"});
 }
 
-// Gripper moves on a rule-free servo, 0.5 s apart: `rows` rows, all valid otherwise.
-QList<Block> gripperRows(qsizetype rows)
+// Gripper moves on a rule-free servo, `apart` seconds apart: `rows` rows, all valid otherwise.
+QList<Block> gripperRows(qsizetype rows, double apart = 0.5)
 {
     QList<Block> blocks;
     for (qsizetype i = 0; i < rows; ++i)
-        blocks.append(gripperBlock(int(i + 1), 0.5 * double(i), i % 2 ? "release" : "grip", 0.4));
+        blocks.append(
+            gripperBlock(int(i + 1), apart * double(i), i % 2 ? "release" : "grip", 0.4));
     return blocks;
 }
 
 TEST_F(ValidatorTest, MoveTableLargerThanTheFlash)
 {
     const qsizetype most = Validator::maxRowsInFlash(model);
-    // The board holds about 1 300 rows of 17 bytes beside the rest of the sketch; the estimate
+    // The board holds about 3 300 rows of 7 bytes beside the rest of the sketch; the estimate
     // stays on the safe side of that.
-    EXPECT_GT(most, 1000);
-    EXPECT_LT(most, 1300);
+    EXPECT_GT(most, 2500);
+    EXPECT_LT(most, 3300);
     EXPECT_LE(Validator::estimatedFlashBytes(model, most), BOARD_FLASH_BYTES);
     EXPECT_GT(Validator::estimatedFlashBytes(model, most + 1), BOARD_FLASH_BYTES);
 
@@ -635,7 +636,18 @@ TEST_F(ValidatorTest, MoveTableLargerThanTheFlash)
                      "Remove movements: about " + QString::number(most) + " fit on this board.",
                      {},
                      -1}));
-    EXPECT_EQ(codesOf(validate(gripperRows(1600), &model)), QStringList{"sketch-too-large"});
+    EXPECT_EQ(codesOf(validate(gripperRows(3400), &model)), QStringList{"sketch-too-large"});
+
+    // Rows more than 65.535 s apart take 2 bytes more each, so fewer of them fit.
+    const qsizetype wide = Validator::maxRowsInFlash(model, 9);
+    EXPECT_EQ(Validator::moveRowBytes(*validate(gripperRows(2, 65.536), &model).timeline), 9);
+    EXPECT_LT(wide, most);
+    EXPECT_TRUE(validate(gripperRows(wide, 65.536), &model).ok);
+    const ValidationResult wideOver = validate(gripperRows(wide + 1, 65.536), &model);
+    ASSERT_EQ(codesOf(wideOver), QStringList{"sketch-too-large"});
+    EXPECT_EQ(wideOver.issues[0].hint,
+              "Remove movements: about " + QString::number(wide) + " fit on this board.");
+    EXPECT_TRUE(validate(gripperRows(wide + 1, 65.535), &model).ok);
 
     // Rows of a joint the model lacks are not written, so they take no flash.
     QList<Block> blocks = gripperRows(most);

@@ -246,9 +246,9 @@ TestCase {
                   MovementPlan.setStartTime(id, 4294967295 / 1000 - 30)
                   return [id]
               } },
-            { tag: "1600 rows", code: "sketch-too-large", blamed: false,
+            { tag: "3400 rows", code: "sketch-too-large", blamed: false,
               setup: function () {
-                  for (let i = 0; i < 1600; ++i)
+                  for (let i = 0; i < 3400; ++i)
                       MovementPlan.addBlock("gripper", i * 0.5)
                   return []
               } },

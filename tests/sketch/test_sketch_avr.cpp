@@ -1,8 +1,10 @@
 // Generated sketches built for the Uno's ATmega328P with avr-g++ against Debian's Arduino core,
 // Wire and our PWM driver stand-in: no errors, no warnings but those the fixed text cannot avoid,
-// and room to spare in the 2 KB of SRAM.
+// and room to spare in the 2 KB of SRAM. Each sketch's size must lie within the validator's flash
+// estimate, and the longest tables the estimate accepts must build and fit.
 
 #include "avrbuild.h"
+#include "planfixtures.h"
 #include "scenarios.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -29,7 +32,7 @@ QSet<QString> unavoidableWarningLines(const Scenario &scenario)
 {
     QSet<QString> lines;
     if (SketchScenarios::validate(scenario).timeline->endTime == 0.0) {
-        lines << QStringLiteral("  for (uint8_t i = 0; i < MOVE_COUNT; i++) {")
+        lines << QStringLiteral("  while (nextRow < MOVE_COUNT) {")
               << QStringLiteral("  if (elapsedMs >= SEQUENCE_DURATION_MS) {");
     }
     if (scenario.model.startDelayMs == 0)
@@ -39,6 +42,46 @@ QSet<QString> unavoidableWarningLines(const Scenario &scenario)
                                 ">= HOLD_REFRESH_MS) {");
     }
     return lines;
+}
+
+struct AvrSize
+{
+    int flash = 0; // program memory: .text and .data
+    int sram = 0;  // .data, .bss and .noinit
+    int text = 0;
+};
+
+// avr-size -A: one line per section, "name size address".
+AvrSize sizeOf(const QString &elf, QString *output)
+{
+    AvrSize size;
+    if (!SketchScenarios::run(QStringLiteral(AVR_SIZE), {"-A", elf}, output))
+        return size;
+    int data = 0, bss = 0;
+    for (const QString &line : output->split(u'\n')) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == QLatin1String(".text"))
+            size.text = fields[1].toInt();
+        else if (fields[0] == QLatin1String(".data"))
+            data = fields[1].toInt();
+        else if (fields[0] == QLatin1String(".bss") || fields[0] == QLatin1String(".noinit"))
+            bss += fields[1].toInt();
+    }
+    size.flash = size.text + data;
+    size.sram = data + bss;
+    return size;
+}
+
+// The validator's estimate of the sketch's flash.
+qint64 estimateOf(const Scenario &scenario)
+{
+    const PlanMath::Timeline timeline = *SketchScenarios::validate(scenario).timeline;
+    qsizetype rows = 0;
+    for (const PlanMath::JointSegments &entry : timeline.segments)
+        rows += entry.segments.size();
+    return Validator::estimatedFlashBytes(scenario.model, rows, Validator::moveRowBytes(timeline));
 }
 
 class AvrSketch : public ::testing::TestWithParam<std::string>
@@ -75,31 +118,18 @@ TEST_P(AvrSketch, BuildsForTheUnoWithinItsMemory)
             << line.toStdString() << "\n    " << text.toStdString();
     }
 
-    // avr-size -A: one line per section, "name size address".
     QString output;
-    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(AVR_SIZE), {"-A", build.elf}, &output))
-        << output.toStdString();
-    int text = 0, data = 0, bss = 0;
-    for (const QString &line : output.split(u'\n')) {
-        const QStringList fields = line.simplified().split(u' ');
-        if (fields.size() < 2)
-            continue;
-        if (fields[0] == QLatin1String(".text"))
-            text = fields[1].toInt();
-        else if (fields[0] == QLatin1String(".data"))
-            data = fields[1].toInt();
-        else if (fields[0] == QLatin1String(".bss") || fields[0] == QLatin1String(".noinit"))
-            bss += fields[1].toInt();
-    }
-    const int flash = text + data;
-    const int sram = data + bss;
-    std::printf("%-20s flash %6d bytes (%4.1f %%)   SRAM %5d bytes (%4.1f %%)\n",
-                GetParam().c_str(), flash, 100.0 * flash / UNO_FLASH_BYTES, sram,
-                100.0 * sram / UNO_SRAM_BYTES);
+    const AvrSize size = sizeOf(build.elf, &output);
+    const int flash = size.flash, sram = size.sram;
+    ASSERT_GT(size.text, 0) << output.toStdString();
+    const qint64 estimate = estimateOf(scenario);
+    std::printf("%-20s flash %6d bytes (%4.1f %%, estimate %6lld)   SRAM %5d bytes (%4.1f %%)\n",
+                GetParam().c_str(), flash, 100.0 * flash / UNO_FLASH_BYTES,
+                static_cast<long long>(estimate), sram, 100.0 * sram / UNO_SRAM_BYTES);
     RecordProperty("flash_bytes", flash);
     RecordProperty("sram_bytes", sram);
-    EXPECT_GT(text, 0);
     EXPECT_LE(flash, UNO_FLASH_BYTES);
+    EXPECT_LE(flash, estimate) << "the flash estimate is not on the safe side";
     EXPECT_LE(sram, SRAM_BUDGET_BYTES) << "more than 75 % of the Uno's SRAM before the stack";
 }
 
@@ -107,3 +137,58 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, AvrSketch, ::testing::ValuesIn(SketchScenari
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              return info.param;
                          });
+
+// The flash limit at its edge, for each row size: the longest table the estimate accepts builds
+// and fits the Uno; one row more is refused with "sketch-too-large", and no sketch is made.
+TEST(AvrSketchFlashLimit, TheLongestAcceptedTableFitsAndOneRowMoreIsRefused)
+{
+    ASSERT_EQ(SketchScenarios::avrProblem().toStdString(), "");
+    struct Case
+    {
+        const char *name;
+        double apart;    // seconds between the rows' starts
+        double duration; // of each row
+        int rowBytes;
+    };
+    const Case cases[] = {
+        {"narrow", 0.5, 0.4, 7},
+        {"wide_steps", 70.0, 0.4, 9},
+        {"wide_steps_and_durations", 140.0, 66.0, 11},
+    };
+    for (const Case &c : cases) {
+        Scenario scenario{std::string("flash_edge_") + c.name, RobotModels::tolvekArmDemo(), {}};
+        const qsizetype most = Validator::maxRowsInFlash(scenario.model, c.rowBytes);
+        for (qsizetype i = 0; i <= most; ++i)
+            scenario.blocks.append(PlanFixtures::gripperBlock(
+                int(i + 1), c.apart * double(i), i % 2 ? "release" : "grip", c.duration));
+        Scenario over = scenario;
+        scenario.blocks.removeLast();
+
+        const Validator::ValidationResult refused = SketchScenarios::validate(over);
+        ASSERT_FALSE(refused.ok) << c.name;
+        ASSERT_EQ(refused.errorCount, 1) << c.name;
+        const auto error = std::find_if(
+            refused.issues.cbegin(), refused.issues.cend(),
+            [](const Validator::Issue &issue) { return issue.severity == QLatin1String("error"); });
+        EXPECT_EQ(error->code.toStdString(), "sketch-too-large") << c.name;
+        EXPECT_TRUE(SketchScenarios::sketchOf(over).isEmpty()) << c.name;
+
+        ASSERT_EQ(Validator::moveRowBytes(*SketchScenarios::validate(scenario).timeline),
+                  c.rowBytes)
+            << c.name;
+        const QString sketch = SketchScenarios::sketchOf(scenario);
+        ASSERT_FALSE(sketch.isEmpty()) << c.name;
+        const SketchScenarios::AvrBuild build = SketchScenarios::buildForUno(
+            sketch, QStringLiteral(SKETCH_WORK_DIR "/avr/") + QString::fromStdString(scenario.name));
+        ASSERT_TRUE(build.ok) << c.name << ": " << build.failure.toStdString();
+        QString output;
+        const AvrSize size = sizeOf(build.elf, &output);
+        ASSERT_GT(size.text, 0) << output.toStdString();
+        const qint64 estimate = estimateOf(scenario);
+        std::printf("%-26s %5lld rows of %2d bytes: flash %6d bytes, estimate %6lld\n", c.name,
+                    static_cast<long long>(most), c.rowBytes, size.flash,
+                    static_cast<long long>(estimate));
+        EXPECT_LE(size.flash, UNO_FLASH_BYTES) << c.name;
+        EXPECT_LE(size.flash, estimate) << c.name;
+    }
+}

@@ -88,6 +88,30 @@ std::string describe(const Event &event)
     return std::to_string(event.time) + ' ' + what(event);
 }
 
+// Compiles the sketch in the work folder `name` and runs it on the simulated board for `runMs`
+// from the scenario's clock; false (with the compiler's or the board's output) on failure.
+bool runOnHost(const Scenario &scenario, const QString &sketch, const std::string &name,
+               uint32_t runMs, QString *output)
+{
+    const QString dir = QStringLiteral(SKETCH_WORK_DIR "/host/") + QString::fromStdString(name);
+    const QString source = dir + QStringLiteral("/sketch.cpp");
+    const QString binary = dir + QStringLiteral("/board");
+    if (!SketchScenarios::writeFile(source, sketch)) {
+        *output = QStringLiteral("cannot write ") + source;
+        return false;
+    }
+
+    // As the Arduino IDE does, the sketch gets Arduino.h in front of it and is compiled as C++11.
+    QStringList arguments = QStringLiteral(HOST_CXX_FLAGS).split(u' ', Qt::SkipEmptyParts);
+    arguments << QStringList{"-std=gnu++11", "-O1", "-include", "Arduino.h", "-I",
+                             QStringLiteral(HOST_STANDIN_DIR), "-I",
+                             QStringLiteral(PWM_STANDIN_DIR), source,
+                             QStringLiteral(HOST_BOARD_LIBRARY), "-o", binary};
+    return SketchScenarios::run(QStringLiteral(HOST_CXX), arguments, output) &&
+           SketchScenarios::run(
+               binary, {QString::number(scenario.clockStartMs), QString::number(runMs)}, output);
+}
+
 class HostSketch : public ::testing::TestWithParam<std::string>
 {
 };
@@ -100,28 +124,11 @@ TEST_P(HostSketch, RunsThePlanItWasValidatedWith)
     ASSERT_TRUE(SketchScenarios::validate(scenario).ok) << "the scenario's plan must be valid";
     const QString sketch = SketchScenarios::sketchOf(scenario);
 
-    const QString dir =
-        QStringLiteral(SKETCH_WORK_DIR "/host/") + QString::fromStdString(GetParam());
-    const QString source = dir + QStringLiteral("/sketch.cpp");
-    const QString binary = dir + QStringLiteral("/board");
-    ASSERT_TRUE(SketchScenarios::writeFile(source, sketch));
-
-    // As the Arduino IDE does, the sketch gets Arduino.h in front of it and is compiled as C++11.
-    QString output;
-    QStringList arguments = QStringLiteral(HOST_CXX_FLAGS).split(u' ', Qt::SkipEmptyParts);
-    arguments << QStringList{"-std=gnu++11", "-O1", "-include", "Arduino.h", "-I",
-                             QStringLiteral(HOST_STANDIN_DIR), "-I",
-                             QStringLiteral(PWM_STANDIN_DIR), source,
-                             QStringLiteral(HOST_BOARD_LIBRARY), "-o", binary};
-    ASSERT_TRUE(SketchScenarios::run(QStringLiteral(HOST_CXX), arguments,
-                                     &output))
-        << output.toStdString();
-
     const Expectation plan(scenario);
     const RobotModels::RobotModel &model = scenario.model;
     const auto jointCount = int(model.joints.size());
-    ASSERT_TRUE(SketchScenarios::run(
-        binary, {QString::number(scenario.clockStartMs), QString::number(plan.runMs())}, &output))
+    QString output;
+    ASSERT_TRUE(runOnHost(scenario, sketch, GetParam(), plan.runMs(), &output))
         << output.toStdString();
     const std::vector<Event> events = parseRecord(output);
     ASSERT_FALSE(events.empty());
@@ -286,3 +293,46 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, HostSketch, ::testing::ValuesIn(SketchScenar
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              return info.param;
                          });
+
+// With REPEAT_SEQUENCE switched on in the sketch, every round runs the plan from its start: the
+// move table's cursor goes back to the top each time the sequence starts over. Three rounds,
+// each servo write held against the plan at its round's clock.
+TEST(HostSketchRepeat, EveryRoundRunsThePlanFromItsStart)
+{
+    for (const char *name : {"example", "example_homing", "odd_times"}) {
+        const Scenario scenario = SketchScenarios::byName(name);
+        QString sketch = SketchScenarios::sketchOf(scenario);
+        const QString once = QStringLiteral("REPEAT_SEQUENCE      = false;");
+        ASSERT_EQ(sketch.count(once), 1);
+        sketch.replace(once, QStringLiteral("REPEAT_SEQUENCE      = true; "));
+
+        const Expectation plan(scenario);
+        // The sequence starts over at the first tick that reaches its end.
+        const uint32_t round = (plan.m_sequenceMs + TICK_MS - 1) / TICK_MS * TICK_MS;
+        constexpr uint32_t ROUNDS = 3;
+        QString output;
+        ASSERT_TRUE(runOnHost(scenario, sketch, std::string("repeat_") + name,
+                              plan.m_delayMs + ROUNDS * round, &output))
+            << output.toStdString();
+
+        std::vector<int> writesPerRound(ROUNDS, 0);
+        int mismatches = 0;
+        for (const Event &event : parseRecord(output)) {
+            if (event.duringInit || event.kind != "pwm" || event.time == scenario.clockStartMs)
+                continue; // static initialisation and setup()
+            EXPECT_NE(event.off, FULL_OFF) << name << ": " << describe(event);
+            const uint32_t sinceStart = plan.sinceBoot(event.time) - plan.m_delayMs;
+            const uint32_t clock = sinceStart % round;
+            ++writesPerRound[std::min(sinceStart / round, ROUNDS - 1)];
+            const int joint = plan.jointOfChannel(event.channel);
+            if (std::abs(event.off - plan.expected(joint, clock)) > 1 && ++mismatches <= 5) {
+                ADD_FAILURE() << name << ": " << describe(event) << " in round "
+                              << sinceStart / round + 1 << " at clock " << clock
+                              << " ms, the plan gives " << plan.expected(joint, clock);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << name;
+        for (uint32_t r = 1; r < ROUNDS; ++r)
+            EXPECT_GT(writesPerRound[r], writesPerRound[0] / 2) << name << " round " << r + 1;
+    }
+}

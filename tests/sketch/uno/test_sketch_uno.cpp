@@ -103,8 +103,10 @@ TEST_P(UnoSketch, RunsThePlanAsFirmware)
     }
 
     double longest = 0;
-    for (const UnoRun::TickTime &tick : ticks)
-        longest = std::max(longest, tick.atBusClockUs);
+    for (const UnoRun::TickTime &tick : ticks) {
+        if (!tick.afterJump)
+            longest = std::max(longest, tick.atBusClockUs);
+    }
     std::printf("%-20s %5zu ticks  %6lld servo writes  emulated %6u ms of %6u  longest tick "
                 "%.2f ms\n",
                 GetParam().c_str(), ticks.size(), static_cast<long long>(writes),
@@ -242,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The move table lives in program memory: a plain read gets whatever RAM holds at
         // those addresses. On the host both are the same memory.
-        PlantedFault{"ram_read", "example", "memcpy_P(&move, &MOVE_PLAN[i], sizeof move);",
-                     "memcpy(&move, &MOVE_PLAN[i], sizeof move);"},
+        PlantedFault{"ram_read", "example", "memcpy_P(&move, &MOVE_PLAN[nextRow], sizeof move);",
+                     "memcpy(&move, &MOVE_PLAN[nextRow], sizeof move);"},
         // Comparing clock values instead of their difference breaks when millis() wraps: the
         // hold-off never ends again.
         PlantedFault{"holdoff_at_wrap", "clock_wrap",

@@ -499,15 +499,19 @@ std::vector<std::string> findings(const Scenario &scenario, const Expectation &p
 std::vector<TickTime> tickTimes(const std::vector<Event> &events)
 {
     std::vector<TickTime> times;
-    bool inTick = false;
+    bool inTick = false, jumped = false;
     uint64_t begin = 0, lastWrite = 0, busExtra = 0;
     TickTime tick;
     for (const Event &event : events) {
-        if (event.kind == "tick-begin") {
+        if (event.kind == "jump") {
+            jumped = true;
+        } else if (event.kind == "tick-begin") {
             inTick = true;
             begin = event.cycle;
             tick = TickTime{};
             tick.sequenceMs = uint32_t(event.number(0));
+            tick.afterJump = jumped;
+            jumped = false;
             busExtra = 0;
         } else if (!inTick) {
             continue;

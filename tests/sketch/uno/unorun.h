@@ -64,6 +64,9 @@ struct TickTime
     double emulatedUs = 0;      // as emulated: simavr's I2C bus is about ten times too fast
     double atBusClockUs = 0;    // with every transaction at the bus clock the board set
     int writes = 0;             // servo writes in the tick
+    // The first tick after a jump of the clock: it catches up with every row the emulation
+    // skipped, which a board whose clock runs never has to.
+    bool afterJump = false;
 };
 [[nodiscard]] std::vector<TickTime> tickTimes(const std::vector<Event> &events);
 
