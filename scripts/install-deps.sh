@@ -19,6 +19,8 @@ packages=(
     fontconfig fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the tests of the real window: a virtual display, real input, closing like a window manager
+    xvfb xdotool python3
     # the generated sketch is built for the Uno's ATmega328P
     gcc-avr binutils-avr avr-libc arduino-core-avr
     # ... and run as firmware on an emulated Uno
