@@ -230,11 +230,12 @@ private:
     bool atEnd() const { return m_pos >= m_text.size(); }
     char peek() const { return atEnd() ? '\0' : m_text.at(m_pos); }
 
+    // A line ends with LF, CR LF or a lone CR.
     void skipSpace()
     {
         while (!atEnd()) {
             const char c = m_text.at(m_pos);
-            if (c == '\n')
+            if (c == '\n' || (c == '\r' && (m_pos + 1 == m_text.size() || m_text.at(m_pos + 1) != '\n')))
                 ++m_line;
             else if (c != ' ' && c != '\t' && c != '\r')
                 return;
@@ -266,16 +267,31 @@ private:
                 ++m_pos;
                 return node;
             }
+            // The duplicate check is linear in the object's size: a scan while the object is
+            // small, a hash set of its keys from then on.
+            constexpr qsizetype SMALL = 8;
+            QSet<QString> keys;
             for (;;) {
                 skipSpace();
                 if (peek() != '"')
                     fail(QStringLiteral("expected a key in quotes"));
                 const int keyLine = m_line;
                 QString key = string();
-                for (const auto &entry : node.members) {
-                    if (entry.first == key)
-                        fail(QStringLiteral("the key \"%1\" appears twice").arg(key), keyLine);
+                bool twice = false;
+                if (node.members.size() < SMALL) {
+                    for (const auto &entry : node.members)
+                        twice = twice || entry.first == key;
+                } else {
+                    if (keys.isEmpty()) {
+                        for (const auto &entry : node.members)
+                            keys.insert(entry.first);
+                    }
+                    const qsizetype known = keys.size();
+                    keys.insert(key);
+                    twice = keys.size() == known;
                 }
+                if (twice)
+                    fail(QStringLiteral("the key \"%1\" appears twice").arg(shownText(key)), keyLine);
                 expect(':', "\":\" after a key");
                 Node member = value(depth + 1);
                 node.members.append({std::move(key), std::move(member)});
@@ -373,7 +389,7 @@ private:
         bool ok = false;
         const double value = text.toDouble(&ok);
         if (!ok || !std::isfinite(value))
-            fail(QStringLiteral("the number %1 is too large").arg(QString::fromLatin1(text)));
+            fail(QStringLiteral("the number %1 is too large").arg(shownText(QString::fromLatin1(text))));
         return value;
     }
 
@@ -390,7 +406,12 @@ private:
             if (uchar(c) < 0x20)
                 fail(QStringLiteral("a line break or control character inside a text"));
             if (c != '\\') {
-                utf8 += c;
+                // The plain run up to the next quote, escape or control character in one go.
+                const qsizetype from = m_pos - 1;
+                while (!atEnd() && m_text.at(m_pos) != '"' && m_text.at(m_pos) != '\\' &&
+                       uchar(m_text.at(m_pos)) >= 0x20)
+                    ++m_pos;
+                utf8.append(m_text.constData() + from, m_pos - from);
                 continue;
             }
             const char e = peek();
@@ -442,13 +463,21 @@ private:
         return text;
     }
 
+    // Exactly four hexadecimal digits: no sign, no space, no "0x".
     char32_t hex4()
     {
-        bool ok = false;
-        const uint code = m_text.mid(m_pos, 4).toUInt(&ok, 16);
-        if (!ok || m_pos + 4 > m_text.size())
-            fail(QStringLiteral("a broken \\u escape"));
-        m_pos += 4;
+        char32_t code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = peek();
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                fail(QStringLiteral("a broken \\u escape"));
+            code = code * 16 + char32_t(digit);
+            ++m_pos;
+        }
         return code;
     }
 
@@ -651,23 +680,31 @@ Contents contentsOf(const Node &root)
     readFields(robot, MODEL_FIELDS, QString(), contents.modelFields);
     if (const Node *joints = robot.member(QStringLiteral("joints"))) {
         valueOf(*joints, Kind::List, QStringLiteral("joints"));
+        QSet<QString> ids;
         for (const Node &joint : joints->items) {
             if (joint.kind != Node::Object)
                 refuse(joint.line, QStringLiteral("expected an object for a joint"));
             const QString id = valueOf(required(joint, QStringLiteral("id"), Kind::Text),
                                        Kind::Text, QStringLiteral("id"))
                                    .toString();
+            if (ids.contains(id))
+                refuse(joint.line, QStringLiteral("the joint \"%1\" appears twice").arg(shownText(id)));
+            ids.insert(id);
             readFields(joint, JOINT_FIELDS, id, contents.jointFields);
         }
     }
     if (const Node *rules = robot.member(QStringLiteral("constraints"))) {
         valueOf(*rules, Kind::List, QStringLiteral("constraints"));
+        QSet<QString> ids;
         for (const Node &rule : rules->items) {
             if (rule.kind != Node::Object)
                 refuse(rule.line, QStringLiteral("expected an object for a rule"));
             const QString id = valueOf(required(rule, QStringLiteral("id"), Kind::Text),
                                        Kind::Text, QStringLiteral("id"))
                                    .toString();
+            if (ids.contains(id))
+                refuse(rule.line, QStringLiteral("the rule \"%1\" appears twice").arg(shownText(id)));
+            ids.insert(id);
             readFields(rule, RULE_FIELDS, id, contents.ruleFields);
         }
     }
@@ -676,6 +713,10 @@ Contents contentsOf(const Node &root)
     const Node &nextId = required(plan, QStringLiteral("nextBlockId"), Kind::Whole);
     contents.nextBlockId = int(nextId.number);
     contents.nextBlockIdLine = nextId.line;
+    // Below 1 the next new block would get an id the reader refuses; at the top of int's range
+    // taking it would overflow.
+    if (contents.nextBlockId < 1 || contents.nextBlockId > MAX_NEXT_BLOCK_ID)
+        refuse(nextId.line, QStringLiteral("nextBlockId must be from 1 to %1").arg(MAX_NEXT_BLOCK_ID));
     const Node &blocks = required(plan, QStringLiteral("blocks"), Kind::List);
     QSet<int> ids;
     for (const Node &node : blocks.items) {
@@ -707,6 +748,37 @@ Contents contentsOf(const Node &root)
 }
 
 } // namespace
+
+QString shownText(const QString &text)
+{
+    constexpr int LIMIT = 40; // characters
+    QString shown;
+    qsizetype i = 0;
+    for (int count = 0; i < text.size() && count < LIMIT; ++count) {
+        char32_t code = text.at(i).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            length = 2;
+        }
+        if (code == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (code == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (code == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (const QChar::Category category = QChar::category(code);
+                 category == QChar::Other_Control || category == QChar::Other_Format ||
+                 category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            shown += QStringLiteral("\\u%1").arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
+        else
+            shown += text.mid(i, length);
+        i += length;
+    }
+    if (i < text.size())
+        shown += u'…';
+    return shown;
+}
 
 QString Problem::message() const
 {

@@ -77,6 +77,11 @@ struct Problem
 
 [[nodiscard]] std::variant<Contents, Problem> parse(const QByteArray &text);
 
+// A text from a file as a message shows it: at most 40 characters, then "…", and control and
+// format characters written as escapes ("\n", "\u0000"), so that a hostile file can neither
+// flood a message nor garble it.
+[[nodiscard]] QString shownText(const QString &text);
+
 // The model-level, joint and rule fields the file holds, in the order it writes them.
 [[nodiscard]] const QStringList &modelFieldKeys();
 [[nodiscard]] const QStringList &jointFieldKeys();

@@ -17,9 +17,10 @@ packages=(
     qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
     # fonts: a proportional and a real fixed-pitch face where Segoe UI and Consolas are absent
     fontconfig fonts-dejavu-core
-    # tests and benchmarks; the window tests run the program on a virtual X display and drive
-    # it with real input
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # the tests of the real window: a virtual display, real input, closing like a window manager
+    xvfb xdotool python3
     # the generated sketch is built for the Uno's ATmega328P
     gcc-avr binutils-avr avr-libc arduino-core-avr
     # ... and run as firmware on an emulated Uno

@@ -165,8 +165,14 @@ QVariantList MovementPlan::executionOrder() const
     return order;
 }
 
+bool MovementPlan::idsLeft(qsizetype count) const
+{
+    return count <= qsizetype(MAX_NEXT_BLOCK_ID) - m_nextBlockId;
+}
+
 int MovementPlan::takeNextBlockId()
 {
+    Q_ASSERT(idsLeft(1));
     const int id = m_nextBlockId++;
     emit nextBlockIdChanged();
     return id;
@@ -207,7 +213,7 @@ double MovementPlan::chooseDefaultTarget(QList<Block> &plan, qsizetype index) co
 int MovementPlan::addBlock(const QString &jointId, double startTime)
 {
     const Joint *joint = RobotModels::findJoint(model(), jointId);
-    if (!joint)
+    if (!joint || !idsLeft(1))
         return -1;
     Block block;
     block.blockId = takeNextBlockId();
@@ -222,8 +228,9 @@ int MovementPlan::addBlock(const QString &jointId, double startTime)
         block.targetAngle = joint->homeAngle;
         block.commandId = QString();
     }
-    // A start time that is not a finite number counts as 0: no block holds one.
-    block.startTime = std::isfinite(startTime) ? std::max(0.0, startTime) : 0.0;
+    // A start time that is not a finite number counts as 0: no block holds one. No block starts
+    // past the board's clock.
+    block.startTime = std::isfinite(startTime) ? clamp(startTime, 0.0, MAX_START_TIME) : 0.0;
     block.duration = 1.0;
     block.naturalDuration = true;
 
@@ -249,8 +256,8 @@ int MovementPlan::duplicateBlock(int blockId)
         document(), QStringLiteral("duplicate %1 block")
                         .arg(m_library ? m_library->jointName(copy.jointId) : copy.jointId));
     const double startTime = copy.startTime + effectiveDuration(blockId);
-    if (!std::isfinite(startTime))
-        return -1; // no block holds a start that is not a finite number
+    if (!(startTime <= MAX_START_TIME) || !idsLeft(1))
+        return -1; // no block starts past the board's clock, nor at a start that is not a number
     copy.blockId = takeNextBlockId();
     copy.startTime = startTime;
     m_blocks.append(copy);
@@ -389,11 +396,11 @@ void MovementPlan::setNaturalDuration(int blockId, bool natural)
 
 void MovementPlan::setStartTime(int blockId, double seconds)
 {
-    // A start time that is not a finite number changes nothing.
+    // A start time that is not a finite number changes nothing; none is past the board's clock.
     if (!std::isfinite(seconds))
         return;
     setProperty(blockId, QStringLiteral("startTime"),
-                PlanMath::roundTo(std::max(0.0, seconds), 2));
+                PlanMath::roundTo(clamp(seconds, 0.0, MAX_START_TIME), 2));
 }
 
 void MovementPlan::loadExample()
@@ -511,6 +518,8 @@ void MovementPlan::moveBlocks(const QVariantList &blockIds, double seconds)
         const int row = indexOf(id);
         Block block = m_blocks.rows().at(row).block;
         const double start = PlanMath::roundTo(std::max(0.0, block.startTime + offset), 2);
+        if (!(start <= MAX_START_TIME))
+            return; // the group moves together or not at all; none past the board's clock
         if (start == block.startTime)
             continue;
         block.startTime = start;
@@ -558,7 +567,12 @@ QVariantList MovementPlan::duplicateBlocks(const QVariantList &blockIds)
         latest = std::max(latest, block.startTime + effectiveDuration(id));
     }
     const double shift = latest - earliest;
-    if (!std::isfinite(shift))
+    // No copy may start past the board's clock (nor at a start that is not a number), and every
+    // copy needs an id.
+    double latestStart = 0.0;
+    for (int id : ids)
+        latestStart = std::max(latestStart, m_blocks.rows().at(indexOf(id)).block.startTime);
+    if (!(latestStart + shift <= MAX_START_TIME) || !idsLeft(ids.size()))
         return {};
     const ProjectDocument::StepScope step(document(),
                                           QStringLiteral("duplicate %1 blocks").arg(ids.size()));
@@ -653,9 +667,13 @@ QList<int> MovementPlan::pasteBlocks(const QList<Block> &blocks)
         earliest = std::min(earliest, block.startTime);
         taken.append(block);
     }
-    if (taken.isEmpty())
-        return {};
     const double shift = latestEnd() - earliest;
+    const auto onTheClock = [shift](const Block &block) {
+        return block.startTime + shift <= MAX_START_TIME; // false for a start that is not a number
+    };
+    if (taken.isEmpty() || !idsLeft(taken.size()) ||
+        !std::all_of(taken.cbegin(), taken.cend(), onTheClock))
+        return {};
     const ProjectDocument::StepScope step(
         document(), taken.size() > 1
                         ? QStringLiteral("paste %1 blocks").arg(taken.size())

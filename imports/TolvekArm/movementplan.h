@@ -75,6 +75,9 @@ public:
     // time that is not one changes nothing (addBlock counts such a start as 0). setProperty
     // writes only a finite number, a flag or a text into a field of that kind, and never the
     // block's id or its `invalid` flag; what it refuses changes and emits nothing.
+    // Starts stay within 0 … MAX_START_TIME, the board's clock: addBlock and setStartTime clamp
+    // into it, and a duplicate, group move, group duplicate or paste that would start a block
+    // later does nothing (-1, no ids), as does every way to a new block once no id is left.
     Q_INVOKABLE int addBlock(const QString &jointId, double startTime);
     Q_INVOKABLE int duplicateBlock(int blockId);
     Q_INVOKABLE void removeBlock(int blockId);
@@ -140,6 +143,10 @@ private:
     // The current robot model; nullptr only while the engine is being torn down.
     [[nodiscard]] const RobotModels::RobotModel *model() const;
     const Validator::ValidationResult &revalidateNow();
+    // Whether `count` new blocks can still get an id: ids are handed out below
+    // MAX_NEXT_BLOCK_ID only, so the counter never overflows and a saved project reopens.
+    [[nodiscard]] bool idsLeft(qsizetype count) const;
+    // The next id; only after idsLeft() said there is one.
     [[nodiscard]] int takeNextBlockId();
     // The ids of existing blocks among `blockIds`, each once, in the given order.
     [[nodiscard]] QList<int> existingIds(const QVariantList &blockIds) const;

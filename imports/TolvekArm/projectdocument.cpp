@@ -4,9 +4,11 @@
 #include "projectloader.h"
 #include "robotlibrary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QQmlEngine>
 #include <QSaveFile>
 #include <QSettings>
@@ -52,8 +54,8 @@ ProjectDocument::~ProjectDocument()
 {
     // A clean exit leaves no recovery copy behind; a copy of an earlier session that the user has
     // not answered for yet stays for the next start.
-    if (!m_recoveryFolder.isEmpty() && !m_recoveryAvailable)
-        discardRecovery();
+    removeRecoveryCopy();
+    m_offeredLock.reset();
     // The plan listens to the library: it goes first.
     delete m_plan;
     delete m_library;
@@ -348,8 +350,7 @@ bool ProjectDocument::saveAs(const QString &path)
     markClean();
     addRecent(file);
     setLastError(QString());
-    if (!m_recoveryFolder.isEmpty())
-        discardRecovery();
+    removeRecoveryCopy();
     return true;
 }
 
@@ -434,47 +435,134 @@ void ProjectDocument::removeRecent(const QString &path)
     emit recentProjectsChanged();
 }
 
+// The recovery folder holds one copy per program that has unsaved work: NAME.orvane, beside it
+// NAME.orvane.path (the file the work belongs to) and NAME.lock, held by the owner while it runs.
+namespace {
+
+const QString COPY_SUFFIX = QStringLiteral(".orvane");
+const QString PATH_SUFFIX = QStringLiteral(".path");
+// A copy that could not be restored is kept under this prefix, and not offered again.
+const QString KEPT_PREFIX = QStringLiteral("unrestored-");
+
+QString lockPathOf(const QString &copy)
+{
+    return copy.left(copy.size() - COPY_SUFFIX.size()) + QStringLiteral(".lock");
+}
+
+// A lock that belongs to whoever holds it, however long: only a lock whose owner is gone is
+// stale (age alone never is).
+std::unique_ptr<QLockFile> lockOf(const QString &path)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+void removeCopyFiles(const QString &copy)
+{
+    QFile::remove(copy);
+    QFile::remove(copy + PATH_SUFFIX);
+}
+
+} // namespace
+
 QString ProjectDocument::recoveryPath() const
 {
     return m_recoveryFolder.isEmpty() ? QString()
-                                      : m_recoveryFolder + QStringLiteral("/recovery.orvane");
+                                      : m_recoveryFolder + u'/' + m_recoveryName + COPY_SUFFIX;
 }
 
 void ProjectDocument::startRecovery(const QString &folder)
 {
-    m_recoveryFolder = folder;
-    QDir().mkpath(folder);
-    m_recoveryAvailable = QFileInfo::exists(recoveryPath());
+    removeRecoveryCopy();
+    releaseOfferedCopy();
+    m_recoveryLock.reset();
+    m_recoveryFolder = QDir(folder).absolutePath();
+    QDir().mkpath(m_recoveryFolder);
+
+    // This program's own name, by its process id. A copy left under the same id by a program
+    // that is gone is not this one's: the next free name is taken.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    for (int n = 1;; ++n) {
+        m_recoveryName = QStringLiteral("session-") + pid +
+                         (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        const QString copy = recoveryPath();
+        if (QFileInfo::exists(copy))
+            continue;
+        m_recoveryLock = lockOf(lockPathOf(copy));
+        if (m_recoveryLock->tryLock(0))
+            break;
+        // A folder without locks still keeps copies; they are offered as if their owner were gone.
+        if (m_recoveryLock->error() != QLockFile::LockFailedError || n >= 100) {
+            m_recoveryLock.reset();
+            break;
+        }
+    }
+
+    // The newest copy whose owner is gone: its lock is free (or stale) and becomes this one's.
+    // Copies of the versions before the locks were named "recovery.orvane".
+    QFileInfoList copies = QDir(m_recoveryFolder)
+                               .entryInfoList({QStringLiteral("session-*.orvane"),
+                                               QStringLiteral("recovery.orvane")},
+                                              QDir::Files, QDir::Time);
+    for (const QFileInfo &copy : copies) {
+        if (copy.absoluteFilePath() == recoveryPath())
+            continue;
+        std::unique_ptr<QLockFile> lock = lockOf(lockPathOf(copy.absoluteFilePath()));
+        if (lock->tryLock(0) && QFileInfo::exists(copy.absoluteFilePath())) {
+            m_offeredCopy = copy.absoluteFilePath();
+            m_offeredLock = std::move(lock);
+            break;
+        }
+    }
+    m_recoveryAvailable = !m_offeredCopy.isEmpty();
     emit recoveryAvailableChanged();
 }
 
 void ProjectDocument::writeRecovery()
 {
-    if (m_recoveryFolder.isEmpty() || m_recoveryAvailable)
-        return; // an older copy waits for the user's answer: it is not overwritten
+    if (m_recoveryFolder.isEmpty())
+        return;
     if (!m_modified) {
-        QFile::remove(recoveryPath());
+        removeRecoveryCopy();
         return;
     }
     QString error;
     writeFile(recoveryPath(), fileText(), &error);
     // The path the work belongs to, so that a restored copy saves where the user expects.
-    writeFile(recoveryPath() + QStringLiteral(".path"), m_filePath.toUtf8(), &error);
+    writeFile(recoveryPath() + PATH_SUFFIX, m_filePath.toUtf8(), &error);
 }
 
 bool ProjectDocument::restoreRecovery()
 {
-    QFile input(recoveryPath());
-    if (!input.open(QIODevice::ReadOnly))
+    if (m_offeredCopy.isEmpty())
         return false;
-    const auto loaded = ProjectLoader::load(input.read(ProjectFile::MAX_FILE_BYTES + 1));
+    QFile input(m_offeredCopy);
+    const bool readable = input.open(QIODevice::ReadOnly);
+    const auto loaded = readable
+                            ? ProjectLoader::load(input.read(ProjectFile::MAX_FILE_BYTES + 1))
+                            : std::variant<ProjectLoader::Loaded, ProjectFile::Problem>(
+                                  ProjectFile::Problem{0, input.errorString()});
+    input.close();
     if (const ProjectFile::Problem *problem = std::get_if<ProjectFile::Problem>(&loaded)) {
-        setLastError(QStringLiteral("The recovered work could not be opened: %1.")
-                         .arg(problem->message()));
-        discardRecovery();
+        // The copy is the only trace of that work: it stays, under a name that is not offered
+        // at every start, and the message says where.
+        QFileInfo copy(m_offeredCopy);
+        QString kept = copy.absolutePath() + u'/' + KEPT_PREFIX + copy.fileName();
+        for (int n = 2; QFileInfo::exists(kept); ++n)
+            kept = copy.absolutePath() + u'/' + KEPT_PREFIX + copy.completeBaseName() +
+                   QStringLiteral("-%1").arg(n) + COPY_SUFFIX;
+        if (QFile::rename(m_offeredCopy, kept))
+            QFile::rename(m_offeredCopy + PATH_SUFFIX, kept + PATH_SUFFIX);
+        else
+            kept = m_offeredCopy;
+        releaseOfferedCopy();
+        setLastError(QStringLiteral("The recovered work could not be opened: %1. The copy is kept "
+                                    "at %2.")
+                         .arg(problem->message(), QDir::toNativeSeparators(kept)));
         return false;
     }
-    QFile pathFile(recoveryPath() + QStringLiteral(".path"));
+    QFile pathFile(m_offeredCopy + PATH_SUFFIX);
     const QString original =
         pathFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(pathFile.readAll()) : QString();
     const ProjectLoader::Loaded &project = std::get<ProjectLoader::Loaded>(loaded);
@@ -482,17 +570,30 @@ bool ProjectDocument::restoreRecovery()
     setFilePath(original);
     // The restored work has not been saved.
     m_history.markUnsaved();
-    discardRecovery();
     emit historyChanged();
+    // It is this program's work now: its own copy holds it before the offered one goes.
+    writeRecovery();
+    discardRecovery();
     return true;
 }
 
 void ProjectDocument::discardRecovery()
 {
-    if (m_recoveryFolder.isEmpty())
-        return;
-    QFile::remove(recoveryPath());
-    QFile::remove(recoveryPath() + QStringLiteral(".path"));
+    if (!m_offeredCopy.isEmpty())
+        removeCopyFiles(m_offeredCopy);
+    releaseOfferedCopy();
+}
+
+void ProjectDocument::removeRecoveryCopy()
+{
+    if (!m_recoveryFolder.isEmpty())
+        removeCopyFiles(recoveryPath());
+}
+
+void ProjectDocument::releaseOfferedCopy()
+{
+    m_offeredLock.reset(); // unlocks: the lock file goes
+    m_offeredCopy.clear();
     if (m_recoveryAvailable) {
         m_recoveryAvailable = false;
         emit recoveryAvailableChanged();

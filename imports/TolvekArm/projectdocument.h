@@ -10,8 +10,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
+class QLockFile;
 class QQmlEngine;
 class QJSEngine;
 class MovementPlan;
@@ -124,12 +126,22 @@ public:
 
     // The recovery copy, written a few seconds after each change into `folder`; started by the
     // application at start-up (tests and tools leave it off). A clean exit removes it.
+    //
+    // Each running program owns its copy through a lock file beside it (QLockFile: process id
+    // and host), so that several windows can run at once. Only a copy whose owner is gone (a
+    // crash, a kill) is offered, the newest first, and the program that offers it holds its
+    // lock until the user has answered: no other window offers, restores or deletes it.
     void startRecovery(const QString &folder);
+    // Restores the offered copy as unsaved work and removes it. A copy that cannot be opened is
+    // kept, under a name that is not offered again, and lastError says why and where it is.
     Q_INVOKABLE bool restoreRecovery();
+    // Removes the offered copy.
     Q_INVOKABLE void discardRecovery();
-    // Writes the recovery copy now, if there are unsaved changes (the timer's job).
+    // Writes this program's own copy now, if there are unsaved changes (the timer's job).
     void writeRecovery();
+    // This program's own copy; the offered one is offeredRecoveryPath().
     [[nodiscard]] QString recoveryPath() const;
+    [[nodiscard]] QString offeredRecoveryPath() const { return m_offeredCopy; }
 
     // The timeline's zoom and snap live in the view state; the document asks for them when it
     // saves and hands them back when it opens.
@@ -177,6 +189,9 @@ private:
     bool writeFile(const QString &path, const QByteArray &text, QString *error) const;
     void record(const QString &label);
     void apply(const ProjectHistory::Step &step, bool forward);
+    // Removes this program's copy; lets go of the offered one (its files stay).
+    void removeRecoveryCopy();
+    void releaseOfferedCopy();
 
     QPointer<RobotLibrary> m_library;
     QPointer<MovementPlan> m_plan;
@@ -193,6 +208,10 @@ private:
     QString m_lastError;
     bool m_recoveryAvailable = false;
     QString m_recoveryFolder;
+    QString m_recoveryName; // this program's copy: NAME.orvane, its lock NAME.lock
+    std::unique_ptr<QLockFile> m_recoveryLock;
+    QString m_offeredCopy; // a copy whose owner is gone, offered to the user
+    std::unique_ptr<QLockFile> m_offeredLock;
     QTimer m_recoveryTimer;
     std::function<ViewState()> m_viewState;
 };

@@ -4,6 +4,7 @@
 #include "records.h"
 
 #include <QJSValue>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,7 @@ std::optional<QList<GripperCommand>> commandList(const QVariant &value, const Jo
         return std::nullopt;
     const FieldRange range = commandRange(joint);
     QList<GripperCommand> commands;
+    QSet<QString> ids; // linear in the list's length, also for a hostile file's
     for (const QVariant &entry : entries) {
         const QVariantMap map = entry.toMap();
         const std::optional<QString> id = Records::textValue(map.value(QStringLiteral("id")));
@@ -144,10 +146,9 @@ std::optional<QList<GripperCommand>> commandList(const QVariant &value, const Jo
         const std::optional<double> angle = fitted(map.value(QStringLiteral("angle")), range);
         if (!id || !name || !angle)
             return std::nullopt;
-        for (const GripperCommand &command : commands) {
-            if (command.id == *id)
-                return std::nullopt;
-        }
+        if (ids.contains(*id))
+            return std::nullopt;
+        ids.insert(*id);
         commands.append(GripperCommand{*id, *name, *angle});
     }
     return commands;

@@ -241,19 +241,22 @@ private slots:
     }
 
     // Unsaved work is copied after a change; a session that did not end cleanly leaves it for
-    // the next start, which can restore it as unsaved work; a clean exit removes it.
+    // the next start, which can restore it as unsaved work; a clean exit removes it. (Sessions
+    // in other processes, killed while running: test_recovery.)
     void recoveryCopy()
     {
         QTemporaryDir data;
         ProjectSnapshot made;
         {
-            auto *crashed = new ProjectDocument(nullptr);
-            crashed->startRecovery(data.path());
-            QVERIFY(!crashed->recoveryAvailable());
-            buildRichProject(*crashed);
-            made = crashed->snapshot();
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(crashed->recoveryPath()), 10000);
-            // A crash: the document is never destroyed, so nothing is cleaned up.
+            ProjectDocument live(nullptr);
+            live.startRecovery(data.path());
+            QVERIFY(!live.recoveryAvailable());
+            buildRichProject(live);
+            made = live.snapshot();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(live.recoveryPath()), 10000);
+            // What a crash leaves: the copy without its owner, here under the name that earlier
+            // versions, which had no lock, gave it.
+            QVERIFY(QFile::copy(live.recoveryPath(), data.filePath(QStringLiteral("recovery.orvane"))));
         }
         {
             // A start that exits without answering the offer keeps the copy for the next one.
