@@ -344,6 +344,22 @@ void History::push(Step step)
     }
 }
 
+void History::replaceLast(std::optional<Step> step)
+{
+    if (!canUndo() || canRedo())
+        return;
+    if (step) {
+        m_steps.last() = std::move(*step);
+        if (m_clean == m_index)
+            m_clean = -1; // the saved state was the one the step led to
+        return;
+    }
+    m_steps.removeLast();
+    --m_index;
+    if (m_clean > m_index)
+        m_clean = -1;
+}
+
 void History::clear()
 {
     m_steps.clear();

@@ -65,6 +65,10 @@ public:
     // Adds a step after the current position: the redo branch goes, and past the limit the
     // oldest step. A clean point in the dropped redo branch or dropped oldest step is lost.
     void push(Step step);
+    // Puts `step` in place of the last step, which the position is right after (canUndo() and not
+    // canRedo()), or drops that step when `step` is none: an edit that continues the previous one
+    // (a run of nudges) and stays one step with it, also when it undoes it altogether.
+    void replaceLast(std::optional<Step> step);
     void clear();
 
     [[nodiscard]] bool canUndo() const { return m_index > 0; }

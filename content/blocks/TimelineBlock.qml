@@ -206,8 +206,9 @@ Item {
     }
 
     // Moves the block along its lane, together with the rest of the selection it is part of.
-    // The block follows the pointer once it has travelled more than 3 px horizontally, counted
-    // from there so it does not jump; every move is also a block drag, so a release over the
+    // The move begins once the pointer has travelled more than 3 px horizontally; from then on the
+    // block is where the pointer has taken it since the press, threshold included, so a drop
+    // lands the full distance away. Every move is also a block drag, so a release over the
     // trash bin deletes the blocks instead. Escape cancels the move.
     MouseArea {
         id: moveArea
@@ -221,7 +222,6 @@ Item {
         cursorShape: active ? Qt.ClosedHandCursor : Qt.OpenHandCursor
 
         property real pressSceneX: 0
-        property real anchorSceneX: 0
         property real anchorX: 0
         property real anchorScrollX: 0
         property real lastSceneX: 0
@@ -232,7 +232,7 @@ Item {
         property string pendingSelection: ""
 
         function follow() {
-            const desired = Math.max(0, moveArea.anchorX + moveArea.lastSceneX - moveArea.anchorSceneX
+            const desired = Math.max(0, moveArea.anchorX + moveArea.lastSceneX - moveArea.pressSceneX
                                         + block.scrollX - moveArea.anchorScrollX)
             AppState.dragTimeOffset = MovementPlan.clampedOffset(
                         AppState.dragBlockIds, desired / block.pixelsPerSecond - block.startTime)
@@ -246,6 +246,9 @@ Item {
             block.pressedBlock()
             pendingSelection = block.selectOnPress(mouse.modifiers)
             pressSceneX = mapToItem(null, mouse.x, mouse.y).x
+            // Measured from the press: the threshold only decides that a move began.
+            anchorX = block.x
+            anchorScrollX = block.scrollX
             active = false
             dragStarted = false
             escaped = false
@@ -259,9 +262,6 @@ Item {
             if (!active) {
                 if (Math.abs(scene.x - pressSceneX) <= 3)
                     return
-                anchorSceneX = scene.x
-                anchorX = block.x
-                anchorScrollX = block.scrollX
                 active = true
             }
             if (!dragStarted) {

@@ -258,7 +258,11 @@ PanelCard {
                 objectName: "zoomReadout"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 56
-                text: Numbers.whole(panel.pps) + " px/s"
+                // Below half a pixel per second, per minute, hour or day, so it never reads 0.
+                text: panel.pps >= 0.5 ? Numbers.whole(panel.pps) + " px/s"
+                    : panel.pps * 60 >= 0.5 ? Numbers.whole(panel.pps * 60) + " px/min"
+                    : panel.pps * 3600 >= 0.5 ? Numbers.whole(panel.pps * 3600) + " px/h"
+                    : Numbers.whole(panel.pps * 86400) + " px/d"
                 color: Theme.textSecondary
                 mono: true
                 font.pixelSize: Theme.fontTiny

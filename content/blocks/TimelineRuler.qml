@@ -34,14 +34,31 @@ Item {
         MotionPreview.time = AppState.snap(Math.max(0, x) / pixelsPerSecond)
     }
 
-    // The interval between labelled ticks: the first candidate that spans at least 66 px.
+    // The interval between labelled ticks: the first candidate that spans at least 66 px. Past
+    // two minutes the steps are minutes, hours and days, down to the zoom that fits a plan as long
+    // as the board's clock runs.
     readonly property real majorStep: {
-        const candidates = [0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30, 60, 120]
+        const candidates = [0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30, 60, 120,
+                            300, 600, 1200, 1800, 3600, 7200, 10800, 21600, 43200,
+                            86400, 172800, 432000, 864000, 1728000, 4320000]
         for (const step of candidates) {
             if (step * pixelsPerSecond >= 66)
                 return step
         }
-        return 120
+        return candidates[candidates.length - 1]
+    }
+
+    // A major tick's label: seconds up to two-minute steps ("120s"), then the step's own unit
+    // ("10min", "6h", "2d").
+    function tickLabel(t: real): string {
+        const major = majorStep
+        if (major >= 86400)
+            return Numbers.whole(t / 86400) + "d"
+        if (major >= 3600)
+            return Numbers.whole(t / 3600) + "h"
+        if (major >= 300)
+            return Numbers.whole(t / 60) + "min"
+        return t.toFixed(major < 1 ? 2 : 0) + "s"
     }
 
     readonly property int tileWidth: 1024
@@ -109,9 +126,8 @@ Item {
                 ctx.fillStyle = Theme.textSecondary
                 ctx.font = "10px \"" + Theme.monoFamily + "\""
                 ctx.textBaseline = "alphabetic"
-                const decimals = major < 1 ? 2 : 0
                 series(major, 80, function (x, t) {
-                    ctx.fillText(t.toFixed(decimals) + "s", x + 4, 13)
+                    ctx.fillText(ruler.tickLabel(t), x + 4, 13)
                 })
 
                 ctx.strokeStyle = Theme.border

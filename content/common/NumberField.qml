@@ -29,6 +29,10 @@ Item {
     // While set, losing the keyboard keeps the typed text as it is, uncommitted: a question asked
     // over the field borrows the keyboard, and the owner decides afterwards (discardEntry()).
     property bool holdEntry: false
+    // The locale whose decimal sign a field that reaches 1 000 or more reads.
+    property var locale: Qt.locale()
+    // Why the last entry sprang back ("not a number", "at most one decimal"); "" otherwise.
+    readonly property string entryProblem: note.text
 
     // The text shown for `value`.
     readonly property string displayText: formatValue(value)
@@ -54,10 +58,10 @@ Item {
         return v.toFixed(places) + suffix
     }
 
-    // The number an entry stands for, or NaN when it is not a number this field can store:
-    // such text springs back.
-    function parseEntry(text) {
-        return NumberEntry.parse(text, entryDecimals, from < 0, hex, suffix)
+    // {value, reason}: the number an entry stands for, or NaN and why it is not a number this
+    // field can store: such text springs back, and the reason shows under the field.
+    function readEntry(text) {
+        return NumberEntry.read(text, entryDecimals, from, to, hex, suffix, locale.decimalPoint)
     }
 
     function commit() {
@@ -66,9 +70,13 @@ Item {
             showValue()
             return
         }
-        const n = parseEntry(field.text)
-        if (!isNaN(n))
-            committed(Math.min(Math.max(n, from), to))
+        const reading = readEntry(field.text)
+        if (!isNaN(reading.value)) {
+            note.clear()
+            committed(Math.min(Math.max(reading.value, from), to))
+        } else {
+            note.show(reading.reason)
+        }
         // Whatever happened, show the stored value again.
         showValue()
     }
@@ -135,9 +143,15 @@ Item {
 
         Keys.onReturnPressed: root.commit()
         Keys.onEnterPressed: root.commit()
+        onTextEdited: note.clear()
         onActiveFocusChanged: {
             if (!activeFocus && !root.holdEntry)
                 root.commit()
+        }
+
+        EntryNote {
+            id: note
+            objectName: "entryNote"
         }
     }
 }

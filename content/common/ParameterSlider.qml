@@ -21,6 +21,10 @@ Item {
     // What the control sets and how, shown while the pointer rests on the slider or the field;
     // none when empty.
     property string tip: ""
+    // The locale whose decimal sign the field reads when its range reaches 1 000 or more.
+    property var locale: Qt.locale()
+    // Why the last entry sprang back ("not a number", "at most one decimal"); "" otherwise.
+    readonly property string entryProblem: note.text
 
     readonly property bool showLimits: !isNaN(limitFrom) && !isNaN(limitTo)
     readonly property bool outOfRange: showLimits
@@ -38,11 +42,17 @@ Item {
         return to > from ? (v - from) / (to - from) : 0
     }
 
-    // Text that is not a number this field can store springs back unchanged.
+    // Text that is not a number this field can store springs back unchanged, and the reason
+    // shows under the field.
     function commitField() {
-        const n = NumberEntry.parse(field.text, decimals, Math.min(from, to) < 0, false, suffix)
-        if (!isNaN(n))
-            moved(Math.min(Math.max(n, from), to))
+        const reading = NumberEntry.read(field.text, decimals, from, to, false, suffix,
+                                         locale.decimalPoint)
+        if (!isNaN(reading.value)) {
+            note.clear()
+            moved(Math.min(Math.max(reading.value, from), to))
+        } else {
+            note.show(reading.reason)
+        }
         showValue()
     }
 
@@ -124,6 +134,12 @@ Item {
         Keys.onEnterPressed: root.commitField()
         // Escape drops the entry and shows the stored value again.
         Keys.onEscapePressed: root.showValue()
+        onTextEdited: note.clear()
+
+        EntryNote {
+            id: note
+            objectName: "entryNote"
+        }
         onActiveFocusChanged: {
             if (activeFocus)
                 return

@@ -4,6 +4,7 @@
 #include "movementplan.h"
 #include "projectdocument.h"
 #include "robotlibrary.h"
+#include "validator.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -29,6 +30,7 @@ AppState *AppState::create(QQmlEngine *qmlEngine, QJSEngine *)
         qmlTypeId("TolvekArm", 1, 0, "RobotLibrary"));
     auto *state = new AppState(plan, library);
     ProjectDocument *document = ProjectDocument::of(qmlEngine);
+    state->m_document = document;
     // The timeline's zoom and snap are saved with the project and come back when it opens.
     document->setViewStateProvider([state = QPointer<AppState>(state)] {
         return state ? ProjectDocument::ViewState{state->pixelsPerSecond(), state->snapEnabled()}
@@ -185,10 +187,26 @@ void AppState::duplicateSelection()
     selectBlocks(copies, primary);
 }
 
+double AppState::minPixelsPerSecond() const
+{
+    return FIT_WIDTH / (Validator::BOARD_CLOCK_LIMIT_MS / 1000.0);
+}
+
 void AppState::nudgeSelection(double seconds)
 {
-    if (m_plan && !m_selection.isEmpty())
-        m_plan->moveBlocks(selectedBlockIds(), seconds);
+    if (!m_plan || m_selection.isEmpty())
+        return;
+    // Presses in a row on one selection are one undo step.
+    QList<int> ids = m_selection;
+    std::sort(ids.begin(), ids.end());
+    QString runKey = QStringLiteral("nudge");
+    for (int id : ids)
+        runKey += u' ' + QString::number(id);
+    if (m_document)
+        m_document->beginRunStep(runKey);
+    m_plan->moveBlocks(selectedBlockIds(), seconds);
+    if (m_document)
+        m_document->endStep();
 }
 
 int AppState::copySelection()

@@ -13,6 +13,7 @@
 class QQmlEngine;
 class QJSEngine;
 class MovementPlan;
+class ProjectDocument;
 class RobotLibrary;
 
 // The state of the view, as distinct from the document: the module shown, the one selection,
@@ -96,7 +97,9 @@ public:
     void setDragTimeOffset(double seconds);
     [[nodiscard]] double pixelsPerSecond() const { return m_pixelsPerSecond; }
     void setPixelsPerSecond(double value);
-    [[nodiscard]] double minPixelsPerSecond() const { return 16.0; }
+    // The lowest zoom puts the longest plan a board can run (its millisecond clock, about 49.7
+    // days) into FIT_WIDTH px of lanes, so that Fit fits any plan the validator accepts.
+    [[nodiscard]] double minPixelsPerSecond() const;
     [[nodiscard]] double maxPixelsPerSecond() const { return 260.0; }
     [[nodiscard]] double minimumSpan() const { return 20.0; }
     [[nodiscard]] double snapSeconds() const { return 0.1; }
@@ -167,6 +170,7 @@ public:
     static constexpr double BLOCK_FLOOR = 26.0;
     static constexpr double GRIP = 8.0;
     static constexpr double COMPACT = 16.0;
+    static constexpr double FIT_WIDTH = 200.0;
 
     // max(0, seconds) on the snapping grid (halves up) while snapping is on.
     Q_INVOKABLE [[nodiscard]] double snap(double seconds) const;
@@ -232,6 +236,7 @@ private:
     void setCodeGeneratedAt(const QString &time);
 
     QPointer<MovementPlan> m_plan;
+    QPointer<ProjectDocument> m_document; // for the undo steps of nudges
     QString m_currentModule = QStringLiteral("home");
     int m_selectedBlockId = -1;
     QList<int> m_selection;

@@ -384,8 +384,13 @@ void MovementPlan::setNaturalDuration(int blockId, bool natural)
         return;
     Block block = m_blocks.rows().at(row).block;
     if (!natural) {
-        // Freeze the current length, so the block does not jump.
-        const double frozen = PlanMath::roundTo(effectiveDuration(blockId), 2);
+        // Freeze the current length, so the block does not jump: rounded up to the hundredth,
+        // since durations are set in hundredths and the speed check wants at least the natural
+        // length (a 0.191 s move becomes 0.20 s, never a too-fast 0.19 s).
+        const double natural = effectiveDuration(blockId);
+        double frozen = PlanMath::roundTo(natural, 2);
+        if (frozen < natural - PlanMath::EPSILON)
+            frozen = PlanMath::roundTo(frozen + 0.01, 2);
         if (std::isfinite(frozen))
             block.duration = frozen;
     }

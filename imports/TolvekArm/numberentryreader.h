@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The number fields' reading of typed text, for QML: the number typed, or NaN when the text is
-// not a number the field can store (see NumberEntry::parse).
+// The number fields' reading of typed text, for QML (see NumberEntry::read).
 class NumberEntryReader : public QObject
 {
     Q_OBJECT
@@ -14,6 +14,10 @@ class NumberEntryReader : public QObject
 public:
     explicit NumberEntryReader(QObject *parent = nullptr) : QObject(parent) {}
 
-    Q_INVOKABLE [[nodiscard]] double parse(const QString &text, int decimals, bool allowNegative,
-                                           bool hex, const QString &suffix) const;
+    // {value, reason}: the number typed, or NaN and a short text saying why the text is not a
+    // number a field with these places, range and unit can store. `decimalSign` is the system's
+    // (Qt.locale().decimalPoint); the range tells a decimal comma from a thousands separator.
+    Q_INVOKABLE [[nodiscard]] QVariantMap read(const QString &text, int decimals, double from,
+                                               double to, bool hex, const QString &suffix,
+                                               const QString &decimalSign) const;
 };

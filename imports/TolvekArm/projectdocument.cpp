@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // How long after a change the recovery copy is written, milliseconds.
@@ -145,6 +147,7 @@ void ProjectDocument::undo()
 {
     if (m_openSteps > 0 || !m_history.canUndo())
         return;
+    m_runKey.clear();
     apply(m_history.undo(), false);
 }
 
@@ -152,13 +155,24 @@ void ProjectDocument::redo()
 {
     if (m_openSteps > 0 || !m_history.canRedo())
         return;
+    m_runKey.clear();
     apply(m_history.redo(), true);
 }
 
 void ProjectDocument::beginStep(const QString &label)
 {
-    if (m_openSteps++ == 0)
+    if (m_openSteps++ == 0) {
         m_openLabel = label;
+        m_openRunKey.clear();
+    }
+}
+
+void ProjectDocument::beginRunStep(const QString &runKey)
+{
+    if (m_openSteps++ == 0) {
+        m_openLabel.clear();
+        m_openRunKey = runKey;
+    }
 }
 
 void ProjectDocument::endStep()
@@ -166,7 +180,7 @@ void ProjectDocument::endStep()
     if (m_openSteps == 0)
         return;
     if (--m_openSteps == 0)
-        record(m_openLabel);
+        record(m_openLabel, std::exchange(m_openRunKey, QString()));
 }
 
 void ProjectDocument::markClean()
@@ -188,14 +202,36 @@ void ProjectDocument::onPlanChanged()
         record(QString());
 }
 
-void ProjectDocument::record(const QString &label)
+void ProjectDocument::record(const QString &label, const QString &runKey)
 {
     ProjectSnapshot now = snapshot();
+    const bool continuesRun = !runKey.isEmpty() && runKey == m_runKey && m_runClock.isValid() &&
+                              m_runClock.elapsed() < RUN_WINDOW_MS &&
+                              m_history.index() == m_runIndex && !m_history.canRedo() &&
+                              !m_history.isClean();
     std::optional<ProjectHistory::Step> step = ProjectHistory::difference(m_recorded, now, label);
-    m_recorded = std::move(now);
+    if (continuesRun) {
+        m_runClock.restart();
+        if (!step)
+            return;
+        // The run's one step now leads from the state before the run to this one.
+        m_history.replaceLast(ProjectHistory::difference(m_runBase, now, label));
+        m_recorded = std::move(now);
+        if (m_history.index() != m_runIndex)
+            m_runKey.clear(); // back where the run began: its step is gone, and the run ends
+        emit historyChanged();
+        return;
+    }
+    ProjectSnapshot before = std::exchange(m_recorded, std::move(now));
     if (!step)
         return;
     m_history.push(std::move(*step));
+    m_runKey = runKey;
+    if (!runKey.isEmpty()) {
+        m_runBase = std::move(before);
+        m_runIndex = m_history.index();
+        m_runClock.start();
+    }
     emit historyChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "projecthistory.h"
 #include "projectsnapshot.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +92,11 @@ public:
     // `label` or, when that is empty, by what changed. endStep() without an open step does nothing.
     Q_INVOKABLE void beginStep(const QString &label = QString());
     Q_INVOKABLE void endStep();
+    // Opens a step that joins the previous one when that was opened with the same `runKey` less
+    // than RUN_WINDOW_MS before and nothing was recorded, undone or saved in between: the
+    // presses of a run of nudges on one selection are one step.
+    void beginRunStep(const QString &runKey);
+    static constexpr qint64 RUN_WINDOW_MS = 1000;
     // The current state becomes the clean point (saved), or the history starts anew.
     Q_INVOKABLE void markClean();
     Q_INVOKABLE void clearHistory();
@@ -187,7 +193,7 @@ private:
     void adopt(const ProjectSnapshot &project, const ProjectFile::Extras &extras);
     [[nodiscard]] ProjectFile::Extras extras() const;
     bool writeFile(const QString &path, const QByteArray &text, QString *error) const;
-    void record(const QString &label);
+    void record(const QString &label, const QString &runKey = QString());
     void apply(const ProjectHistory::Step &step, bool forward);
     // Removes this program's copy; lets go of the offered one (its files stay).
     void removeRecoveryCopy();
@@ -199,6 +205,13 @@ private:
     ProjectSnapshot m_recorded; // the state after the last recorded step
     int m_openSteps = 0;
     QString m_openLabel;
+    QString m_openRunKey;
+    // The run the last step belongs to: its key, the state before it, the history position right
+    // after its step, and the time of its last edit.
+    QString m_runKey;
+    ProjectSnapshot m_runBase;
+    qsizetype m_runIndex = -1;
+    QElapsedTimer m_runClock;
     bool m_applying = false;
 
     QString m_filePath;

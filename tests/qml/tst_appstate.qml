@@ -31,8 +31,9 @@ TestCase {
 
     function test_initialValues() {
         compare([AppState.moduleHome, AppState.moduleBlocks, AppState.moduleCode], ["home", "blocks", "code"])
-        compare([AppState.minPixelsPerSecond, AppState.maxPixelsPerSecond, AppState.minimumSpan,
-                 AppState.snapSeconds], [16, 260, 20, 0.1])
+        compare([AppState.maxPixelsPerSecond, AppState.minimumSpan, AppState.snapSeconds], [260, 20, 0.1])
+        // The lowest zoom puts the board clock's whole run (2^32 − 1 − 20 ms) into 200 px.
+        fuzzyCompare(AppState.minPixelsPerSecond * (4294967295 - 20) / 1000, 200, 1e-9)
         compare([AppState.dragNone, AppState.dragPalette, AppState.dragBlock], ["", "palette", "block"])
         compare(AppState.pixelsPerSecond, 72)
     }

@@ -248,13 +248,13 @@ TestCase {
         compare(AppState.selectedBlockId, id)
         moveTo(offset(p, 3 * direction, 0))     // not yet past the threshold
         compare([AppState.dragging, b.x], [false, 72])
-        moveTo(offset(p, 4 * direction, 0))     // active from here, without a jump
-        compare([AppState.dragKind, AppState.dragBlockId, b.x], ["block", id, 72])
-        moveTo(offset(p, 4 * direction + data.dx / 2, 0))
-        moveTo(offset(p, 4 * direction + data.dx, 0))
+        moveTo(offset(p, 4 * direction, 0))     // active from here, by the whole distance
+        compare([AppState.dragKind, AppState.dragBlockId, b.x], ["block", id, 72 + 4 * direction])
+        moveTo(offset(p, data.dx / 2, 0))
+        moveTo(offset(p, data.dx, 0))
         compare([b.x, b.y, findChild(b, "body").opacity], [data.x, 5, 0.7])
         compare(start(id), 1)                   // the plan changes only at the release
-        release(offset(p, 4 * direction + data.dx, 0))
+        release(offset(p, data.dx, 0))
         compare(AppState.dragging, false)
         fuzzyCompare(start(id), data.start, 1e-9)
         compare(blockItem(id), b)               // the item survived its own edit
@@ -269,9 +269,9 @@ TestCase {
         const target = at(lane("axis3"), 1 * 72 + 10 + 72, 24)
         press(p)
         moveTo(offset(p, 4, 0))
-        moveTo(Qt.point(target.x + 4, target.y))
+        moveTo(target)
         compare(b.y, 5)
-        release(Qt.point(target.x + 4, target.y))
+        release(target)
         compare(MovementPlan.blockCount, 1)
         compare(MovementPlan.block(id).jointId, "axis2")
         fuzzyCompare(start(id), 2, 1e-9)
@@ -684,7 +684,8 @@ TestCase {
         fuzzyCompare(MovementPlan.endTime, data.end, 1e-9)
         const width = item("laneArea").width
         mouseClick(item("fitButton"))
-        const expected = Math.max(16, Math.min(260, width / Math.max(20, data.end + 1)))
+        const expected = Math.max(AppState.minPixelsPerSecond,
+                                  Math.min(260, width / Math.max(20, data.end + 1)))
         fuzzyCompare(AppState.pixelsPerSecond, expected, 1e-9)
         // The span keeps 4 s beyond the plan's end.
         fuzzyCompare(item("timelineRuler").width, Math.max(20, data.end + 4) * expected, 1e-6)
@@ -939,9 +940,9 @@ TestCase {
         const view = laneView()
         mouseWheel(view, 200, 60, 0, 360, Qt.NoButton, Qt.ControlModifier)
         compare(AppState.pixelsPerSecond, 260)
-        AppState.pixelsPerSecond = 17
+        AppState.pixelsPerSecond = AppState.minPixelsPerSecond * 1.05
         mouseWheel(view, 200, 60, 0, -360, Qt.NoButton, Qt.ControlModifier)
-        compare(AppState.pixelsPerSecond, 16)
+        compare(AppState.pixelsPerSecond, AppState.minPixelsPerSecond)
         compare(view.contentX, 0)
     }
 
@@ -1184,7 +1185,7 @@ TestCase {
         const before = MovementPlan.snapshot()
         const steps = ProjectDocument.undoText
         const p = blockGrabPoint(4)
-        const end = offset(p, 4 * Math.sign(data.dx) + data.dx, 0)
+        const end = offset(p, data.dx, 0)
         press(p)
         moveTo(offset(p, 4 * Math.sign(data.dx), 0))
         moveTo(end)

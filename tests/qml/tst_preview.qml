@@ -153,9 +153,9 @@ TestCase {
         verify(Math.abs(lineX() - grab.x) < 1, lineX() + " vs " + grab.x)
         press(grab)
         moveTo(Qt.point(grab.x + 4, grab.y))
-        moveTo(Qt.point(grab.x + 76, grab.y))
+        moveTo(Qt.point(grab.x + 72, grab.y))
         verify(AppState.dragging)
-        release(Qt.point(grab.x + 76, grab.y))
+        release(Qt.point(grab.x + 72, grab.y))
         fuzzyCompare(MovementPlan.block(id).startTime, 2, 1e-9)
 
         MotionPreview.time = 2 + (blockItem.width - 4) / 72

@@ -58,18 +58,18 @@ TestCase {
         for (let dx = 6; dx <= 72; dx += 6)
             moveTo(offset(p, dx, 0))
         release(offset(p, 72, 0))
-        // The move counts from where it passed the threshold: 66 px at 72 px/s, snapped.
-        compare(field(id, "startTime"), 1.9)
+        // The full 72 px at 72 px/s, threshold included.
+        compare(field(id, "startTime"), 2)
         compare(ProjectDocument.undoText, "Undo: move Axis-2 block")
         keyClick(Qt.Key_Z, Qt.ControlModifier)
         compare(field(id, "startTime"), 1)
         compare(ProjectDocument.undoText, "Undo: change Axis-2 block duration")
         compare(AppState.selectedBlockId, id)
         keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
-        compare(field(id, "startTime"), 1.9)
+        compare(field(id, "startTime"), 2)
         keyClick(Qt.Key_Z, Qt.ControlModifier)
         keyClick(Qt.Key_Y, Qt.ControlModifier)
-        compare(field(id, "startTime"), 1.9)
+        compare(field(id, "startTime"), 2)
     }
 
     function test_aResizeIsOneStep() {
