@@ -376,6 +376,10 @@ Item {
                                         : parent.width
             height: Math.max(0, parent.height - y)
             text: AppState.generatedCode
+            onFindRequested: {
+                if (root.findKeysActive)
+                    editor.openFind()
+            }
         }
 
         Rectangle {
