@@ -30,6 +30,7 @@ PanelCard {
 
     title: "Movement blocks"
     headerRightReserve: viewSwitchArea.width + Theme.spacingSmall
+    subtitleMayStack: true
     subtitle: blockCount + (blockCount === 1 ? " block" : " blocks") + " · plan length "
               + MovementPlan.endTime.toFixed(2) + " s"
 
