@@ -321,7 +321,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.WordWrap
-                        text: "More models are added in\nimports/TolvekArm/RobotModels"
+                        text: "More robot models will\nappear here"
                         color: Theme.textMuted
                         font.pixelSize: Theme.fontTiny
                     }
