@@ -45,15 +45,23 @@ Item {
         }
     }
 
+    // Every joint's pose, by id; recomputed with the pose while shown.
+    readonly property var poses: {
+        if (revision < 0)
+            return {}
+        const result = {}
+        for (const joint of joints)
+            result[joint.id] = poseOf(joint)
+        return result
+    }
+
     function angleText(angle: real): string {
         return isFinite(angle) ? angle.toFixed(1) + "°" : "–"
     }
 
     onRevisionChanged: {
-        if (visible) {
-            side.requestPaint()
+        if (visible)
             dial.requestPaint()
-        }
     }
 
     readonly property int sideWidth: Math.max(0, width - readouts.width - Theme.spacing)
@@ -75,7 +83,7 @@ Item {
             topMargin: 30
             bottomMargin: 40
             joints: preview.joints
-            poseOf: joint => preview.poseOf(joint)
+            poses: preview.poses
             ranges: MotionPreview.angleRanges
         }
 

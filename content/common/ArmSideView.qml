@@ -24,9 +24,9 @@ Canvas {
     // The model's joints, in its order: the axes drive the base, the upper arm and the forearm
     // in that order, the first gripper the jaws.
     property var joints: []
-    // How a joint is drawn now: function(joint) → { angle, moved, color }. Without one, every
-    // joint stands at its start angle in its accent colour.
-    property var poseOf: null
+    // How each joint is drawn now: { jointId: { angle, moved, color } }. A joint without an
+    // entry stands at its start angle in its accent colour.
+    property var poses: ({})
     // The angles every joint may take while the drawing keeps its scale: { jointId: { min, max } }.
     // A joint without a range stays at its start angle.
     property var ranges: ({})
@@ -61,9 +61,8 @@ Canvas {
     function poseFor(joint: var): var {
         if (!joint)
             return { angle: 0, moved: true, color: Theme.textMuted }
-        if (poseOf)
-            return poseOf(joint)
-        return { angle: joint.homeAngle, moved: true, color: joint.accent }
+        const pose = poses[joint.id]
+        return pose ? pose : { angle: joint.homeAngle, moved: true, color: joint.accent }
     }
 
     // The range of a joint's angle, as { min, max }.
@@ -164,6 +163,7 @@ Canvas {
     onHeightChanged: repaint()
     onBoundsChanged: repaint()
     onJointsChanged: repaint()
+    onPosesChanged: repaint()
     onVisibleChanged: repaint()
 
     onPaint: {
