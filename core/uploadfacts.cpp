@@ -63,27 +63,31 @@ QList<Fact> facts(const RobotModels::RobotModel &model)
 
     QList<Fact> list;
     list.append({QStringLiteral("board"), QStringLiteral("Board"), board,
-                 QStringLiteral("Choose it under Tools › Board, and its port under Tools › Port.")});
+                 QStringLiteral("Choose it under Tools › Board, and its port under Tools › Port."),
+                 board});
     list.append({QStringLiteral("library"), QStringLiteral("Library"),
                  DRIVER_LIBRARY_NAME.toString(),
                  QStringLiteral("Install it with the Arduino Library Manager, together with its "
                                 "dependency “%1”.")
-                     .arg(DRIVER_LIBRARY_DEPENDENCY.toString())});
+                     .arg(DRIVER_LIBRARY_DEPENDENCY.toString()),
+                 DRIVER_LIBRARY_NAME.toString()});
     list.append({QStringLiteral("serial"), QStringLiteral("Serial monitor"),
                  QStringLiteral("%1 baud").arg(SERIAL_BAUD),
                  QStringLiteral("When the sequence has run, the sketch prints “%1”")
-                     .arg(completionMessage(model.releaseAfterSequence))});
+                     .arg(completionMessage(model.releaseAfterSequence)),
+                 QStringLiteral("%1 baud").arg(SERIAL_BAUD)});
     list.append({QStringLiteral("address"), QStringLiteral("I2C address"), address,
-                 addressPadsText(model.i2cAddress)});
+                 addressPadsText(model.i2cAddress), QStringLiteral("I2C ") + address});
     list.append({QStringLiteral("wiring"), QStringLiteral("Wiring"),
                  QStringLiteral("SDA → %1 · SCL → %2 · VCC → 5 V · GND → GND")
                      .arg(pins.sda, pins.scl),
-                 QStringLiteral("From the PCA9685's pins to the %1's.").arg(shortBoard)});
+                 QStringLiteral("From the PCA9685's pins to the %1's.").arg(shortBoard), QString()});
     list.append({QStringLiteral("power"), QStringLiteral("Servo power"),
                  QStringLiteral("A separate supply on the PCA9685's V+ terminal"),
                  QStringLiteral("Never from the %1's 5 V pin: the servos draw more current than "
                                 "it can give. Join the supply's ground to GND.")
-                     .arg(shortBoard)});
+                     .arg(shortBoard),
+                 QStringLiteral("servos on their own supply, never the %1's 5 V").arg(shortBoard)});
     return list;
 }
 

@@ -18,6 +18,9 @@ struct Fact
     QString label;  // the row's short heading, e.g. "Board"
     QString value;  // the fact itself, e.g. "Arduino Uno"
     QString detail; // one sentence of explanation; may be empty
+    // The fact in a few words for the closed card's single line, e.g. "I2C 0x40"; empty for a
+    // fact too long for it (the wiring).
+    QString brief;
 
     friend bool operator==(const Fact &, const Fact &) = default;
 };

@@ -5,57 +5,27 @@ import TolvekArm
 import Orvane.Common
 
 // The arm at the playhead, drawn schematically in the style of the Home page's arm art: a side
-// view of the base, the upper arm, the forearm and the gripper's jaws, and a top view dial of
-// the base rotation, with each joint's angle as text in its accent colour. The angles come
-// from MotionPreview; the drawing repaints only when the pose changes, and not at all while it
-// is hidden.
+// view of the base, the upper arm, the forearm and the gripper's jaws (ArmSideView, which also
+// holds the side view's angle conventions), and a top view dial of the base rotation, with each
+// joint's angle as text in its accent colour. The angles come from MotionPreview; the side view
+// is scaled to hold every pose of the plan, so it fills its box and keeps its scale while the
+// arm moves. The drawing repaints only when the pose changes, and not at all while it is hidden.
 //
-// Angle conventions of the drawing: the one place that says which angle points where. A
-// direction is in degrees, counter-clockwise from "forward" (to the right on screen).
-// - The base (the first axis, Axis-1), top view: 0° points right, 90° straight ahead (up on the
-//   dial), 180° left; counter-clockwise positive.
-// - The upper arm (the second axis, Axis-2), side view: 0° horizontal pointing forward, 90°
-//   vertical, 180° horizontal pointing back.
-// - The forearm (the third axis, Axis-3), side view: the demo arm drives it through a parallel
-//   linkage from a mirrored (inverted) servo, so its angle sets the forearm's direction against
-//   the ground: 180° horizontal pointing forward, 90° straight down, 0° horizontal pointing
-//   back. The elbow's inner angle is then Axis-3 − Axis-2, which is what the model's two rules
-//   bound: the spread band keeps it between 40° and 140°, "Axis-2 below Axis-3" keeps the
-//   forearm from folding through the upper arm. At the start angles (60°, 120°) the upper arm
-//   rises 60° and the forearm points 60° down, the gripper level with the shoulder.
-// - The gripper: 0° closed (Grip), 90° fully open (Release); the jaws open in proportion.
+// The top view's convention: the base (the first axis, Axis-1) points right at 0°, straight
+// ahead (up on the dial) at 90° and left at 180°; counter-clockwise positive.
 Item {
     id: preview
 
-    // --- the conventions, used by the drawing ----------------------------------------------------
-    function baseDirection(axis1: real): real { return axis1 }
-    function upperArmDirection(axis2: real): real { return axis2 }
-    function forearmDirection(axis3: real): real { return axis3 - 180 }
-    // Each jaw's angle off the forearm's line: 5° closed, 35° fully open.
-    function jawSpread(gripper: real): real {
-        return 5 + 30 * Math.max(0, Math.min(90, gripper)) / 90
-    }
+    // Offers to show the preview in a window of its own.
+    property bool detachable: false
+    signal detachRequested()
 
-    // Side view geometry, in drawing units, y up from the base's foot: the shoulder sits on a
-    // column above the base. The box holds every pose the conventions allow (the upper arm in
-    // the upper half, the forearm level or lower), so the arm never rescales while it moves.
-    readonly property real columnHeight: 32
-    readonly property real upperArmLength: 62
-    readonly property real forearmLength: 58
-    readonly property real jawLength: 24
-    readonly property real reach: upperArmLength + forearmLength + jawLength
-    readonly property real boxTop: columnHeight + upperArmLength + 22
-    readonly property real boxBottom: columnHeight - forearmLength - jawLength - 8
-    readonly property real boxWidth: 2 * reach + 16
+    function baseDirection(axis1: real): real { return axis1 }
 
     // Which joint drives which part: the axes in model order (base, upper arm, forearm) and the
     // first gripper. A model with other joints still lists them in the read-outs.
     readonly property var joints: RobotLibrary.joints
-    readonly property var axisJoints: joints.filter(joint => joint.role !== "gripper")
-    readonly property var baseJoint: axisJoints.length > 0 ? axisJoints[0] : undefined
-    readonly property var shoulderJoint: axisJoints.length > 1 ? axisJoints[1] : undefined
-    readonly property var elbowJoint: axisJoints.length > 2 ? axisJoints[2] : undefined
-    readonly property var gripperJoint: joints.find(joint => joint.role === "gripper")
+    readonly property var baseJoint: side.baseJoint
 
     // The pose's revision while shown; while hidden the bindings below do not follow the pose.
     readonly property int revision: visible ? MotionPreview.poseRevision : -1
@@ -75,160 +45,46 @@ Item {
         }
     }
 
+    // Every joint's pose, by id; recomputed with the pose while shown.
+    readonly property var poses: {
+        if (revision < 0)
+            return {}
+        const result = {}
+        for (const joint of joints)
+            result[joint.id] = poseOf(joint)
+        return result
+    }
+
     function angleText(angle: real): string {
         return isFinite(angle) ? angle.toFixed(1) + "°" : "–"
     }
 
     onRevisionChanged: {
-        if (visible) {
-            side.requestPaint()
+        if (visible)
             dial.requestPaint()
-        }
     }
 
     readonly property int sideWidth: Math.max(0, width - readouts.width - Theme.spacing)
 
     // --- side view ---------------------------------------------------------------------------
-    Item {
+    DrawingBoard {
         id: sideView
         objectName: "sideView"
         width: preview.sideWidth
         height: preview.height
+        caption: "SIDE VIEW"
 
-        Canvas {
-            id: grid
-            anchors.fill: parent
-            opacity: 0.5
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = Theme.border
-                ctx.lineWidth = 1
-                ctx.beginPath()
-                for (let x = 22; x < width; x += 22) {
-                    ctx.moveTo(x + 0.5, 0)
-                    ctx.lineTo(x + 0.5, height)
-                }
-                for (let y = 22; y < height; y += 22) {
-                    ctx.moveTo(0, y + 0.5)
-                    ctx.lineTo(width, y + 0.5)
-                }
-                ctx.stroke()
-            }
-        }
-
-        Canvas {
+        // Clear of the captions above and of the rule banner below.
+        ArmSideView {
             id: side
             objectName: "sideCanvas"
             anchors.fill: parent
-            antialiasing: true
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.clearRect(0, 0, width, height)
-                const boxHeight = preview.boxTop - preview.boxBottom
-                const s = Math.min((width - 16) / preview.boxWidth, (height - 40) / boxHeight)
-                if (!(s > 0))
-                    return
-                // Drawing units, y up, the base's foot at the origin.
-                ctx.translate(width / 2, (height - boxHeight * s) / 2 + preview.boxTop * s)
-                ctx.scale(s, -s)
-                ctx.lineCap = "round"
-                ctx.lineJoin = "round"
-
-                function line(x1, y1, x2, y2) {
-                    ctx.beginPath()
-                    ctx.moveTo(x1, y1)
-                    ctx.lineTo(x2, y2)
-                    ctx.stroke()
-                }
-                // A joint that has not moved yet is drawn faint and dashed: the real servo is
-                // wherever it powered up.
-                function stroke(pose, width) {
-                    ctx.strokeStyle = pose.color
-                    ctx.lineWidth = width
-                    ctx.globalAlpha = pose.moved ? 1 : 0.45
-                    ctx.setLineDash(pose.moved ? [] : [3, 3])
-                }
-                function rad(degrees) { return degrees * Math.PI / 180 }
-
-                const base = preview.poseOf(preview.baseJoint)
-                const shoulder = preview.poseOf(preview.shoulderJoint)
-                const elbow = preview.poseOf(preview.elbowJoint)
-                const gripper = preview.poseOf(preview.gripperJoint)
-
-                const sx = 0, sy = preview.columnHeight
-                const up = rad(preview.upperArmDirection(shoulder.angle))
-                const ex = sx + preview.upperArmLength * Math.cos(up)
-                const ey = sy + preview.upperArmLength * Math.sin(up)
-                const fore = rad(preview.forearmDirection(elbow.angle))
-                const wx = ex + preview.forearmLength * Math.cos(fore)
-                const wy = ey + preview.forearmLength * Math.sin(fore)
-
-                ctx.strokeStyle = Theme.textMuted
-                ctx.lineWidth = 5
-                line(-28, 0, 28, 0)
-
-                stroke(base, 4)
-                line(sx, 0, sx, sy)
-                stroke(shoulder, 4)
-                line(sx, sy, ex, ey)
-                stroke(elbow, 4)
-                line(ex, ey, wx, wy)
-                if (preview.gripperJoint) {
-                    stroke(gripper, 4)
-                    const spread = rad(preview.jawSpread(gripper.angle))
-                    const l = preview.jawLength
-                    ctx.beginPath()
-                    ctx.moveTo(wx, wy)
-                    ctx.lineTo(wx + l * Math.cos(fore + spread), wy + l * Math.sin(fore + spread))
-                    ctx.moveTo(wx, wy)
-                    ctx.lineTo(wx + l * Math.cos(fore - spread), wy + l * Math.sin(fore - spread))
-                    ctx.stroke()
-                }
-
-                ctx.globalAlpha = 1
-                ctx.setLineDash([])
-                ctx.fillStyle = Theme.surface
-                ctx.strokeStyle = Theme.textSecondary
-                ctx.lineWidth = 3
-                for (const j of [[sx, sy], [ex, ey], [wx, wy]]) {
-                    ctx.beginPath()
-                    ctx.arc(j[0], j[1], 6, 0, 2 * Math.PI)
-                    ctx.fill()
-                    ctx.stroke()
-                }
-            }
-        }
-
-        Canvas {
-            id: frame
-            anchors.fill: parent
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = Theme.borderStrong
-                ctx.lineWidth = 1
-                ctx.setLineDash([6, 5])
-                ctx.strokeRect(0.5, 0.5, width - 1, height - 1)
-            }
-        }
-
-        AppText {
-            objectName: "sideCaption"
-            x: Theme.spacingSmall + 2
-            y: Theme.spacingSmall
-            text: "SIDE VIEW"
-            color: Theme.textMuted
-            font.pixelSize: Theme.fontTiny
-            font.bold: true
-            font.letterSpacing: 0.8
+            sideMargin: Theme.spacing
+            topMargin: 30
+            bottomMargin: 40
+            joints: preview.joints
+            poses: preview.poses
+            ranges: MotionPreview.angleRanges
         }
 
         AppText {
@@ -242,6 +98,20 @@ Item {
             font.pixelSize: Theme.fontSmall
         }
 
+        AppButton {
+            objectName: "detachButton"
+            visible: preview.detachable
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacingSmall
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Theme.spacingSmall
+            height: 24
+            variant: "ghost"
+            text: "Enlarge"
+            tip: "Show the preview in a window of its own, as large as you like"
+            onClicked: preview.detachRequested()
+        }
+
         // Names the rule broken at the playhead.
         Rectangle {
             objectName: "ruleBanner"
@@ -249,7 +119,8 @@ Item {
             x: Theme.spacingSmall
             anchors.bottom: parent.bottom
             anchors.bottomMargin: Theme.spacingSmall
-            width: Math.min(ruleText.implicitWidth + 20, parent.width - 2 * Theme.spacingSmall)
+            width: Math.min(ruleText.implicitWidth + 20, parent.width - 2 * Theme.spacingSmall
+                            - (preview.detachable ? 90 : 0))
             height: 24
             radius: Theme.radiusSmall
             color: Theme.dangerSoft

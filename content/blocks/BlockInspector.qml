@@ -335,7 +335,7 @@ PanelCard {
                     id: naturalCheck
                     objectName: "naturalCheck"
                     width: Math.min(implicitWidth, parent.width)
-                    text: "Natural speed (plain servo.write, full servo speed)"
+                    text: "Natural speed (full servo speed)"
                     accent: inspector.jointAccent
                     checked: inspector.natural
                     onToggled: {

@@ -15,6 +15,9 @@ PanelCard {
     property string view: "list"
     readonly property var views: ["list", "preview"]
 
+    // The enlarged preview's own window, for tests (a window is not an item).
+    readonly property alias previewWindow: previewWindow
+
     signal viewChosen(string view)
     // A press in the panel that does not land in a text field being edited: the owner takes
     // the keyboard focus back, which ends that edit as Return would.
@@ -30,6 +33,7 @@ PanelCard {
 
     title: "Movement blocks"
     headerRightReserve: viewSwitchArea.width + Theme.spacingSmall
+    subtitleMayStack: true
     subtitle: blockCount + (blockCount === 1 ? " block" : " blocks") + " · plan length "
               + MovementPlan.endTime.toFixed(2) + " s"
 
@@ -155,6 +159,49 @@ PanelCard {
         objectName: "armPreview"
         visible: workspace.view === "preview"
         anchors.fill: parent
+        detachable: true
+        onDetachRequested: {
+            previewWindow.show()
+            previewWindow.raise()
+            previewWindow.requestActivate()
+        }
+    }
+
+    // The preview enlarged, in a window of its own beside the main one. Space plays and pauses
+    // there too, Home goes back to the start, Escape closes it.
+    Window {
+        id: previewWindow
+        objectName: "previewWindow"
+        title: "Arm preview – " + RobotLibrary.currentModelName
+        width: 960
+        height: 620
+        minimumWidth: 480
+        minimumHeight: 320
+        color: Theme.backgroundDeep
+        visible: false
+
+        Item {
+            anchors.fill: parent
+            focus: true
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Space && !event.isAutoRepeat)
+                    MotionPreview.togglePlaying()
+                else if (event.key === Qt.Key_Home)
+                    MotionPreview.time = 0
+                else if (event.key === Qt.Key_Escape)
+                    previewWindow.close()
+                else
+                    return
+                event.accepted = true
+            }
+
+            ArmPreview {
+                objectName: "detachedPreview"
+                anchors.fill: parent
+                anchors.margins: Theme.spacing
+                visible: previewWindow.visible
+            }
+        }
     }
 
     // The view switch sits at the right end of the header, over the end of the subtitle's room.

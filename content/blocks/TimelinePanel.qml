@@ -564,8 +564,7 @@ PanelCard {
                 }
 
                 // Empty lane space: a click clears the selection, a drag draws a band that selects
-                // every block it touches (with Ctrl or Shift, in addition to the selection); the
-                // wheel scrolls and zooms.
+                // every block it touches (with Ctrl or Shift, in addition to the selection).
                 MouseArea {
                     id: laneBackgroundArea
                     objectName: "laneBackgroundArea"
@@ -603,7 +602,6 @@ PanelCard {
                             AppState.clearSelection()
                     }
                     onCanceled: banding = false
-                    onWheel: (wheel) => panel.wheelOnLanes(wheel, wheel.x - laneArea.contentX)
                 }
 
                 Column {
@@ -679,6 +677,17 @@ PanelCard {
                     lineHeight: laneArea.contentHeight
                 }
             }
+        }
+
+        // The wheel anywhere over the labels and the lanes, blocks, ruler and playhead included,
+        // scrolls and zooms the same way; the presses go through to what lies below.
+        MouseArea {
+            objectName: "laneWheelArea"
+            anchors.fill: verticalScroller
+            z: 10
+            acceptedButtons: Qt.NoButton
+            onWheel: (wheel) => panel.wheelOnLanes(wheel, Math.max(0, Math.min(laneArea.width,
+                                                                                wheel.x - laneArea.x)))
         }
     }
 }

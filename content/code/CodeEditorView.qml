@@ -6,8 +6,8 @@ import TolvekArm
 import Orvane.Common
 
 // The read-only source view: line numbers, the coloured text and a find bar. The text can be
-// selected with the mouse or the keyboard and copied (Ctrl+C); Ctrl+F (given by the module)
-// opens the find bar. The text is coloured once whenever it changes, never while scrolling, and
+// selected with the mouse or the keyboard and copied (Ctrl+C); Ctrl+F (given by the module, and
+// asked for by `findRequested` while the text has the keyboard) opens the find bar. The text is coloured once whenever it changes, never while scrolling, and
 // a new text keeps the line at the top that was there, while the lines above it are unchanged.
 Rectangle {
     id: root
@@ -34,6 +34,9 @@ Rectangle {
     readonly property bool findOpen: findBar.visible
     readonly property alias sketch: sketch
     readonly property alias selectedText: edit.selectedText
+
+    // Ctrl+F was typed while the text had the keyboard; the owner opens the find bar.
+    signal findRequested()
 
     // Puts the whole text on the system clipboard as plain text, without the colour markup.
     function copyToClipboard() {
@@ -324,8 +327,13 @@ Rectangle {
                     flick.reveal(x + cursorRectangle.x, y + cursorRectangle.y,
                                  cursorRectangle.width, cursorRectangle.height, false)
             }
+            // While the text has the keyboard, the window's shortcuts never see a key (the text
+            // claims them all for itself), so Ctrl+F is asked for from here.
             Keys.onPressed: event => {
-                if (event.key === Qt.Key_F3) {
+                if (event.key === Qt.Key_F && event.modifiers === Qt.ControlModifier) {
+                    root.findRequested()
+                    event.accepted = true
+                } else if (event.key === Qt.Key_F3) {
                     if (event.modifiers & Qt.ShiftModifier)
                         root.findPrevious()
                     else

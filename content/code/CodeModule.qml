@@ -24,8 +24,8 @@ Item {
     readonly property string hardwareReadout: {
         const model = RobotLibrary.currentModel
         const address = Math.round(Number(model.i2cAddress)).toString(16).toUpperCase()
-        return RobotLibrary.currentModelName + " · " + model.driver + " @ 0x" + address + " · "
-            + model.controller
+        return Texts.unbroken(RobotLibrary.currentModelName) + " · " + model.driver + " @ 0x"
+            + address + " · " + model.controller
     }
 
     // A rejection stays a rejection while the plan has errors; once the plan is valid, the
@@ -204,12 +204,15 @@ Item {
                 elide: Text.ElideRight
             }
 
+            // Too long for one line in a narrow window, it takes a second line of the header.
             AppText {
                 objectName: "hardwareReadout"
                 width: parent.width
                 text: root.hardwareReadout
                 color: Theme.textMuted
                 font.pixelSize: Theme.fontTiny
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
         }
@@ -433,6 +436,10 @@ Item {
                                         : parent.width
             height: Math.max(0, parent.height - y)
             text: AppState.generatedCode
+            onFindRequested: {
+                if (root.findKeysActive)
+                    editor.openFind()
+            }
         }
 
         Rectangle {

@@ -48,17 +48,35 @@ Rectangle {
             font.letterSpacing: 1.1
         }
 
+        // The key facts, then the power warning in the caution colour. When the row is short,
+        // the facts elide first; the warning keeps its words.
+        readonly property real summaryRoom: width - Theme.spacing - summary.x
+
         AppText {
+            id: summary
             objectName: "uploadSummary"
-            anchors.left: title.right
-            anchors.leftMargin: Theme.spacing
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.spacing
+            x: title.x + title.width + Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, headerRow.summaryRoom - caution.implicitWidth
+                                                       - Theme.spacingSmall))
             visible: !root.expanded
             text: CodeView.uploadSummary
             color: Theme.textMuted
             font.pixelSize: Theme.fontTiny
+            elide: Text.ElideRight
+        }
+
+        AppText {
+            id: caution
+            objectName: "uploadCaution"
+            x: summary.x + summary.width + Theme.spacingSmall
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, headerRow.width - Theme.spacing - x))
+            visible: !root.expanded
+            text: "⚠ " + CodeView.uploadCaution
+            color: Theme.warning
+            font.pixelSize: Theme.fontTiny
+            font.bold: true
             elide: Text.ElideRight
         }
 

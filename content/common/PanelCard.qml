@@ -13,6 +13,9 @@ Rectangle {
     // Room kept free at the header's right end for a control laid over it; the subtitle
     // elides before it.
     property int headerRightReserve: 0
+    // A subtitle too long for the room beside the title stands under it instead, still inside
+    // the header, so that it shows whole; otherwise it elides beside the title.
+    property bool subtitleMayStack: false
     default property alias content: contentArea.data
 
     readonly property bool hasHeader: title !== ""
@@ -40,12 +43,19 @@ Rectangle {
             color: root.accent
         }
 
+        // The subtitle's room beside the title, and whether it stands under the title instead.
+        readonly property real besideRoom: width - root.headerRightReserve - titleText.x
+                                           - titleText.width - Theme.spacingSmall
+        readonly property bool stacked: root.subtitleMayStack && root.subtitle !== ""
+                                        && subtitleText.implicitWidth > besideRoom
+
         AppText {
             id: titleText
             objectName: "title"
             anchors.left: accentBar.right
             anchors.leftMargin: Theme.spacingSmall
             anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenterOffset: header.stacked ? -(subtitleText.height + 1) / 2 : 0
             text: root.title
             color: Theme.textPrimary
             font.pixelSize: Theme.fontSmall
@@ -54,12 +64,11 @@ Rectangle {
         }
 
         AppText {
+            id: subtitleText
             objectName: "subtitle"
-            anchors.left: titleText.right
-            anchors.leftMargin: Theme.spacingSmall
-            anchors.right: parent.right
-            anchors.rightMargin: root.headerRightReserve
-            anchors.verticalCenter: parent.verticalCenter
+            x: header.stacked ? titleText.x : titleText.x + titleText.width + Theme.spacingSmall
+            y: header.stacked ? titleText.y + titleText.height + 1 : (header.height - height) / 2
+            width: Math.max(0, header.width - root.headerRightReserve - x)
             text: root.subtitle
             color: Theme.textMuted
             font.pixelSize: Theme.fontTiny

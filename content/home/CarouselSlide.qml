@@ -44,15 +44,37 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: Theme.spacingLarge
 
+        // A robot without a picture of its own is shown as it is built: the side view of the
+        // motion preview, at its start angles.
+        readonly property bool drawsRobot: slide.isRobot && !slide.slideData.image
+
         PlaceholderArt {
             id: art
             objectName: "slideArt"
+            visible: !inner.drawsRobot
             width: Math.round((inner.width - Theme.spacingLarge) * 0.52)
             height: inner.height
             source: slide.imageUrl(slide.slideData.image)
             caption: slide.slideData.artCaption ?? ""
-            path: slide.slideData.artPath ?? ""
+            path: ""
             accent: slide.slideData.accent ?? Theme.accent
+        }
+
+        DrawingBoard {
+            objectName: "robotDrawing"
+            visible: inner.drawsRobot
+            width: art.width
+            height: art.height
+            caption: "SIDE VIEW · START POSE"
+
+            ArmSideView {
+                objectName: "robotArm"
+                anchors.fill: parent
+                sideMargin: Theme.spacingLarge
+                topMargin: 36
+                bottomMargin: Theme.spacingLarge
+                joints: slide.slideData.joints ?? []
+            }
         }
 
         Column {

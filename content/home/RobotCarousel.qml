@@ -27,8 +27,8 @@ Item {
                 title: model.name,
                 subtitle: model.description,
                 image: model.image,
+                joints: model.joints,
                 artCaption: model.name + " render",
-                artPath: "content/images/" + model.id + ".png",
                 accent: "#A78BFA",
                 specs: [model.joints.length + " servo channels", model.servoType, model.driver,
                         model.controller]
@@ -39,11 +39,10 @@ Item {
             modelId: "",
             badge: "PROJECT",
             title: "Your next project",
-            subtitle: "Space for a saved movement plan, a photo of the build or a 3D preview. "
-                      + "Drop the artwork into content/images and extend buildSlides() in RobotCarousel.",
+            subtitle: "Space for a saved movement plan, a photo of the build or a 3D preview.",
             image: "",
+            joints: [],
             artCaption: "Project preview placeholder",
-            artPath: "content/images/project-01.png",
             accent: "#4FD1C5",
             specs: ["Reserved"]
         })

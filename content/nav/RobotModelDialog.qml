@@ -331,7 +331,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.WordWrap
-                        text: "More models are added in\nimports/TolvekArm/RobotModels"
+                        text: "More robot models will\nappear here"
                         color: Theme.textMuted
                         font.pixelSize: Theme.fontTiny
                     }
@@ -811,7 +811,9 @@ Item {
         id: resetQuestion
         objectName: "resetQuestion"
         anchors.fill: parent
-        title: "Reset every hardware setting of " + RobotLibrary.currentModelName + " to its defaults?"
+        // The model's name stays on one line.
+        title: "Reset every hardware setting of " + Texts.unbroken(RobotLibrary.currentModelName)
+               + " to its defaults?"
         text: "The bus, start-up and motion settings, every servo's channel, limits and calibration, and the mechanical rules go back to the catalogue's values. Undo brings your settings back."
         acceptText: "Reset hardware"
         cancelText: "Cancel"

@@ -81,12 +81,14 @@ void CodeView::updateUploadFacts()
         return;
     QVariantList facts;
     QStringList summary;
+    QString caution;
     for (const UploadFacts::Fact &fact : UploadFacts::facts(m_library->model())) {
-        // The wiring and the power supply do not fit one line; they are in the open card.
-        if (fact.key != QLatin1String("wiring") && fact.key != QLatin1String("power"))
-            summary.append(fact.key == QLatin1String("address")
-                               ? QStringLiteral("I2C ") + fact.value
-                               : fact.value);
+        // The power rule can damage the board when ignored: the closed card keeps it apart, so
+        // that it never elides.
+        if (fact.key == QLatin1String("power"))
+            caution = fact.brief;
+        else if (!fact.brief.isEmpty())
+            summary.append(fact.brief);
         facts.append(QVariantMap{{QStringLiteral("key"), fact.key},
                                  {QStringLiteral("label"), fact.label},
                                  {QStringLiteral("value"), fact.value},
@@ -96,6 +98,7 @@ void CodeView::updateUploadFacts()
         return;
     m_uploadFacts = facts;
     m_uploadSummary = summary.join(QStringLiteral(" · "));
+    m_uploadCaution = caution;
     emit uploadFactsChanged();
 }
 

@@ -26,6 +26,8 @@ class CodeView : public QObject
     Q_PROPERTY(QVariantList uploadFacts READ uploadFacts NOTIFY uploadFactsChanged)
     // The facts' values in one line, for the closed card: "Arduino Uno · … · 0x40".
     Q_PROPERTY(QString uploadSummary READ uploadSummary NOTIFY uploadFactsChanged)
+    // The closed card's warning about the servos' power, shown after the summary.
+    Q_PROPERTY(QString uploadCaution READ uploadCaution NOTIFY uploadFactsChanged)
     // The "Before you upload" card is open; kept in the settings. Open at first.
     Q_PROPERTY(bool uploadCardExpanded READ uploadCardExpanded WRITE setUploadCardExpanded
                    NOTIFY uploadCardExpandedChanged)
@@ -39,6 +41,7 @@ public:
 
     [[nodiscard]] QVariantList uploadFacts() const { return m_uploadFacts; }
     [[nodiscard]] QString uploadSummary() const { return m_uploadSummary; }
+    [[nodiscard]] QString uploadCaution() const { return m_uploadCaution; }
     [[nodiscard]] bool uploadCardExpanded() const { return m_uploadCardExpanded; }
     void setUploadCardExpanded(bool expanded);
     [[nodiscard]] QVariantList issueRows() const { return m_issueRows; }
@@ -65,6 +68,7 @@ private:
     QPointer<RobotLibrary> m_library;
     QVariantList m_uploadFacts;
     QString m_uploadSummary;
+    QString m_uploadCaution;
     QVariantList m_issueRows;
     bool m_uploadCardExpanded = true;
 };

@@ -48,16 +48,37 @@ void MotionPreview::rebuild()
     if (m_plan && m_plan->validationResult().timeline)
         m_timeline = *m_plan->validationResult().timeline;
     m_poses.clear();
+    m_angleRanges.clear();
     const RobotModels::RobotModel *model = m_library ? &m_library->model() : nullptr;
     m_homing = model && model->startupHoming;
     if (model) {
         m_poses.reserve(size_t(model->joints.size()));
         for (const RobotModels::Joint &joint : model->joints) {
             double firstStart = std::numeric_limits<double>::infinity();
+            // Every movement runs monotonically from its start angle to its target, eased or
+            // not, so the ends of the movements bound every angle in between.
+            const bool homeKnown = std::isfinite(joint.homeAngle);
+            double low = homeKnown ? joint.homeAngle : std::numeric_limits<double>::infinity();
+            double high = homeKnown ? joint.homeAngle : -std::numeric_limits<double>::infinity();
             if (const QList<PlanMath::Segment> *segments = m_timeline.segmentsOf(joint.id)) {
-                for (const PlanMath::Segment &segment : *segments)
+                for (const PlanMath::Segment &segment : *segments) {
                     firstStart = std::min(firstStart, segment.start);
+                    for (const double angle : {segment.from, segment.to}) {
+                        if (std::isfinite(angle)) {
+                            low = std::min(low, angle);
+                            high = std::max(high, angle);
+                        }
+                    }
+                }
             }
+            if (low > high) { // no angle known at all: the whole mechanical range
+                low = joint.mechMin;
+                high = joint.mechMax;
+            }
+            low = withinLimits(low, joint.mechMin, joint.mechMax);
+            high = withinLimits(high, joint.mechMin, joint.mechMax);
+            m_angleRanges.insert(joint.id, QVariantMap{{QStringLiteral("min"), low},
+                                                       {QStringLiteral("max"), high}});
             m_poses.push_back({joint.id, joint.mechMin, joint.mechMax, firstStart,
                                PlanMath::AngleCursor(m_timeline, joint.id), joint.homeAngle,
                                m_homing});

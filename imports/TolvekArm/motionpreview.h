@@ -42,6 +42,10 @@ class MotionPreview : public QObject
     Q_PROPERTY(QVariantList ruleWindows READ ruleWindows NOTIFY planChanged)
     // The titles of the rules broken at the playhead, joined by " · "; "" when none is.
     Q_PROPERTY(QString brokenRule READ brokenRule NOTIFY poseChanged)
+    // How far each joint turns over the whole plan, its start angle included, within its
+    // mechanical limits: { jointId: { min, max } } in degrees. The drawing of the arm is scaled
+    // to hold every pose in it, so it fills its view and never rescales during playback.
+    Q_PROPERTY(QVariantMap angleRanges READ angleRanges NOTIFY planChanged)
 
 public:
     static MotionPreview *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -56,6 +60,7 @@ public:
     [[nodiscard]] int poseRevision() const { return m_poseRevision; }
     [[nodiscard]] QVariantList ruleWindows() const { return m_ruleWindowsVariant; }
     [[nodiscard]] QString brokenRule() const;
+    [[nodiscard]] QVariantMap angleRanges() const { return m_angleRanges; }
 
     // The joint's angle at the playhead, degrees, as the sketch commands it; 0 for an unknown
     // joint.
@@ -111,6 +116,7 @@ private:
     PlanMath::Timeline m_timeline; // the cursors point into it
     std::vector<Window> m_windows;
     QVariantList m_ruleWindowsVariant;
+    QVariantMap m_angleRanges;
     std::vector<char> m_inWindow; // per window: the playhead is inside it
     bool m_homing = false;
     double m_time = 0.0;

@@ -133,3 +133,36 @@ TEST(UploadFacts, AddressPadsAndBoardPins)
               QStringLiteral("SDA → 20 · SCL → 21 · VCC → 5 V · GND → GND"));
     EXPECT_TRUE(factOf(facts, "power").detail.contains("Never from the Mega 2560's 5 V pin"));
 }
+
+// The closed card's one line: every fact but the wiring in a few words, the power rule included,
+// named for the model's board.
+TEST(UploadFacts, BriefsForTheClosedCard)
+{
+    struct Case
+    {
+        const char *controller;
+        int address;
+        QStringList briefs;
+    };
+    const QString library = ArduinoGenerator::DRIVER_LIBRARY_NAME.toString();
+    const std::vector<Case> cases = {
+        {"Arduino Uno", 0x40,
+         {"Arduino Uno", library, "115200 baud", "I2C 0x40", "",
+          "servos on their own supply, never the Uno's 5 V"}},
+        {"Arduino Mega 2560", 0x7F,
+         {"Arduino Mega 2560", library, "115200 baud", "I2C 0x7F", "",
+          "servos on their own supply, never the Mega 2560's 5 V"}},
+        {"", 0x41,
+         {"Arduino board", library, "115200 baud", "I2C 0x41", "",
+          "servos on their own supply, never the board's 5 V"}},
+    };
+    for (const Case &c : cases) {
+        RobotModels::RobotModel model = RobotModels::tolvekArmDemo();
+        model.controller = QString::fromUtf8(c.controller);
+        model.i2cAddress = c.address;
+        QStringList briefs;
+        for (const UploadFacts::Fact &fact : UploadFacts::facts(model))
+            briefs.append(fact.brief);
+        EXPECT_EQ(briefs, c.briefs) << c.controller;
+    }
+}

@@ -364,11 +364,13 @@ TestCase {
         MovementPlan.loadExample()
         openCode()
         const readout = part("hardwareReadout")
-        compare(readout.text,
+        // What it reads; the name's spaces do not break and a word joiner follows its hyphen.
+        const shown = () => readout.text.replace(/\u00A0/g, " ").replace(/\u2060/g, "")
+        compare(shown(),
                 "Tolvek-Arm Demo · PCA9685 (16-channel I2C PWM expander) @ 0x40 · Arduino Uno")
         const sketch = AppState.generatedCode
         RobotLibrary.setModelProperty("i2cAddress", 0x41)
-        compare(readout.text,
+        compare(shown(),
                 "Tolvek-Arm Demo · PCA9685 (16-channel I2C PWM expander) @ 0x41 · Arduino Uno")
         compare(AppState.generatedCode, sketch)
         compare(badge(), ["warning", "OUTDATED – REGENERATE"])

@@ -97,9 +97,10 @@ Item {
             compare(String(robot.border.color), String(Theme.accent))
             compare(chipTexts(robot), ["4 servo channels", "MG996R", "PCA9685 (16-channel I2C PWM expander)", "Arduino Uno"])
             compare(item("primaryButton", robot).text, "Open in Blocks")
-            const art = item("slideArt", robot)
-            compare([art.caption, art.path, art.source, art.hasImage],
-                    ["Tolvek-Arm Demo render", "content/images/tolvek-arm-demo.png", "", false])
+            // Without a picture of its own, the robot is drawn as the preview draws it.
+            verify(!item("slideArt", robot).visible)
+            verify(item("robotDrawing", robot).visible)
+            compare(item("robotArm", robot).joints.length, 4)
             // The slides show the catalogue, not the hardware edits of the working copy.
             RobotLibrary.setModelProperty("servoType", "SG90")
             compare(chipTexts(robot)[1], "MG996R")
@@ -115,7 +116,7 @@ Item {
             compare(chipTexts(project), ["Reserved"])
             compare(item("slideButtons", project).visible, false)
             compare(item("selectedPill", project).visible, false)
-            compare(item("slideArt", project).path, "content/images/project-01.png")
+            compare(item("slideArt", project).path, "")
             // Only the slide in view is drawn at full size.
             tryCompare(slide(0), "scale", 0.94)
             compare([slide(0).opacity, project.scale, project.opacity], [0.55, 1, 1])

@@ -717,7 +717,8 @@ Item {
             const question = item("resetQuestion")
             clickItem(item("resetButton"))
             verify(question.opened)
-            compare(item("dialogTitle", question).text,
+            // What it reads; the name's spaces do not break and a word joiner follows its hyphen.
+            compare(item("dialogTitle", question).text.replace(/\u00A0/g, " ").replace(/\u2060/g, ""),
                     "Reset every hardware setting of Tolvek-Arm Demo to its defaults?")
             compare(modelSpy.count, 0, "nothing is reset before the answer")
             if (data.answer)
