@@ -87,6 +87,30 @@ Item {
         onActivated: shell.chooseSaveLocation(null)
     }
 
+    // A focused TextEdit (the sketch text, the welcome note) accepts the shortcut override of
+    // every key, so the window's shortcuts above never fire while it has the keyboard. The key
+    // press it leaves unused comes up to the shell, which runs the project command the shortcut
+    // would have run.
+    Keys.onPressed: event => {
+        if (shell.asking)
+            return
+        const ctrl = event.modifiers & Qt.ControlModifier
+        const shift = event.modifiers & Qt.ShiftModifier
+        if (!ctrl || (event.modifiers & (Qt.AltModifier | Qt.MetaModifier)))
+            return
+        if (event.key === Qt.Key_S && shift)
+            shell.chooseSaveLocation(null)
+        else if (event.key === Qt.Key_S)
+            shell.saveProject()
+        else if (event.key === Qt.Key_N && !shift)
+            shell.newProject()
+        else if (event.key === Qt.Key_O && !shift)
+            shell.chooseProjectToOpen()
+        else
+            return
+        event.accepted = true
+    }
+
     // Runs `action` at once when nothing is unsaved; otherwise asks first: Save saves and then
     // runs it, Discard runs it, Cancel drops it.
     function whenSaved(action) {
