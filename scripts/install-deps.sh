@@ -23,8 +23,9 @@ packages=(
     xvfb xdotool python3
     # the generated sketch is built for the Uno's ATmega328P
     gcc-avr binutils-avr avr-libc arduino-core-avr
-    # ... and run as firmware on an emulated Uno
-    simavr libsimavr-dev
+    # ... and run as firmware on an emulated Uno, which the real uploader reaches through its
+    # bootloader
+    simavr libsimavr-dev avrdude
     # installing as a desktop application and the Debian package: validators, the MIME
     # database, dpkg-shlibdeps (dpkg-dev) and file for CPack
     desktop-file-utils appstream shared-mime-info dpkg-dev file
