@@ -294,12 +294,12 @@ const QString BUILT_IN_DRIVER = QStringLiteral(R"sketch(// =====================
 // 0. PCA9685 driver
 //    Built into the sketch, so it needs nothing but the Arduino core. From
 //    the PCA9685 datasheet: MODE1 (0x00) holds RESTART (bit 7), AI
-//    (register auto-increment, bit 5) and SLEEP (bit 4); the chip powers
-//    up asleep. PRE_SCALE (0xFE) takes a value only while
-//    SLEEP is set, and the oscillator needs 500 us after SLEEP is cleared.
-//    Channel n's ON_L, ON_H, OFF_L and OFF_H registers start at 0x06 + 4 * n;
-//    bit 4 of OFF_H is the full-off bit. The byte 0x06 sent to the general
-//    call address 0x00 resets every PCA9685 on the bus.
+//    (register auto-increment, bit 5) and SLEEP (bit 4), and the chip
+//    powers up asleep. PRE_SCALE (0xFE) takes a value only while SLEEP is
+//    set; the oscillator needs 500 us after SLEEP is cleared. Channel n's
+//    ON_L, ON_H, OFF_L and OFF_H registers start at 0x06 + 4 * n, and bit 4
+//    of OFF_H is the full-off bit. The byte 0x06 sent to the general call
+//    address 0x00 resets every PCA9685 on the bus.
 // ===========================================================================
 
 class Pca9685Driver {
