@@ -192,7 +192,7 @@ void applyPlanAt(uint32_t elapsedMs, bool force) {
 })sketch");
 // The baud rate and the completion messages go in from the module's constants, which the
 // "Before you upload" facts read as well.
-const QString MAIN = QStringLiteral(R"sketch(
+const QString MAIN_TEMPLATE = QStringLiteral(R"sketch(
 // ===========================================================================
 // 4. Arduino entry points
 // ===========================================================================
@@ -207,9 +207,7 @@ void setup() {
   rewindPlan();   // the cursor starts at the top of MOVE_PLAN
 
   Wire.begin();
-  pwmDriver.begin();
-  pwmDriver.setOscillatorFrequency(PWM_DRIVER_OSCILLATOR_HZ);
-  pwmDriver.setPWMFreq(PWM_DRIVER_FREQUENCY_HZ);
+%4
 
   if (STARTUP_HOMING) {
     // Drive the arm to a known pose; START_DELAY_MS then lets it settle.
@@ -272,10 +270,114 @@ void loop() {
   }
 
   applyPlanAt(elapsedMs, force);
-})sketch")
-                         .arg(QString::number(SERIAL_BAUD),
-                              COMPLETION_MESSAGE_RELEASED.toString(),
-                              COMPLETION_MESSAGE_HOLDING.toString());
+})sketch");
+
+// How setup() starts the PWM: the library works the prescale out from the frequency and the
+// oscillator, the built-in driver loads the one the configuration gives.
+const QString LIBRARY_SETUP = QStringLiteral(R"sketch(  pwmDriver.begin();
+  pwmDriver.setOscillatorFrequency(PWM_DRIVER_OSCILLATOR_HZ);
+  pwmDriver.setPWMFreq(PWM_DRIVER_FREQUENCY_HZ);)sketch");
+const QString BUILT_IN_SETUP = QStringLiteral(R"sketch(  pwmDriver.begin();
+  pwmDriver.setPrescale(PWM_DRIVER_PRESCALE);   // the rate above)sketch");
+
+QString mainSection(const QString &driverSetup)
+{
+    return MAIN_TEMPLATE.arg(QString::number(SERIAL_BAUD), COMPLETION_MESSAGE_RELEASED.toString(),
+                             COMPLETION_MESSAGE_HOLDING.toString(), driverSetup);
+}
+
+const QString MAIN_LIBRARY = mainSection(LIBRARY_SETUP);
+const QString MAIN_BUILT_IN = mainSection(BUILT_IN_SETUP);
+
+// The PCA9685 driver a sketch with the built-in driver code carries, in place of the library.
+const QString BUILT_IN_DRIVER = QStringLiteral(R"sketch(// ===========================================================================
+// 0. PCA9685 driver
+//    Built into the sketch, so it needs nothing but the Arduino core. From
+//    the PCA9685 datasheet: MODE1 (0x00) holds RESTART (bit 7), AI
+//    (register auto-increment, bit 5) and SLEEP (bit 4), and the chip
+//    powers up asleep. PRE_SCALE (0xFE) takes a value only while SLEEP is
+//    set; the oscillator needs 500 us after SLEEP is cleared. Channel n's
+//    ON_L, ON_H, OFF_L and OFF_H registers start at 0x06 + 4 * n, and bit 4
+//    of OFF_H is the full-off bit. The byte 0x06 sent to the general call
+//    address 0x00 resets every PCA9685 on the bus.
+// ===========================================================================
+
+class Pca9685Driver {
+public:
+  explicit Pca9685Driver(uint8_t address) : address_(address) {}
+
+  // Resets the chip and wakes it with auto-increment on, so that one write
+  // reaches all four registers of a channel.
+  void begin() {
+    reset();
+    const uint8_t mode = readRegister(REG_MODE1) & (uint8_t)~(MODE1_RESTART | MODE1_SLEEP);
+    writeRegister(REG_MODE1, mode | MODE1_AUTO_INCREMENT);
+    delay(1);   // more than the oscillator's 500 us
+  }
+
+  // Back to the power-up state: asleep, every output off, the default rate.
+  void reset() {
+    Wire.beginTransmission(GENERAL_CALL_ADDRESS);
+    Wire.write(SOFTWARE_RESET);
+    Wire.endTransmission();
+    delay(1);
+  }
+
+  // Runs the PWM at oscillator / (4096 * (prescale + 1)). The prescale
+  // sequence: sleep, load PRE_SCALE, wake, wait for the oscillator, and
+  // restart the outputs if they were running.
+  void setPrescale(uint8_t prescale) {
+    const uint8_t mode = readRegister(REG_MODE1) & (uint8_t)~MODE1_RESTART;
+    writeRegister(REG_MODE1, mode | MODE1_SLEEP);
+    writeRegister(REG_PRE_SCALE, prescale);
+    if (mode & MODE1_SLEEP) return;   // it was asleep: it stays so
+    writeRegister(REG_MODE1, mode);
+    delay(1);   // more than the oscillator's 500 us
+    const uint8_t now = readRegister(REG_MODE1);
+    if (now & MODE1_RESTART) writeRegister(REG_MODE1, now | MODE1_RESTART);
+  }
+
+  // Output `channel` goes high at tick `on` and low at tick `off` of the
+  // 4096-tick period; an `off` of 4096 sets the full-off bit. One write of
+  // five bytes: the register, then ON_L, ON_H, OFF_L and OFF_H by
+  // auto-increment, which the chip takes together at the stop.
+  uint8_t setPWM(uint8_t channel, uint16_t on, uint16_t off) {
+    Wire.beginTransmission(address_);
+    Wire.write((uint8_t)(REG_LED0_ON_L + 4 * channel));
+    Wire.write((uint8_t)on);
+    Wire.write((uint8_t)(on >> 8));
+    Wire.write((uint8_t)off);
+    Wire.write((uint8_t)(off >> 8));
+    return Wire.endTransmission();
+  }
+
+private:
+  static const uint8_t REG_MODE1            = 0x00;
+  static const uint8_t REG_LED0_ON_L        = 0x06;
+  static const uint8_t REG_PRE_SCALE        = 0xFE;
+  static const uint8_t MODE1_RESTART        = 0x80;
+  static const uint8_t MODE1_AUTO_INCREMENT = 0x20;
+  static const uint8_t MODE1_SLEEP          = 0x10;
+  static const uint8_t GENERAL_CALL_ADDRESS = 0x00;
+  static const uint8_t SOFTWARE_RESET       = 0x06;
+
+  void writeRegister(uint8_t reg, uint8_t value) {
+    Wire.beginTransmission(address_);
+    Wire.write(reg);
+    Wire.write(value);
+    Wire.endTransmission();
+  }
+
+  uint8_t readRegister(uint8_t reg) {
+    Wire.beginTransmission(address_);
+    Wire.write(reg);
+    Wire.endTransmission();
+    Wire.requestFrom(address_, (uint8_t)1);
+    return Wire.available() ? (uint8_t)Wire.read() : 0;
+  }
+
+  uint8_t address_;
+};)sketch");
 
 const QString EASE_IN_OUT = QStringLiteral("easeInOut");
 
@@ -706,6 +808,7 @@ QString buildConfigSection(const RobotModel *model)
 {
     if (!model)
         return {};
+    const bool builtIn = model->pwmDriverCode == RobotModels::PwmDriverCode::BuiltIn;
     QStringList lines;
     lines
         << QStringLiteral(
@@ -723,7 +826,7 @@ static const uint16_t PWM_DRIVER_FREQUENCY_HZ = %2;      // standard analog serv
 // every pulse width scales with it.
 static const uint32_t PWM_DRIVER_OSCILLATOR_HZ = %3UL;
 // The chip divides its oscillator by 4096 * (prescale + 1), and the
-// prescale is a whole number: for the two values above setPWMFreq()
+// prescale is a whole number: for the two values above %9
 // loads %7, so the PWM really runs at %8 Hz. Every pulse is timed from
 // that rate. Regenerate after changing the frequency or the oscillator.
 static const uint8_t  PWM_DRIVER_PRESCALE     = %7;
@@ -732,7 +835,7 @@ static const uint8_t  PWM_DRIVER_PRESCALE     = %7;
 static const float SERVO_NOMINAL_MIN_DEG = %5f;
 static const float SERVO_NOMINAL_MAX_DEG = %6f;
 
-Adafruit_PWMServoDriver pwmDriver = Adafruit_PWMServoDriver(PWM_DRIVER_I2C_ADDRESS);
+%10
 
 // Logical servo names. The PCA9685 channel each one uses is in SERVO_CONFIG,
 // so re-wiring the expander never changes the movement table below.
@@ -741,7 +844,11 @@ enum ServoId : uint8_t {)sketch")
                     QString::number(model->oscillatorHz), commentText(model->servoType),
                     f(RobotModels::NOMINAL_MIN, 1), f(RobotModels::NOMINAL_MAX, 1),
                     QString::number(RobotModels::loadedPrescale(*model)),
-                    f(RobotModels::actualPwmFrequencyHz(*model), 2));
+                    f(RobotModels::actualPwmFrequencyHz(*model), 2),
+                    builtIn ? QStringLiteral("the driver") : QStringLiteral("setPWMFreq()"),
+                    builtIn ? QStringLiteral("Pca9685Driver pwmDriver(PWM_DRIVER_I2C_ADDRESS);")
+                            : QStringLiteral("Adafruit_PWMServoDriver pwmDriver = "
+                                             "Adafruit_PWMServoDriver(PWM_DRIVER_I2C_ADDRESS);"));
     for (const Joint &joint : model->joints) {
         lines << QStringLiteral("  ") + pad(enumName(joint) + u',', 18) + QStringLiteral("// ") +
                      commentText(joint.name) + QStringLiteral(" – ") + commentText(joint.subtitle);
@@ -947,9 +1054,16 @@ QString completionMessage(bool releaseAfterSequence)
     return (releaseAfterSequence ? COMPLETION_MESSAGE_RELEASED : COMPLETION_MESSAGE_HOLDING).toString();
 }
 
-QString buildMainSection()
+QString buildMainSection(RobotModels::PwmDriverCode driverCode)
 {
-    return MAIN;
+    return driverCode == RobotModels::PwmDriverCode::BuiltIn ? MAIN_BUILT_IN : MAIN_LIBRARY;
+}
+
+QString buildDriverSection(const RobotModel *model)
+{
+    if (!model || model->pwmDriverCode != RobotModels::PwmDriverCode::BuiltIn)
+        return {};
+    return BUILT_IN_DRIVER;
 }
 
 QString generate(const QList<PlanMath::Block> &blocks, const RobotModel *model,
@@ -973,22 +1087,23 @@ QString generate(const QList<PlanMath::Block> &blocks, const RobotModel *model,
     if (isSketch)
         *isSketch = true;
 
-    QStringList pieces{buildHeader(model, timeline, moves),
-                       QString(),
-                       QStringLiteral("#include <Wire.h>"),
-                       QStringLiteral("#include <") + DRIVER_LIBRARY_HEADER.toString()
-                           + QStringLiteral(">   // Library Manager: \"")
-                           + DRIVER_LIBRARY_NAME.toString() + u'"',
-                       QString(),
-                       buildConfigSection(model),
-                       QString(),
-                       buildPlanSection(model, timeline, moves),
-                       QString(),
-                       buildRuntimeSection(model, moves.size())};
+    QStringList pieces{buildHeader(model, timeline, moves), QString()};
+    if (model->pwmDriverCode == RobotModels::PwmDriverCode::BuiltIn) {
+        pieces << QStringLiteral("#include <Wire.h>   // the Arduino core's I2C library")
+               << QString() << buildDriverSection(model);
+    } else {
+        pieces << QStringLiteral("#include <Wire.h>")
+               << QStringLiteral("#include <") + DRIVER_LIBRARY_HEADER.toString() +
+                      QStringLiteral(">   // Library Manager: \"") +
+                      DRIVER_LIBRARY_NAME.toString() + u'"';
+    }
+    pieces << QString() << buildConfigSection(model);
+    pieces << QString() << buildPlanSection(model, timeline, moves) << QString()
+           << buildRuntimeSection(model, moves.size());
     const QString gripper = buildGripperSection(model);
     if (!gripper.isEmpty())
         pieces << gripper;
-    pieces << buildMainSection() << QString();
+    pieces << buildMainSection(model->pwmDriverCode) << QString();
     return pieces.join(u'\n');
 }
 

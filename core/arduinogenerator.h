@@ -105,8 +105,14 @@ struct MoveRow
 // The gripper helpers, starting with an empty line; empty text when the model has no gripper
 // joint with a command list.
 [[nodiscard]] QString buildGripperSection(const RobotModels::RobotModel *model);
-// 4. Arduino entry points: fixed text, starting with an empty line.
-[[nodiscard]] QString buildMainSection();
+// 4. Arduino entry points: fixed text, starting with an empty line; setup() starts the PWM
+// through the library or through the built-in driver.
+[[nodiscard]] QString buildMainSection(
+    RobotModels::PwmDriverCode driverCode = RobotModels::PwmDriverCode::AdafruitLibrary);
+// 0. The PCA9685 driver a sketch with the built-in driver code carries in place of the library:
+// reset, the prescale sequence and one five-byte write per servo. Empty text without a model or
+// for a model that uses the library.
+[[nodiscard]] QString buildDriverSection(const RobotModels::RobotModel *model);
 
 // The error that stands in for the sketch when `generate` withholds a plan whose result had no
 // errors: a number the sketch cannot write, a sequence past the board's clock or a sketch too

@@ -132,6 +132,7 @@ void writeModel(Writer &w, const RobotModel &model)
     w.number("holdRefreshMs", model.holdRefreshMs);
     w.string("motionProfile", model.motionProfile);
     w.flag("releaseAfterSequence", model.releaseAfterSequence);
+    w.string("pwmDriverCode", RobotModels::pwmDriverCodeKey(model.pwmDriverCode));
     w.open("joints", '[');
     for (const Joint &joint : model.joints) {
         w.open(nullptr, '{');
@@ -576,7 +577,7 @@ const FieldSpec MODEL_FIELDS[] = {
     {"oscillatorHz", Kind::Whole},    {"naturalSecondsPer60Deg", Kind::Number},
     {"startupHoming", Kind::Flag},    {"startDelayMs", Kind::Whole},
     {"holdRefreshMs", Kind::Whole},   {"motionProfile", Kind::Text},
-    {"releaseAfterSequence", Kind::Flag},
+    {"releaseAfterSequence", Kind::Flag}, {"pwmDriverCode", Kind::Text},
 };
 const FieldSpec JOINT_FIELDS[] = {
     {"channel", Kind::Whole},    {"mechMin", Kind::Number},    {"mechMax", Kind::Number},
@@ -678,6 +679,16 @@ Contents contentsOf(const Node &root)
                                QStringLiteral("modelId"))
                            .toString();
     readFields(robot, MODEL_FIELDS, QString(), contents.modelFields);
+    for (const FieldEdit &edit : contents.modelFields) {
+        if (edit.key == QLatin1String("pwmDriverCode") &&
+            !RobotModels::pwmDriverCodeFromKey(edit.value.toString()))
+            refuse(edit.line, QStringLiteral("pwmDriverCode \"%1\" is neither \"%2\" nor \"%3\"")
+                                  .arg(edit.value.toString(),
+                                       RobotModels::pwmDriverCodeKey(
+                                           RobotModels::PwmDriverCode::AdafruitLibrary),
+                                       RobotModels::pwmDriverCodeKey(
+                                           RobotModels::PwmDriverCode::BuiltIn)));
+    }
     if (const Node *joints = robot.member(QStringLiteral("joints"))) {
         valueOf(*joints, Kind::List, QStringLiteral("joints"));
         QSet<QString> ids;

@@ -140,6 +140,7 @@ QStringList modelFieldChanges(const RobotModel &a, const RobotModel &b)
     changes.note(a.holdRefreshMs != b.holdRefreshMs, "hold refresh");
     changes.note(a.motionProfile != b.motionProfile, "motion profile");
     changes.note(a.releaseAfterSequence != b.releaseAfterSequence, "PWM cut at the end");
+    changes.note(a.pwmDriverCode != b.pwmDriverCode, "PWM driver code");
     changes.note(!same(a.minDuration, b.minDuration), "shortest move");
     changes.note(!same(a.maxDuration, b.maxDuration), "longest move");
     return changes.names;

@@ -31,6 +31,21 @@ Joint makeJoint(const QString &id, const QString &name, const QString &role, con
 
 } // namespace
 
+QString pwmDriverCodeKey(PwmDriverCode code)
+{
+    return code == PwmDriverCode::BuiltIn ? QStringLiteral("built-in")
+                                          : QStringLiteral("adafruit-library");
+}
+
+std::optional<PwmDriverCode> pwmDriverCodeFromKey(const QString &key)
+{
+    for (PwmDriverCode code : {PwmDriverCode::AdafruitLibrary, PwmDriverCode::BuiltIn}) {
+        if (key == pwmDriverCodeKey(code))
+            return code;
+    }
+    return std::nullopt;
+}
+
 RobotModel tolvekArmDemo()
 {
     RobotModel model;
@@ -57,6 +72,7 @@ RobotModel tolvekArmDemo()
     model.motionProfile = QStringLiteral("easeInOut");
     model.holdRefreshMs = 1000;
     model.releaseAfterSequence = false;
+    model.pwmDriverCode = PwmDriverCode::AdafruitLibrary;
 
     model.joints = {
         makeJoint(QStringLiteral("axis1"), QStringLiteral("Axis-1"), QStringLiteral("axis"),

@@ -12,6 +12,16 @@ namespace RobotModels {
 inline constexpr double NOMINAL_MIN = 0.0;
 inline constexpr double NOMINAL_MAX = 180.0;
 
+// How the sketch drives the PCA9685: through the Adafruit PWM Servo Driver library, which the
+// user installs, or with the small driver the sketch carries itself, which needs nothing but the
+// Arduino core.
+enum class PwmDriverCode { AdafruitLibrary, BuiltIn };
+
+// The setting's key in the project file and the QML records: "adafruit-library", "built-in".
+[[nodiscard]] QString pwmDriverCodeKey(PwmDriverCode code);
+// The setting of a key; nullopt for any other text.
+[[nodiscard]] std::optional<PwmDriverCode> pwmDriverCodeFromKey(const QString &key);
+
 struct GripperCommand
 {
     QString id;
@@ -81,6 +91,7 @@ struct RobotModel
     QString motionProfile; // "linear" or "easeInOut"
     int holdRefreshMs = 1000;
     bool releaseAfterSequence = false;
+    PwmDriverCode pwmDriverCode = PwmDriverCode::AdafruitLibrary;
     QList<Joint> joints;
     QList<Constraint> constraints;
 

@@ -65,12 +65,20 @@ QList<Fact> facts(const RobotModels::RobotModel &model)
     list.append({QStringLiteral("board"), QStringLiteral("Board"), board,
                  QStringLiteral("Choose it under Tools › Board, and its port under Tools › Port."),
                  board});
-    list.append({QStringLiteral("library"), QStringLiteral("Library"),
-                 DRIVER_LIBRARY_NAME.toString(),
-                 QStringLiteral("Install it with the Arduino Library Manager, together with its "
-                                "dependency “%1”.")
-                     .arg(DRIVER_LIBRARY_DEPENDENCY.toString()),
-                 DRIVER_LIBRARY_NAME.toString()});
+    if (model.pwmDriverCode == RobotModels::PwmDriverCode::BuiltIn) {
+        list.append({QStringLiteral("library"), QStringLiteral("Library"),
+                     QStringLiteral("No library to install"),
+                     QStringLiteral("The sketch carries its own PCA9685 driver and builds with "
+                                    "the Arduino core alone."),
+                     QStringLiteral("No library to install")});
+    } else {
+        list.append({QStringLiteral("library"), QStringLiteral("Library"),
+                     DRIVER_LIBRARY_NAME.toString(),
+                     QStringLiteral("Install it with the Arduino Library Manager, together with "
+                                    "its dependency “%1”.")
+                         .arg(DRIVER_LIBRARY_DEPENDENCY.toString()),
+                     DRIVER_LIBRARY_NAME.toString()});
+    }
     list.append({QStringLiteral("serial"), QStringLiteral("Serial monitor"),
                  QStringLiteral("%1 baud").arg(SERIAL_BAUD),
                  QStringLiteral("When the sequence has run, the sketch prints “%1”")

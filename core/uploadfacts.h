@@ -6,7 +6,7 @@
 #include <QString>
 
 // What a person needs to know before uploading the generated sketch: the board to choose, the
-// library to install, the serial monitor's speed and what the sketch prints, where the PWM
+// library to install (none for a sketch with the built-in driver), the serial monitor's speed and what the sketch prints, where the PWM
 // driver sits on the I2C bus, how it is wired and where the servos take their power. Derived
 // from the robot model and from the generator's own constants, so the list cannot drift from
 // the sketch.

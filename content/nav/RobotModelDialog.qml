@@ -522,6 +522,79 @@ Item {
                     font.bold: true
                 }
 
+                Item {
+                    objectName: "pwmDriverCodeSelector"
+                    width: configColumn.itemWidth
+                    height: 42
+
+                    AppText {
+                        text: "PWM driver code"
+                        color: Theme.textMuted
+                        font.pixelSize: Theme.fontTiny
+                    }
+
+                    Row {
+                        anchors.bottom: parent.bottom
+                        spacing: 4
+
+                        // On the directive, see the note on the motion profile toggles.
+                        // qmllint disable unqualified
+                        Repeater {
+                            model: [
+                                { text: "Adafruit PWM Servo Driver library", code: "adafruit-library" },
+                                { text: "Built in (no library to install)", code: "built-in" }
+                            ]
+
+                            Rectangle {
+                                id: driverToggle
+
+                                required property var modelData
+                                readonly property bool active: dialog.robot.pwmDriverCode === modelData.code
+
+                                objectName: "pwmDriverCode_" + modelData.code
+                                width: driverLabel.implicitWidth + 2 * Theme.spacing
+                                height: 26
+                                radius: Theme.radiusSmall
+                                color: active ? Theme.accentSoft
+                                              : driverMouse.containsMouse ? Theme.surfaceHover : Theme.surfaceAlt
+                                border.width: 1
+                                border.color: active ? Theme.accent : Theme.border
+
+                                AppText {
+                                    id: driverLabel
+                                    anchors.centerIn: parent
+                                    text: driverToggle.modelData.text
+                                    color: driverToggle.active ? Theme.accentBright : Theme.textSecondary
+                                    font.pixelSize: Theme.fontSmall
+                                    font.bold: driverToggle.active
+                                }
+
+                                MouseArea {
+                                    id: driverMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: RobotLibrary.setModelProperty("pwmDriverCode",
+                                                                             driverToggle.modelData.code)
+                                }
+                            }
+                        }
+                        // qmllint enable unqualified
+                    }
+                }
+
+                AppText {
+                    objectName: "pwmDriverCodeNote"
+                    width: configColumn.itemWidth
+                    wrapMode: Text.WordWrap
+                    text: dialog.robot.pwmDriverCode === "built-in"
+                          ? "The sketch carries its own small PCA9685 driver and builds with nothing but the Arduino core."
+                          : "The sketch includes the Adafruit library: install it and its dependency Adafruit BusIO with the Arduino Library Manager."
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontTiny
+                    lineHeight: 1.25
+                }
+
                 SectionHeader {
                     width: configColumn.itemWidth
                     text: "Startup and motion"

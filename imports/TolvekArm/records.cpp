@@ -134,6 +134,7 @@ QVariantMap toVariant(const RobotModel &model)
         {QStringLiteral("motionProfile"), model.motionProfile},
         {QStringLiteral("holdRefreshMs"), model.holdRefreshMs},
         {QStringLiteral("releaseAfterSequence"), model.releaseAfterSequence},
+        {QStringLiteral("pwmDriverCode"), RobotModels::pwmDriverCodeKey(model.pwmDriverCode)},
         {QStringLiteral("joints"), joints},
         {QStringLiteral("constraints"), constraints},
     };
@@ -218,6 +219,8 @@ RobotModel modelFromVariant(const QVariantMap &map)
     model.motionProfile = text(map, "motionProfile");
     model.holdRefreshMs = whole(map, "holdRefreshMs");
     model.releaseAfterSequence = flag(map, "releaseAfterSequence");
+    model.pwmDriverCode = RobotModels::pwmDriverCodeFromKey(text(map, "pwmDriverCode"))
+                              .value_or(RobotModels::PwmDriverCode::AdafruitLibrary);
     for (const QVariant &joint : listOf(map.value(QStringLiteral("joints"))))
         model.joints.append(jointFromVariant(joint.toMap()));
     for (const QVariant &constraint : listOf(map.value(QStringLiteral("constraints"))))

@@ -227,6 +227,13 @@ void RobotLibrary::setModelProperty(const QString &key, const QVariant &value)
         if (profile != QLatin1String("easeInOut") && profile != QLatin1String("linear"))
             return;
         copy.motionProfile = *profile;
+    } else if (key == QLatin1String("pwmDriverCode")) {
+        const std::optional<QString> text = Records::textValue(value);
+        const std::optional<RobotModels::PwmDriverCode> code =
+            text ? RobotModels::pwmDriverCodeFromKey(*text) : std::nullopt;
+        if (!code)
+            return;
+        copy.pwmDriverCode = *code;
     } else if (isOneOf(key, {"startupHoming", "releaseAfterSequence"})) {
         if (!Records::flagValue(value))
             return;

@@ -84,9 +84,9 @@ public:
 
     // Hardware edits. Each enforces what the robot model dialog enforces: a number is clamped
     // into its field's range (whole fields rounded half up first), a flag must be a boolean, a
-    // text a string, the motion profile "easeInOut" or "linear", a gripper's command list
-    // non-empty with distinct ids, the duration bounds positive with the shortest at or below
-    // the longest. An accepted edit replaces the model and notifies once, also when the value
+    // text a string, the motion profile "easeInOut" or "linear", the PWM driver code
+    // "adafruit-library" or "built-in", a gripper's command list non-empty with distinct ids,
+    // the duration bounds positive with the shortest at or below the longest. An accepted edit replaces the model and notifies once, also when the value
     // does not change. A refused one changes nothing and emits nothing: a value that is not a
     // finite number or not of the field's kind, a key the setter does not edit (joint and rule
     // ids, roles, rule types and joints, the lists of joints and rules), an unknown joint or rule.

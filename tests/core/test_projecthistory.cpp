@@ -86,6 +86,8 @@ TEST(Describe, NamesWhatAnEditChanged)
              p.model.joints[1].mechMin = 10;
          }},
         {"change PWM frequency", [](ProjectSnapshot &p) { p.model.pwmFrequencyHz = 60; }},
+        {"change PWM driver code",
+         [](ProjectSnapshot &p) { p.model.pwmDriverCode = RobotModels::PwmDriverCode::BuiltIn; }},
         {"change Axis-2 / Axis-3 spread minimum difference",
          [](ProjectSnapshot &p) { p.model.constraints[0].minDifference = 50; }},
         {"turn off Axis-2 below Axis-3", [](ProjectSnapshot &p) { p.model.constraints[1].enabled = false; }},

@@ -20,8 +20,10 @@ QString avrProblem()
     return QStringLiteral(AVR_PROBLEM);
 }
 
-AvrBuild buildForUno(const QString &sketch, const QString &dir)
+AvrBuild buildForUno(const QString &sketch, const QString &dir,
+                     RobotModels::PwmDriverCode driverCode)
 {
+    const bool builtIn = driverCode == RobotModels::PwmDriverCode::BuiltIn;
     AvrBuild build;
     const QString source = dir + QStringLiteral("/sketch.cpp");
     const QString object = dir + QStringLiteral("/sketch.o");
@@ -33,7 +35,7 @@ AvrBuild buildForUno(const QString &sketch, const QString &dir)
 
     QStringList compile = listFromDefinition(AVR_CXX_FLAGS);
     compile << QStringLiteral("-Wall") << QStringLiteral("-Wextra") << QStringLiteral("-include")
-            << QStringLiteral("Arduino.h") << listFromDefinition(AVR_INCLUDES)
+            << QStringLiteral("Arduino.h") << listFromDefinition(builtIn ? AVR_ARDUINO_INCLUDES : AVR_INCLUDES)
             << QStringLiteral("-c") << source << QStringLiteral("-o") << object;
     QString output;
     if (!run(QStringLiteral(AVR_GXX), compile, &output, &build.diagnostics)) {
@@ -42,7 +44,8 @@ AvrBuild buildForUno(const QString &sketch, const QString &dir)
     }
     if (!run(QStringLiteral(AVR_GCC),
              {"-mmcu=atmega328p", "-Os", "-Wl,--gc-sections", "-o", elf, object,
-              QStringLiteral(AVR_CORE_LIBRARY), "-lm"},
+              builtIn ? QStringLiteral(AVR_ARDUINO_LIBRARY) : QStringLiteral(AVR_CORE_LIBRARY),
+              "-lm"},
              &output)) {
         build.failure = output;
         return build;

@@ -90,19 +90,25 @@ class AvrSketch : public ::testing::TestWithParam<std::string>
 
 } // namespace
 
-TEST_P(AvrSketch, BuildsForTheUnoWithinItsMemory)
+namespace {
+
+// Builds the scenario's sketch of this driver code for the Uno and holds it to the Uno's memory,
+// the flash estimate and a build free of warnings.
+void buildsWithinTheUnosMemory(const std::string &name, RobotModels::PwmDriverCode driverCode)
 {
     ASSERT_EQ(SketchScenarios::avrProblem().toStdString(), "")
         << "the AVR toolchain or Arduino core was missing when the build was configured: "
            "install gcc-avr, avr-libc and arduino-core-avr, then configure again";
 
-    const Scenario scenario = SketchScenarios::byName(GetParam());
+    Scenario scenario = SketchScenarios::byName(name);
+    scenario.model.pwmDriverCode = driverCode;
     const QString sketch = SketchScenarios::sketchOf(scenario);
     ASSERT_FALSE(sketch.isEmpty()) << "the scenario's plan must be valid";
 
-    const QString dir =
-        QStringLiteral(SKETCH_WORK_DIR "/avr/") + QString::fromStdString(GetParam());
-    const SketchScenarios::AvrBuild build = SketchScenarios::buildForUno(sketch, dir);
+    const std::string runName =
+        driverCode == RobotModels::PwmDriverCode::BuiltIn ? name + "_built_in" : name;
+    const QString dir = QStringLiteral(SKETCH_WORK_DIR "/avr/") + QString::fromStdString(runName);
+    const SketchScenarios::AvrBuild build = SketchScenarios::buildForUno(sketch, dir, driverCode);
     ASSERT_TRUE(build.ok) << build.failure.toStdString();
 
     // The sketch is compiled as the IDE does, with warnings.
@@ -124,13 +130,51 @@ TEST_P(AvrSketch, BuildsForTheUnoWithinItsMemory)
     ASSERT_GT(size.text, 0) << output.toStdString();
     const qint64 estimate = estimateOf(scenario);
     std::printf("%-20s flash %6d bytes (%4.1f %%, estimate %6lld)   SRAM %5d bytes (%4.1f %%)\n",
-                GetParam().c_str(), flash, 100.0 * flash / UNO_FLASH_BYTES,
+                runName.c_str(), flash, 100.0 * flash / UNO_FLASH_BYTES,
                 static_cast<long long>(estimate), sram, 100.0 * sram / UNO_SRAM_BYTES);
-    RecordProperty("flash_bytes", flash);
-    RecordProperty("sram_bytes", sram);
+    ::testing::Test::RecordProperty("flash_bytes", flash);
+    ::testing::Test::RecordProperty("sram_bytes", sram);
     EXPECT_LE(flash, UNO_FLASH_BYTES);
     EXPECT_LE(flash, estimate) << "the flash estimate is not on the safe side";
     EXPECT_LE(sram, SRAM_BUDGET_BYTES) << "more than 75 % of the Uno's SRAM before the stack";
+}
+
+} // namespace
+
+TEST_P(AvrSketch, BuildsForTheUnoWithinItsMemory)
+{
+    buildsWithinTheUnosMemory(GetParam(), RobotModels::PwmDriverCode::AdafruitLibrary);
+}
+
+// With the built-in driver the sketch builds with the Arduino core and Wire alone: no driver
+// library on the include path, none in the link.
+TEST_P(AvrSketch, BuildsWithTheArduinoCoreAloneWithTheBuiltInDriver)
+{
+    buildsWithinTheUnosMemory(GetParam(), RobotModels::PwmDriverCode::BuiltIn);
+}
+
+// The build of the built-in kind has no driver library within reach: the sketch that includes
+// the library does not build that way, and the built-in one includes nothing but Wire.
+TEST(AvrSketchBuiltInDriver, NeedsNoLibrary)
+{
+    ASSERT_EQ(SketchScenarios::avrProblem().toStdString(), "");
+    Scenario scenario = SketchScenarios::byName("example");
+    const QString withLibrary = SketchScenarios::sketchOf(scenario);
+    const SketchScenarios::AvrBuild refused = SketchScenarios::buildForUno(
+        withLibrary, QStringLiteral(SKETCH_WORK_DIR "/avr/library_without_library"),
+        RobotModels::PwmDriverCode::BuiltIn);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.failure.contains(QStringLiteral("Adafruit_PWMServoDriver.h")))
+        << refused.failure.toStdString();
+
+    scenario.model.pwmDriverCode = RobotModels::PwmDriverCode::BuiltIn;
+    const QString builtIn = SketchScenarios::sketchOf(scenario);
+    QStringList includes;
+    for (const QString &line : builtIn.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("#include")))
+            includes << line.section(u' ', 0, 1);
+    }
+    EXPECT_EQ(includes, QStringList{QStringLiteral("#include <Wire.h>")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, AvrSketch, ::testing::ValuesIn(SketchScenarios::names()),

@@ -30,6 +30,7 @@
 #include <random>
 #include <string>
 
+using RobotModels::PwmDriverCode;
 using SketchScenarios::Expectation;
 using SketchScenarios::Scenario;
 
@@ -49,12 +50,15 @@ QString workDir(const std::string &name)
 }
 
 // The run's servo writes against their record; with ORVANE_RECORD_SERVO_WRITES set, records them
-// instead.
-void expectRecordedWrites(const std::string &name, const std::vector<UnoRun::Event> &events)
+// instead. Both kinds of sketch are held against the one record of the plan, which the run with
+// the library makes.
+void expectRecordedWrites(const std::string &name, RobotModels::PwmDriverCode driverCode,
+                          const std::vector<UnoRun::Event> &events)
 {
     const QString file = QStringLiteral(SERVO_WRITES_RECORD);
     const ServoWrites::Digest digest = ServoWrites::of(events);
-    if (qEnvironmentVariableIsSet("ORVANE_RECORD_SERVO_WRITES")) {
+    if (qEnvironmentVariableIsSet("ORVANE_RECORD_SERVO_WRITES") &&
+        driverCode == RobotModels::PwmDriverCode::AdafruitLibrary) {
         EXPECT_TRUE(ServoWrites::record(file, name, digest)) << "cannot write " << qPrintable(file);
         return;
     }
@@ -72,26 +76,39 @@ class UnoSketch : public ::testing::TestWithParam<std::string>
 {
 };
 
-} // namespace
+// The scenario with the sketch driving the PCA9685 in the given way, and the work folder of its
+// run: both kinds of sketch must make the very same servo writes.
+Scenario withDriverCode(Scenario scenario, PwmDriverCode driverCode)
+{
+    scenario.model.pwmDriverCode = driverCode;
+    return scenario;
+}
 
-TEST_P(UnoSketch, RunsThePlanAsFirmware)
+std::string runName(const std::string &name, PwmDriverCode driverCode)
+{
+    return driverCode == PwmDriverCode::BuiltIn ? name + "_built_in" : name;
+}
+
+void runsThePlanAsFirmware(const std::string &name, PwmDriverCode driverCode)
 {
     ASSERT_STREQ(UNO_PROBLEM, "")
         << "run scripts/install-deps.sh (simavr, libsimavr-dev, the AVR toolchain) and "
            "configure again";
-    const Scenario scenario = SketchScenarios::byName(GetParam());
+    const Scenario scenario = withDriverCode(SketchScenarios::byName(name), driverCode);
     const QString sketch = SketchScenarios::sketchOf(scenario);
     ASSERT_FALSE(sketch.isEmpty()) << "the scenario's plan must be valid";
+    EXPECT_EQ(sketch.contains("Adafruit_PWMServoDriver"), driverCode == PwmDriverCode::AdafruitLibrary);
 
     const Expectation plan(scenario);
     const UnoRun::Coverage coverage = UnoRun::coverageOf(plan);
-    const UnoRun::Run run = UnoRun::buildAndRun(scenario, sketch, workDir(GetParam()), coverage);
+    const UnoRun::Run run =
+        UnoRun::buildAndRun(scenario, sketch, workDir(runName(name, driverCode)), coverage);
     ASSERT_TRUE(run.ok) << run.failure.toStdString();
 
     const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events);
     EXPECT_TRUE(found.empty()) << joined(found);
-    if (GetParam() != FLASH_LIMIT_SCENARIO)
-        expectRecordedWrites(GetParam(), run.events);
+    if (name != FLASH_LIMIT_SCENARIO)
+        expectRecordedWrites(name, driverCode, run.events);
 
     // The run evaluated the plan and wrote servos wherever the plan has movements.
     const std::vector<UnoRun::TickTime> ticks = UnoRun::tickTimes(run.events);
@@ -109,11 +126,23 @@ TEST_P(UnoSketch, RunsThePlanAsFirmware)
     }
     std::printf("%-20s %5zu ticks  %6lld servo writes  emulated %6u ms of %6u  longest tick "
                 "%.2f ms\n",
-                GetParam().c_str(), ticks.size(), static_cast<long long>(writes),
+                runName(name, driverCode).c_str(), ticks.size(), static_cast<long long>(writes),
                 coverage.runMs - (coverage.jumps.empty()
                                       ? 0u
                                       : coverage.jumps[0].second - coverage.jumps[0].first),
                 coverage.runMs, longest / 1000.0);
+}
+
+} // namespace
+
+TEST_P(UnoSketch, RunsThePlanAsFirmware)
+{
+    runsThePlanAsFirmware(GetParam(), PwmDriverCode::AdafruitLibrary);
+}
+
+TEST_P(UnoSketch, RunsThePlanAsFirmwareWithTheBuiltInDriver)
+{
+    runsThePlanAsFirmware(GetParam(), PwmDriverCode::BuiltIn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, UnoSketch, ::testing::ValuesIn(SketchScenarios::names()),
@@ -178,24 +207,30 @@ TEST(UnoSketchRandom, RandomPlansRunAsValidated)
             continue;
         ++made;
 
-        const Expectation plan(scenario);
-        const UnoRun::Run run = UnoRun::buildAndRun(scenario, SketchScenarios::sketchOf(scenario),
-                                                    workDir(scenario.name),
-                                                    UnoRun::coverageOf(plan));
-        ASSERT_TRUE(run.ok) << run.failure.toStdString();
-        const std::vector<std::string> found = UnoRun::findings(scenario, plan, run.events);
-        EXPECT_TRUE(found.empty()) << "seed " << seed << ", plan " << made << joined(found);
-        if (!qEnvironmentVariableIsSet("ORVANE_UNO_SEED"))
-            expectRecordedWrites(scenario.name, run.events);
-        const auto writes = std::count_if(run.events.begin(), run.events.end(),
-                                          [](const UnoRun::Event &e) { return e.kind == "pwm"; });
-        std::printf("%s: %lld blocks, %s, homing %d, release %d, hold-off %d ms, refresh %d ms, "
-                    "%d Hz, %d Hz crystal, address 0x%02X, clock from %u: %lld servo writes\n",
-                    scenario.name.c_str(), static_cast<long long>(scenario.blocks.size()),
-                    qPrintable(model.motionProfile), model.startupHoming,
-                    model.releaseAfterSequence, model.startDelayMs, model.holdRefreshMs,
-                    model.pwmFrequencyHz, model.oscillatorHz, unsigned(model.i2cAddress),
-                    scenario.clockStartMs, static_cast<long long>(writes));
+        // Both kinds of sketch, with the one record of the plan's writes.
+        for (const PwmDriverCode driverCode : {PwmDriverCode::AdafruitLibrary, PwmDriverCode::BuiltIn}) {
+            const Scenario kind = withDriverCode(scenario, driverCode);
+            const Expectation plan(kind);
+            const UnoRun::Run run = UnoRun::buildAndRun(
+                kind, SketchScenarios::sketchOf(kind), workDir(runName(kind.name, driverCode)),
+                UnoRun::coverageOf(plan));
+            ASSERT_TRUE(run.ok) << run.failure.toStdString();
+            const std::vector<std::string> found = UnoRun::findings(kind, plan, run.events);
+            EXPECT_TRUE(found.empty()) << "seed " << seed << ", plan " << made << joined(found);
+            if (!qEnvironmentVariableIsSet("ORVANE_UNO_SEED"))
+                expectRecordedWrites(kind.name, driverCode, run.events);
+            const auto writes = std::count_if(run.events.begin(), run.events.end(),
+                                              [](const UnoRun::Event &e) { return e.kind == "pwm"; });
+            std::printf("%s: %lld blocks, %s, homing %d, release %d, hold-off %d ms, refresh %d "
+                        "ms, %d Hz, %d Hz crystal, address 0x%02X, clock from %u: %lld servo "
+                        "writes\n",
+                        runName(kind.name, driverCode).c_str(),
+                        static_cast<long long>(kind.blocks.size()), qPrintable(model.motionProfile),
+                        model.startupHoming, model.releaseAfterSequence, model.startDelayMs,
+                        model.holdRefreshMs, model.pwmFrequencyHz, model.oscillatorHz,
+                        unsigned(model.i2cAddress), kind.clockStartMs,
+                        static_cast<long long>(writes));
+        }
     }
     EXPECT_EQ(made, PLANS) << "too few of the random plans were valid (seed " << seed << ")";
 }
@@ -208,6 +243,7 @@ struct PlantedFault
     const char *scenario;
     const char *original; // a line of the generated sketch
     const char *planted;  // what it becomes
+    PwmDriverCode driverCode = PwmDriverCode::AdafruitLibrary;
 };
 
 // Names the case in test listings.
@@ -224,7 +260,8 @@ TEST_P(UnoSketchFault, IsFound)
 {
     ASSERT_STREQ(UNO_PROBLEM, "");
     const PlantedFault &fault = GetParam();
-    const Scenario scenario = SketchScenarios::byName(fault.scenario);
+    const Scenario scenario =
+        withDriverCode(SketchScenarios::byName(fault.scenario), fault.driverCode);
     QString sketch = SketchScenarios::sketchOf(scenario);
     const QString original = QString::fromUtf8(fault.original);
     ASSERT_EQ(sketch.count(original), 1) << "the sketch no longer has the line " << fault.original;
@@ -254,7 +291,20 @@ INSTANTIATE_TEST_SUITE_P(
         // ... and the pacing runs ticks back to back for a while.
         PlantedFault{"pacing_at_wrap", "clock_wrap",
                      "if ((uint32_t)(now - lastUpdateMs) < UPDATE_INTERVAL_MS) return;",
-                     "if (now < lastUpdateMs + UPDATE_INTERVAL_MS) return;"}),
+                     "if (now < lastUpdateMs + UPDATE_INTERVAL_MS) return;"},
+        // The built-in driver must load the prescale every pulse is timed from: one more runs
+        // the chip slower than the sketch thinks.
+        PlantedFault{"built_in_prescale", "example",
+                     "writeRegister(REG_PRE_SCALE, prescale);",
+                     "writeRegister(REG_PRE_SCALE, prescale + 1);", PwmDriverCode::BuiltIn},
+        // ... and so must the sketch hand it over.
+        PlantedFault{"built_in_prescale_call", "fast_400hz",
+                     "pwmDriver.setPrescale(PWM_DRIVER_PRESCALE);",
+                     "pwmDriver.setPrescale(PWM_DRIVER_PRESCALE - 1);", PwmDriverCode::BuiltIn},
+        // Without auto-increment a servo write lands in one register only.
+        PlantedFault{"built_in_no_auto_increment", "example",
+                     "writeRegister(REG_MODE1, mode | MODE1_AUTO_INCREMENT);",
+                     "writeRegister(REG_MODE1, mode);", PwmDriverCode::BuiltIn}),
     [](const ::testing::TestParamInfo<PlantedFault> &info) { return std::string(info.param.name); });
 
 // The pulse widths the emulated chip puts out, measured from its own PRE_SCALE and LED
@@ -277,11 +327,11 @@ class UnoPulseWidth : public ::testing::TestWithParam<PulseCase>
 {
 };
 
-TEST_P(UnoPulseWidth, MatchesTheCalibration)
+void pulseWidthsMatchTheCalibration(const PulseCase &c, PwmDriverCode driverCode)
 {
     ASSERT_STREQ(UNO_PROBLEM, "");
-    const PulseCase &c = GetParam();
     Scenario scenario{std::string("pulse_") + c.name, RobotModels::tolvekArmDemo(), {}};
+    scenario.model.pwmDriverCode = driverCode;
     RobotModels::RobotModel &model = scenario.model;
     model.pwmFrequencyHz = c.frequencyHz;
     model.oscillatorHz = c.oscillatorHz;
@@ -306,7 +356,8 @@ TEST_P(UnoPulseWidth, MatchesTheCalibration)
 
     const Expectation plan(scenario);
     const UnoRun::Run run =
-        UnoRun::buildAndRun(scenario, sketch, workDir(scenario.name), UnoRun::coverageOf(plan));
+        UnoRun::buildAndRun(scenario, sketch, workDir(runName(scenario.name, driverCode)),
+                            UnoRun::coverageOf(plan));
     ASSERT_TRUE(run.ok) << run.failure.toStdString();
     int prescale = -1;
     std::map<int, int> off; // the last off count per channel
@@ -337,6 +388,14 @@ TEST_P(UnoPulseWidth, MatchesTheCalibration)
                     "%.2f Hz)\n",
                     c.name, qPrintable(joint.name), calibrated, measured, off[joint.channel],
                     prescale, c.oscillatorHz / (4096.0 * (prescale + 1)));
+    }
+}
+
+TEST_P(UnoPulseWidth, MatchesTheCalibration)
+{
+    for (const PwmDriverCode driverCode : {PwmDriverCode::AdafruitLibrary, PwmDriverCode::BuiltIn}) {
+        SCOPED_TRACE(runName("driver", driverCode));
+        pulseWidthsMatchTheCalibration(GetParam(), driverCode);
     }
 }
 

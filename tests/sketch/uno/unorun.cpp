@@ -445,7 +445,7 @@ Run buildAndRun(const Scenario &scenario, const QString &sketch, const QString &
                 const Coverage &coverage)
 {
     Run run;
-    const SketchScenarios::AvrBuild build = SketchScenarios::buildForUno(sketch, dir);
+    const SketchScenarios::AvrBuild build = SketchScenarios::buildForUno(sketch, dir, scenario.model.pwmDriverCode);
     if (!build.ok) {
         run.failure = QStringLiteral("AVR build failed: ") + build.failure;
         return run;
