@@ -325,10 +325,9 @@ void BoardConnection::openMonitor(const QString &sketch)
     if (!m_owner.claim(MONITOR))
         return;
     m_monitorBaud = m_sketchBaud;
-    if (!m_monitor.open(path, m_monitorBaud)) {
+    // A failure shows in the monitor's panel.
+    if (!m_monitor.open(path, m_monitorBaud))
         m_owner.release(MONITOR);
-        setStatus(QStringLiteral("error"), m_monitor.errorText());
-    }
     emit monitorChanged();
 }
 

@@ -82,6 +82,8 @@ class BoardConnection : public QObject
     // "closed", "open" or "disconnected".
     Q_PROPERTY(QString monitorState READ monitorState NOTIFY monitorChanged)
     Q_PROPERTY(QString monitorPort READ monitorPort NOTIFY monitorChanged)
+    // Why the monitor could not open the port; "" once it did.
+    Q_PROPERTY(QString monitorError READ monitorError NOTIFY monitorChanged)
     Q_PROPERTY(int monitorBaud READ monitorBaud NOTIFY monitorChanged)
     Q_PROPERTY(MonitorLines *monitorLines READ monitorLines CONSTANT)
     // Who has the port: "", "upload" or "monitor".
@@ -112,6 +114,7 @@ public:
     [[nodiscard]] QString monitorState() const;
     [[nodiscard]] QString monitorPort() const { return m_monitor.port(); }
     [[nodiscard]] int monitorBaud() const { return m_monitorBaud; }
+    [[nodiscard]] QString monitorError() const { return m_monitor.errorText(); }
     [[nodiscard]] MonitorLines *monitorLines() { return &m_lines; }
     [[nodiscard]] QString portOwner() const { return m_owner.owner(); }
 
