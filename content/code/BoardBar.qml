@@ -139,17 +139,14 @@ Rectangle {
             id: statusMouse
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: BoardConnection.errorLine > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: {
-                if (BoardConnection.errorLine > 0)
-                    root.lineRequested(BoardConnection.errorLine)
-            }
+            enabled: BoardConnection.errorLine > 0
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: root.lineRequested(BoardConnection.errorLine)
         }
 
         AppToolTip {
-            visible: statusMouse.containsMouse && (status.truncated || BoardConnection.statusDetails !== "")
-            text: BoardConnection.statusText
-                  + (BoardConnection.statusDetails !== "" ? "\n\n" + BoardConnection.statusDetails : "")
+            visible: statusMouse.containsMouse && BoardConnection.statusDetails !== ""
+            text: BoardConnection.statusDetails
         }
     }
 

@@ -61,6 +61,8 @@ TestCase {
 
     function click(target) {
         verify(target.visible, target.objectName + " is visible")
+        // The pointer goes there first, as a hand moves it: a tip under the pointer closes.
+        mouseMove(target, target.width / 2, target.height / 2)
         mouseClick(target, target.width / 2, target.height / 2)
     }
 
