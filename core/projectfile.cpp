@@ -755,6 +755,8 @@ Contents contentsOf(const Node &root)
             contents.extras.snapEnabled =
                 valueOf(*snap, Kind::Flag, QStringLiteral("snap")).toBool();
     }
+    if (const Node *port = root.member(QStringLiteral("port")))
+        contents.extras.port = valueOf(*port, Kind::Text, QStringLiteral("port")).toString();
     return contents;
 }
 
@@ -825,6 +827,9 @@ QByteArray write(const ProjectSnapshot &project, const Extras &extras)
     w.number("pixelsPerSecond", extras.pixelsPerSecond);
     w.flag("snap", extras.snapEnabled);
     w.close('}');
+    // Only once a port is chosen, so that a project without one is written as before.
+    if (!extras.port.isEmpty())
+        w.string("port", extras.port);
     w.close('}');
     return w.text + '\n';
 }

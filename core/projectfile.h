@@ -13,8 +13,9 @@
 
 // The project file (".orvane"): UTF-8 JSON with two-space indentation and a fixed key order, so
 // that files diff well. It holds what a user made: the robot model as edited (the catalogue
-// model's id and every field the robot model dialog edits), the plan, the welcome note and the
-// timeline's zoom and snap. Derived data (validation, generated code) is not stored.
+// model's id and every field the robot model dialog edits), the plan, the welcome note, the
+// timeline's zoom and snap, and the board's port once one is chosen. Derived data (validation,
+// generated code) is not stored.
 //
 // Reading is in two stages. parse() checks the text's shape and the kind of every value and
 // returns the hardware fields as edits, in file order with their line numbers, so that the
@@ -34,6 +35,9 @@ struct Extras
     QString note;
     double pixelsPerSecond = 72.0;
     bool snapEnabled = true;
+    // The serial port of the board the project was last uploaded to; "" for none (and in files
+    // written before ports were kept).
+    QString port;
 
     friend bool operator==(const Extras &, const Extras &) = default;
 };

@@ -10,6 +10,8 @@ packages=(
     # (qmlcachegen, qmllint, qmlls) come with qt6-declarative-dev-tools
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools libgl-dev
     qt6-qpa-plugins
+    # Qt Serial Port: the port list and the serial monitor
+    qt6-serialport-dev libqt6serialport6
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtquick-shapes
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest
@@ -23,9 +25,10 @@ packages=(
     xvfb xdotool python3
     # the generated sketch is built for the Uno's ATmega328P
     gcc-avr binutils-avr avr-libc arduino-core-avr
-    # ... and run as firmware on an emulated Uno, which the real uploader reaches through its
-    # bootloader
-    simavr libsimavr-dev avrdude
+    # ... and uploaded to the board through its bootloader
+    avrdude
+    # ... and run as firmware on an emulated Uno
+    simavr libsimavr-dev
     # installing as a desktop application and the Debian package: validators, the MIME
     # database, dpkg-shlibdeps (dpkg-dev) and file for CPack
     desktop-file-utils appstream shared-mime-info dpkg-dev file

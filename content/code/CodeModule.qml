@@ -51,7 +51,7 @@ Item {
     // For tests.
     readonly property alias sketchPanel: sketchPanel
     // The sketch panel or the question about replacing a sketch is open.
-    readonly property bool asking: sketchPanel.opened || replaceQuestion.opened
+    readonly property bool asking: sketchPanel.opened || replaceQuestion.opened || sketchbookPanel.opened
     // Why "Copy code" and "Save sketch…" wait.
     readonly property string blockedTip: "Fix the plan's problems first: a plan with errors has no sketch."
 
@@ -177,6 +177,45 @@ Item {
         sequence: "Shift+F3"
         enabled: root.findKeysActive && editor.findOpen
         onActivated: editor.findPrevious()
+    }
+
+    // The board: build, upload and the serial monitor. Each works on the live plan's sketch.
+    property bool monitorShown: false
+
+    function buildSketch() {
+        if (showCurrentSketch())
+            BoardConnection.build(AppState.generatedCode)
+    }
+
+    function uploadSketch() {
+        if (!showCurrentSketch())
+            return
+        // With no port chosen and one Uno plugged in, that is the board.
+        const ports = BoardConnection.ports
+        const unos = []
+        for (let i = 0; i < ports.length; ++i)
+            if (ports[i].isUno)
+                unos.push(ports[i].path)
+        if (BoardConnection.port === "" && unos.length === 1)
+            BoardConnection.port = unos[0]
+        monitorShown = true
+        BoardConnection.upload(AppState.generatedCode)
+    }
+
+    function toggleMonitor() {
+        if (monitorShown) {
+            BoardConnection.closeMonitor()
+            monitorShown = false
+            return
+        }
+        monitorShown = true
+        BoardConnection.openMonitor(AppState.generatedCode)
+    }
+
+    Shortcut {
+        sequence: "Ctrl+B"
+        enabled: root.visible && !root.covered && !root.asking && !BoardConnection.busy
+        onActivated: root.buildSketch()
     }
 
     Item {
@@ -307,12 +346,27 @@ Item {
         }
     }
 
+    BoardBar {
+        id: boardBar
+        objectName: "boardBar"
+        x: Theme.spacing
+        y: header.y + header.height
+        width: Math.max(0, root.width - 2 * Theme.spacing)
+        monitorShown: root.monitorShown
+        sketchReady: !root.blocked
+        onBuildRequested: root.buildSketch()
+        onUploadRequested: root.uploadSketch()
+        onMonitorToggled: root.toggleMonitor()
+        onLineRequested: line => editor.showLineAtTop(Math.max(0, line - 4))
+        onSketchbookRequested: sketchbookPanel.open(BoardConnection.sketchbookFolder, "")
+    }
+
     // Shown while the plan has errors; it takes no room otherwise.
     Rectangle {
         id: banner
         objectName: "problemBanner"
         x: Theme.spacing
-        y: header.y + header.height
+        y: boardBar.y + boardBar.height + Theme.spacingSmall
         width: Math.max(0, root.width - 2 * Theme.spacing)
         height: root.blocked ? 44 : 0
         visible: root.blocked
@@ -434,12 +488,24 @@ Item {
             y: uploadCard.visible ? uploadCard.height + Theme.spacingSmall : 0
             width: problemPanel.visible ? Math.max(0, parent.width - problemPanel.width - Theme.spacing)
                                         : parent.width
-            height: Math.max(0, parent.height - y)
+            height: Math.max(0, parent.height - y
+                                - (monitorPanel.visible ? monitorPanel.height + Theme.spacingSmall : 0))
             text: AppState.generatedCode
             onFindRequested: {
                 if (root.findKeysActive)
                     editor.openFind()
             }
+        }
+
+        MonitorPanel {
+            id: monitorPanel
+            objectName: "monitorPanel"
+            visible: root.monitorShown
+            y: parent.height - height
+            width: editor.visible ? editor.width : parent.width
+            height: Math.min(200, Math.max(120, parent.height * 0.3))
+            onCloseRequested: root.toggleMonitor()
+            onReconnectRequested: BoardConnection.openMonitor(AppState.generatedCode)
         }
 
         Rectangle {
@@ -571,6 +637,20 @@ Item {
         hint: "Saves " + ProjectDocument.sketchName + "/" + ProjectDocument.sketchName
               + ".ino in the folder shown"
         onAccepted: path => root.saveSketchTo(path)
+        onFailed: message => root.problem(message)
+    }
+
+    // Where the build takes the Arduino libraries from.
+    FilePanel {
+        id: sketchbookPanel
+        objectName: "sketchbookPanel"
+        parent: root.Window.contentItem
+        z: 2050
+        anchors.fill: parent
+        mode: "folder"
+        title: "Choose the Arduino sketchbook folder"
+        hint: "The build takes libraries from its “libraries” folder"
+        onAccepted: path => BoardConnection.sketchbookFolder = path
         onFailed: message => root.problem(message)
     }
 

@@ -134,7 +134,7 @@ bool ProjectDocument::modified() const
 
 void ProjectDocument::updateModified()
 {
-    const bool modified = !m_history.isClean() || m_note != m_savedNote;
+    const bool modified = !m_history.isClean() || m_note != m_savedNote || m_port != m_savedPort;
     if (!m_recoveryFolder.isEmpty() && modified)
         m_recoveryTimer.start();
     if (modified == m_modified)
@@ -187,6 +187,7 @@ void ProjectDocument::markClean()
 {
     m_history.setClean();
     m_savedNote = m_note;
+    m_savedPort = m_port;
     emit historyChanged();
 }
 
@@ -279,6 +280,16 @@ void ProjectDocument::setNote(const QString &note)
     updateModified();
 }
 
+void ProjectDocument::setPort(const QString &port)
+{
+    if (port == m_port || port.size() > 255
+        || std::any_of(port.cbegin(), port.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return;
+    m_port = port;
+    emit portChanged();
+    updateModified();
+}
+
 void ProjectDocument::setLastError(const QString &message)
 {
     m_lastError = message;
@@ -302,6 +313,7 @@ ProjectFile::Extras ProjectDocument::extras() const
 {
     ProjectFile::Extras extras;
     extras.note = m_note;
+    extras.port = m_port;
     if (m_viewState)
         std::tie(extras.pixelsPerSecond, extras.snapEnabled) = m_viewState();
     return extras;
@@ -317,13 +329,17 @@ void ProjectDocument::adopt(const ProjectSnapshot &project, const ProjectFile::E
     restore(project);
     m_note = extras.note;
     emit noteChanged();
+    // Through the same check as the setter.
+    m_port.clear();
+    setPort(extras.port);
+    emit portChanged();
     emit viewStateLoaded(extras.pixelsPerSecond, extras.snapEnabled);
     markClean();
 }
 
 void ProjectDocument::newProject()
 {
-    adopt({RobotModels::tolvekArmDemo(), {}, 1}, {defaultNote(), 72.0, true});
+    adopt({RobotModels::tolvekArmDemo(), {}, 1}, {defaultNote(), 72.0, true, QString()});
     setFilePath(QString());
 }
 

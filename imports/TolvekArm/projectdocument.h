@@ -49,6 +49,9 @@ class ProjectDocument : public QObject
     Q_PROPERTY(QString fileName READ fileName NOTIFY fileChanged)
     // The welcome note on the Home page, part of the project.
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
+    // The serial port of the project's board ("" for none). A path of at most 255 characters
+    // without control characters; anything else is ignored.
+    Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
     // The message of the last failed open or save: names the file and the first problem.
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     // Recent projects, newest first: {path, name, missing}.
@@ -107,6 +110,8 @@ public:
     [[nodiscard]] QString fileName() const;
     [[nodiscard]] QString note() const { return m_note; }
     void setNote(const QString &note);
+    [[nodiscard]] QString port() const { return m_port; }
+    void setPort(const QString &port);
     [[nodiscard]] QString lastError() const { return m_lastError; }
     [[nodiscard]] QVariantList recentProjects() const;
     [[nodiscard]] bool recoveryAvailable() const { return m_recoveryAvailable; }
@@ -174,6 +179,7 @@ signals:
     void modifiedChanged();
     void fileChanged();
     void noteChanged();
+    void portChanged();
     void lastErrorChanged();
     void recentProjectsChanged();
     void recoveryAvailableChanged();
@@ -217,6 +223,8 @@ private:
     QString m_filePath;
     QString m_note = defaultNote();
     QString m_savedNote = m_note; // the note at the last clean point
+    QString m_port;
+    QString m_savedPort;
     bool m_modified = false;
     QString m_lastError;
     bool m_recoveryAvailable = false;

@@ -46,7 +46,7 @@ QVariant fieldValue(const QList<FieldEdit> &edits, const QString &owner, const Q
 
 TEST(ProjectFileWrite, ReadableStableText)
 {
-    const Extras extras{QStringLiteral("Line one\n\"quoted\" \\ tab\t°→ 🤖"), 96.5, false};
+    const Extras extras{QStringLiteral("Line one\n\"quoted\" \\ tab\t°→ 🤖"), 96.5, false, QString()};
     const QByteArray text = write(exampleProject(), extras);
     EXPECT_EQ(text, write(exampleProject(), extras)); // the same project, the same text
     const QStringList lines = QString::fromUtf8(text).split(u'\n');

@@ -1,0 +1,204 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import TolvekArm
+import Orvane.Common
+
+// The board row of the Code view: Build, the port, Upload with its progress and Cancel, what the
+// last build or upload said, the sketch's flash and SRAM use, and the serial monitor's switch.
+Rectangle {
+    id: root
+
+    // The monitor panel is shown.
+    property bool monitorShown: false
+    // Whether a build or an upload may start now (the plan has a sketch).
+    property bool sketchReady: true
+
+    signal buildRequested()
+    signal uploadRequested()
+    signal monitorToggled()
+    signal lineRequested(int line)
+    signal sketchbookRequested()
+
+    readonly property bool busy: BoardConnection.busy
+    readonly property int portIndex: {
+        const ports = BoardConnection.ports
+        for (let i = 0; i < ports.length; ++i)
+            if (ports[i].path === BoardConnection.port)
+                return i
+        return -1
+    }
+
+    function grouped(n) {
+        let digits = String(n)
+        let text = ""
+        while (digits.length > 3) {
+            text = " " + digits.slice(-3) + text
+            digits = digits.slice(0, -3)
+        }
+        return digits + text
+    }
+
+    height: 40
+    radius: Theme.radiusSmall
+    color: Theme.surface
+    border.width: 1
+    border.color: Theme.border
+
+    Row {
+        id: actions
+        x: Theme.spacingSmall
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.spacingSmall
+
+        AppButton {
+            objectName: "buildButton"
+            anchors.verticalCenter: parent.verticalCenter
+            height: 28
+            variant: "secondary"
+            text: "Build"
+            tip: "Compile the sketch for the Arduino Uno (Ctrl+B)"
+            enabled: !root.busy && root.sketchReady
+            onClicked: root.buildRequested()
+        }
+
+        ComboBox {
+            id: portPicker
+            objectName: "portPicker"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 250
+            height: 28
+            enabled: !root.busy
+            model: BoardConnection.ports
+            textRole: "description"
+            currentIndex: root.portIndex
+            displayText: currentIndex >= 0 ? currentText
+                       : BoardConnection.port !== "" ? BoardConnection.port + " (not connected)"
+                       : count > 0 ? "Choose the board's port" : "No board connected"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
+            onActivated: index => BoardConnection.port = BoardConnection.ports[index].path
+        }
+
+        AppButton {
+            objectName: "uploadButton"
+            anchors.verticalCenter: parent.verticalCenter
+            height: 28
+            variant: "primary"
+            text: "Upload"
+            tip: "Build when needed and upload to the board on the chosen port"
+            enabled: !root.busy && root.sketchReady
+            onClicked: root.uploadRequested()
+        }
+
+        ProgressBar {
+            objectName: "boardProgress"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.busy
+            width: 140
+            from: 0
+            to: 1
+            value: BoardConnection.progress
+        }
+
+        AppButton {
+            objectName: "cancelBoardButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.busy
+            height: 28
+            variant: "ghost"
+            danger: true
+            text: "Cancel"
+            onClicked: BoardConnection.cancel()
+        }
+    }
+
+    // What the last build or upload said; a compiler error shows its line in the sketch.
+    AppText {
+        id: status
+        objectName: "boardStatus"
+        anchors.left: actions.right
+        anchors.leftMargin: Theme.spacing
+        anchors.right: extras.left
+        anchors.rightMargin: Theme.spacingSmall
+        anchors.verticalCenter: parent.verticalCenter
+        text: BoardConnection.activity === "building" ? "Building…"
+            : BoardConnection.activity === "uploading" ? "Uploading to " + BoardConnection.port + "…"
+            : BoardConnection.statusText
+        color: BoardConnection.statusKind === "error" ? Theme.danger
+             : BoardConnection.statusKind === "ok" ? Theme.success
+             : Theme.textSecondary
+        font.pixelSize: Theme.fontSmall
+        font.underline: BoardConnection.errorLine > 0 && statusMouse.containsMouse
+        elide: Text.ElideRight
+        maximumLineCount: 2
+        wrapMode: Text.Wrap
+
+        MouseArea {
+            id: statusMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            enabled: BoardConnection.errorLine > 0
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: root.lineRequested(BoardConnection.errorLine)
+        }
+
+        AppToolTip {
+            visible: statusMouse.containsMouse && BoardConnection.statusDetails !== ""
+            text: BoardConnection.statusDetails
+        }
+    }
+
+    Row {
+        id: extras
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.spacingSmall
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.spacingSmall
+
+        AppButton {
+            objectName: "retrySlowButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: BoardConnection.canRetrySlow && !root.busy
+            height: 28
+            variant: "secondary"
+            text: "Retry at 57 600"
+            tip: "Upload again at 57 600 baud, for boards with an older bootloader"
+            onClicked: BoardConnection.retryUploadSlow()
+        }
+
+        AppButton {
+            objectName: "sketchbookButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: BoardConnection.libraryMissing && !root.busy
+            height: 28
+            variant: "secondary"
+            text: "Sketchbook…"
+            tip: "The Arduino sketchbook folder: " + BoardConnection.sketchbookFolder
+            onClicked: root.sketchbookRequested()
+        }
+
+        AppText {
+            objectName: "sizeReadout"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: BoardConnection.flashBytes > 0
+            text: "Flash " + root.grouped(BoardConnection.flashBytes) + " / "
+                  + root.grouped(BoardConnection.flashLimit) + " B · SRAM "
+                  + root.grouped(BoardConnection.sramBytes) + " / "
+                  + root.grouped(BoardConnection.sramLimit) + " B"
+            color: Theme.textMuted
+            font.pixelSize: Theme.fontTiny
+        }
+
+        AppButton {
+            objectName: "monitorButton"
+            anchors.verticalCenter: parent.verticalCenter
+            height: 28
+            variant: root.monitorShown ? "primary" : "ghost"
+            text: "Monitor"
+            tip: root.monitorShown ? "Close the serial monitor" : "Show the board's serial output"
+            onClicked: root.monitorToggled()
+        }
+    }
+}
