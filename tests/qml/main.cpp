@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -62,8 +63,12 @@ public slots:
     void applicationAvailable()
     {
         // Recent projects and other settings go to a test location, never the user's own, and
-        // each test file has settings of its own there, since ctest runs them side by side.
+        // each run of a test file has settings of its own, in a folder removed when it ends:
+        // ctest runs the files side by side, and other checkouts may run the same file at once.
         QStandardPaths::setTestModeEnabled(true);
+        static QTemporaryDir settingsFolder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
         const QStringList arguments = QCoreApplication::arguments();
         const qsizetype input = arguments.indexOf(QStringLiteral("-input"));
         if (input >= 0 && input + 1 < arguments.size()) {
