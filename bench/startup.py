@@ -3,7 +3,8 @@
 
 Starts each program N times, in turns (bare window, then each application build), so that a
 change in the machine's load touches all of them alike, and reports the median time from starting
-the process to its "first frame" line on standard output. Two kinds of start are measured:
+the process to its "first frame" line on standard output, and the median of its peak resident
+memory (it quits right after that frame, so this is the memory the first frame took). Two kinds of start are measured:
 "warm", the usual one, with Qt's caches (the QML disk cache, the shader cache) kept from earlier
 starts, and "cold", the first start on a machine, with an empty cache folder for every run. The application prints that line and
 quits when ORVANE_EXIT_AFTER_FIRST_FRAME is set (launcher/main.cpp); the bare window always does
@@ -23,23 +24,30 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 
-def first_frame_seconds(program, env, timeout):
+def first_frame(program, env, timeout):
+    """The seconds to the first frame and the peak resident memory in MiB."""
     started = time.perf_counter()
     process = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    watchdog = threading.Timer(timeout, process.kill)
+    watchdog.start()
     try:
         line = process.stdout.readline()
         elapsed = time.perf_counter() - started
+        # The process's own resource use, peak memory included, comes with its exit status.
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
         if line.strip() != b"first frame":
             raise RuntimeError(f"{program} ended without showing a frame")
-        process.wait(timeout=timeout)
     finally:
-        if process.poll() is None:
+        watchdog.cancel()
+        if process.returncode is None:
             process.kill()
             process.wait()
-    return elapsed
+    return elapsed, usage.ru_maxrss / 1024
 
 
 def main():
@@ -66,28 +74,33 @@ def main():
         # it and the file system cache.
         warm = {label: os.path.join(root, f"warm{i}") for i, (label, _) in enumerate(programs)}
         for label, path in programs:
-            first_frame_seconds(path, dict(env, XDG_CACHE_HOME=warm[label]), args.timeout)
+            first_frame(path, dict(env, XDG_CACHE_HOME=warm[label]), args.timeout)
         times = {(kind, label): [] for kind in ("warm", "cold") for label, _ in programs}
+        memory = {key: [] for key in times}
         for run in range(args.runs):
             for label, path in programs:
-                times["warm", label].append(
-                    first_frame_seconds(path, dict(env, XDG_CACHE_HOME=warm[label]), args.timeout))
                 cold = os.path.join(root, f"cold{run}")
-                times["cold", label].append(
-                    first_frame_seconds(path, dict(env, XDG_CACHE_HOME=cold), args.timeout))
+                for kind, cache in (("warm", warm[label]), ("cold", cold)):
+                    elapsed, rss = first_frame(path, dict(env, XDG_CACHE_HOME=cache), args.timeout)
+                    times[kind, label].append(elapsed)
+                    memory[kind, label].append(rss)
                 shutil.rmtree(cold, ignore_errors=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
-    print(f"platform {env['QT_QPA_PLATFORM']}, {args.runs} runs each, median time to the first frame")
+    print(f"platform {env['QT_QPA_PLATFORM']}, {args.runs} runs each, median time to the first frame"
+          " and median peak resident memory")
     for kind in ("warm", "cold"):
         bare = statistics.median(times[kind, "bare window"])
+        bare_rss = statistics.median(memory[kind, "bare window"])
         print(f"{kind} start")
         for label, _ in programs:
             runs = times[kind, label]
             median = statistics.median(runs)
             spread = f"{min(runs) * 1000:.0f}–{max(runs) * 1000:.0f}"
-            print(f"  {label:<24} {median * 1000:7.1f} ms  ({spread} ms)  {median / bare:5.2f} × bare")
+            rss = statistics.median(memory[kind, label])
+            print(f"  {label:<24} {median * 1000:7.1f} ms  ({spread} ms)  {median / bare:5.2f} × bare"
+                  f"   {rss:6.1f} MiB  {rss / bare_rss:5.2f} × bare")
     return 0
 
 

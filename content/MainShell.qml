@@ -10,6 +10,11 @@ import Orvane.Code
 // the drag proxy, the drag ghost and the dialog layer. The modules are created once and only
 // shown or hidden, so their state survives navigation.
 //
+// Only what the window shows at start is made before its first frame: the rail and the home
+// page. The other modules, the robot dialog and the questions are deferred parts, made one
+// after the other in the background once the first frame is out, so that they are usually ready
+// before they are needed; a part needed before then is finished at once (see DeferredPart).
+//
 // The shell also runs the project commands: New, Open, Save and Save As, with the question that
 // keeps unsaved changes from being lost, the file panels and the error box. Each command first
 // ends the entry being typed in, as Return does. The file panels call openFile(path) and
@@ -28,10 +33,77 @@ Item {
     // The file Save As would replace, while the question about it is open.
     property string pendingSavePath: ""
 
+    // The deferred parts once made (null before), in the order they are made in the background.
+    readonly property BlocksModule blocksModule: blocksPart.item as BlocksModule
+    readonly property RobotModelDialog robotDialog: robotPart.item as RobotModelDialog
+    readonly property CodeModule codeModule: codePart.item as CodeModule
+    readonly property ConfirmDialog saveQuestion: saveQuestionPart.item as ConfirmDialog
+    readonly property ConfirmDialog replaceQuestion: replaceQuestionPart.item as ConfirmDialog
+    readonly property ConfirmDialog recoveryQuestion: recoveryQuestionPart.item as ConfirmDialog
+    readonly property ConfirmDialog errorBox: errorBoxPart.item as ConfirmDialog
+    readonly property var deferredParts: [blocksPart, robotPart, codePart, saveQuestionPart,
+                                          replaceQuestionPart, recoveryQuestionPart, errorBoxPart]
+    // Every deferred part is made.
+    readonly property bool partsMade: blocksModule !== null && robotDialog !== null
+                                      && codeModule !== null && saveQuestion !== null
+                                      && replaceQuestion !== null && recoveryQuestion !== null
+                                      && errorBox !== null
+
+    // The deferred parts are made in the background; tests turn this off to see a first use
+    // that comes before.
+    property bool makesPartsInBackground: true
+
+    // Makes the next deferred part in the background; called once the first frame is out and
+    // then each time a part is made.
+    function prepareNextPart() {
+        if (!makesPartsInBackground)
+            return
+        for (const part of deferredParts) {
+            if (!part.item) {
+                part.prepare()
+                return
+            }
+        }
+    }
+
+    // Makes every deferred part now (tests that look into them call this first).
+    function makeAllParts() {
+        for (const part of deferredParts)
+            part.make()
+    }
+
+    // The module being shown is made at once.
+    function makeShownModule() {
+        if (AppState.currentModule === AppState.moduleBlocks)
+            blocksPart.make()
+        else if (AppState.currentModule === AppState.moduleCode)
+            codePart.make()
+    }
+
+    function openRobotDialog() {
+        robotPart.make().open()
+    }
+
+    Connections {
+        id: firstFrameWatch
+        target: shell.Window.window
+        // The first frame is being drawn: the background work starts after it.
+        function onAfterAnimating() {
+            firstFrameWatch.enabled = false
+            backgroundStart.start()
+        }
+    }
+
+    Timer {
+        id: backgroundStart
+        interval: 0
+        onTriggered: shell.prepareNextPart()
+    }
+
     // A question, a message or a file panel is open: the project shortcuts wait.
-    readonly property bool asking: saveQuestion.opened || recoveryQuestion.opened || errorBox.opened
-                                   || replaceQuestion.opened || openPanel.opened || savePanel.opened
-                                   || codeModule.asking
+    readonly property bool asking: (saveQuestion?.opened ?? false) || (recoveryQuestion?.opened ?? false)
+                                   || (errorBox?.opened ?? false) || (replaceQuestion?.opened ?? false)
+                                   || openPanel.opened || savePanel.opened || (codeModule?.asking ?? false)
 
     Rectangle {
         anchors.fill: parent
@@ -120,7 +192,7 @@ Item {
             return
         }
         pendingAction = action
-        saveQuestion.open()
+        saveQuestionPart.make().open()
     }
 
     // The entry being typed in is stored before a command looks at the project.
@@ -175,7 +247,7 @@ Item {
     function saveProjectAs(path) {
         if (FileLocations.exists(path) && !FileLocations.sameFile(path, ProjectDocument.filePath)) {
             pendingSavePath = path
-            replaceQuestion.open()
+            replaceQuestionPart.make().open()
             return
         }
         writeProjectAs(path)
@@ -193,15 +265,16 @@ Item {
     }
 
     function tell(message) {
-        errorBox.text = message
-        errorBox.open()
+        const box = errorBoxPart.make()
+        box.text = message
+        box.open()
     }
 
     // Called by the window when it is asked to close: true when it may.
     function mayClose() {
         commitEntry()
         // Recovered work waits for an answer: a clean exit would remove it.
-        if (recoveryQuestion.opened)
+        if (recoveryQuestion?.opened ?? false)
             return false
         if (closeApproved || !ProjectDocument.modified)
             return true
@@ -217,10 +290,13 @@ Item {
 
     function offerRecovery() {
         if (ProjectDocument.recoveryAvailable)
-            recoveryQuestion.open()
+            recoveryQuestionPart.make().open()
     }
 
-    Component.onCompleted: offerRecovery()
+    Component.onCompleted: {
+        makeShownModule()
+        offerRecovery()
+    }
 
     Connections {
         target: ProjectDocument
@@ -242,7 +318,7 @@ Item {
             objectName: "navSidebar"
             width: Theme.sidebarWidth
             height: parent.height
-            onRobotModelRequested: robotDialog.open()
+            onRobotModelRequested: shell.openRobotDialog()
         }
 
         Item {
@@ -256,28 +332,49 @@ Item {
                 anchors.fill: parent
                 visible: AppState.currentModule === AppState.moduleHome
                 onOpenBlocksRequested: AppState.showModule(AppState.moduleBlocks)
-                onOpenRobotSelector: robotDialog.open()
+                onOpenRobotSelector: shell.openRobotDialog()
                 onNewProjectRequested: shell.newProject()
                 onOpenProjectRequested: shell.chooseProjectToOpen()
                 onSaveProjectRequested: shell.saveProject()
                 onRecentProjectRequested: path => shell.openProject(path)
             }
 
-            BlocksModule {
-                objectName: "blocksModule"
+            DeferredPart {
+                id: blocksPart
                 anchors.fill: parent
-                visible: AppState.currentModule === AppState.moduleBlocks
-                onRobotModelRequested: robotDialog.open()
+                onMade: shell.prepareNextPart()
+                sourceComponent: BlocksModule {
+                    objectName: "blocksModule"
+                    visible: AppState.currentModule === AppState.moduleBlocks
+                }
             }
 
-            CodeModule {
-                id: codeModule
-                objectName: "codeModule"
+            Connections {
+                target: shell.blocksModule
+                function onRobotModelRequested() { shell.openRobotDialog() }
+            }
+
+            DeferredPart {
+                id: codePart
                 anchors.fill: parent
-                visible: AppState.currentModule === AppState.moduleCode
-                covered: robotDialog.opened || shell.asking
-                onRobotModelRequested: robotDialog.open()
-                onProblem: message => shell.tell(message)
+                onMade: shell.prepareNextPart()
+                sourceComponent: CodeModule {
+                    objectName: "codeModule"
+                    visible: AppState.currentModule === AppState.moduleCode
+                }
+            }
+
+            Binding {
+                target: shell.codeModule
+                when: shell.codeModule !== null
+                property: "covered"
+                value: (shell.robotDialog?.opened ?? false) || shell.asking
+            }
+
+            Connections {
+                target: shell.codeModule
+                function onRobotModelRequested() { shell.openRobotDialog() }
+                function onProblem(message) { shell.tell(message) }
             }
         }
     }
@@ -298,6 +395,7 @@ Item {
 
     Connections {
         target: AppState
+        function onCurrentModuleChanged() { shell.makeShownModule() }
         // The key must be set before the drag starts: drop areas read it when the drag enters.
         function onDragKindChanged() {
             dragProxy.Drag.keys = AppState.dragKind === AppState.dragBlock ? ["tolvekarm.block"]
@@ -316,11 +414,14 @@ Item {
         visible: AppState.dragging
     }
 
-    RobotModelDialog {
-        id: robotDialog
-        objectName: "robotDialog"
+    DeferredPart {
+        id: robotPart
         z: 2000
         anchors.fill: parent
+        onMade: shell.prepareNextPart()
+        sourceComponent: RobotModelDialog {
+            objectName: "robotDialog"
+        }
     }
 
     FilePanel {
@@ -355,70 +456,102 @@ Item {
     }
 
     // Over the save panel: Cancel goes back to it, with the name as typed.
-    ConfirmDialog {
-        id: replaceQuestion
-        objectName: "replaceProjectQuestion"
+    DeferredPart {
+        id: replaceQuestionPart
         z: 2100
         anchors.fill: parent
-        title: "Replace “" + shell.pendingSavePath.substring(shell.pendingSavePath.lastIndexOf("/") + 1) + "”?"
-        text: "A file of that name is already in " + FileLocations.folderOf(shell.pendingSavePath)
-              + ". Replacing it overwrites what it holds."
-        acceptText: "Replace"
-        cancelText: "Cancel"
-        onAccepted: {
+        onMade: shell.prepareNextPart()
+        sourceComponent: ConfirmDialog {
+            objectName: "replaceProjectQuestion"
+            acceptText: "Replace"
+            cancelText: "Cancel"
+        }
+    }
+
+    Binding {
+        target: shell.replaceQuestion
+        when: shell.replaceQuestion !== null
+        property: "title"
+        value: "Replace “" + shell.pendingSavePath.substring(shell.pendingSavePath.lastIndexOf("/") + 1) + "”?"
+    }
+
+    Binding {
+        target: shell.replaceQuestion
+        when: shell.replaceQuestion !== null
+        property: "text"
+        value: "A file of that name is already in " + FileLocations.folderOf(shell.pendingSavePath)
+               + ". Replacing it overwrites what it holds."
+    }
+
+    Connections {
+        target: shell.replaceQuestion
+        function onAccepted() {
             const path = shell.pendingSavePath
             shell.pendingSavePath = ""
             shell.writeProjectAs(path)
         }
-        onCanceled: {
+        function onCanceled() {
             shell.pendingSavePath = ""
             if (!savePanel.opened)
                 shell.afterSaveAs = null
         }
     }
 
-    ConfirmDialog {
-        id: saveQuestion
-        objectName: "saveQuestion"
+    DeferredPart {
+        id: saveQuestionPart
         z: 2100
         anchors.fill: parent
-        title: "Save changes to “" + ProjectDocument.fileName + "”?"
-        text: "Your changes are lost if you don't save them."
-        acceptText: "Save"
-        discardText: "Discard"
-        cancelText: "Cancel"
-        onAccepted: {
+        onMade: shell.prepareNextPart()
+        sourceComponent: ConfirmDialog {
+            objectName: "saveQuestion"
+            title: "Save changes to “" + ProjectDocument.fileName + "”?"
+            text: "Your changes are lost if you don't save them."
+            acceptText: "Save"
+            discardText: "Discard"
+            cancelText: "Cancel"
+        }
+    }
+
+    Connections {
+        target: shell.saveQuestion
+        function onAccepted() {
             const action = shell.pendingAction
             shell.pendingAction = null
             shell.saveProject(action)
         }
-        onDiscarded: {
+        function onDiscarded() {
             const action = shell.pendingAction
             shell.pendingAction = null
             action()
         }
-        onCanceled: shell.pendingAction = null
+        function onCanceled() { shell.pendingAction = null }
     }
 
-    ConfirmDialog {
-        id: recoveryQuestion
-        objectName: "recoveryQuestion"
+    DeferredPart {
+        id: recoveryQuestionPart
         z: 2100
         anchors.fill: parent
-        title: "Restore the unsaved work from your last session?"
-        text: "The program did not close normally last time. A copy of the work that was not saved was kept."
-        acceptText: "Restore"
-        discardText: "Discard"
-        onAccepted: ProjectDocument.restoreRecovery()
-        onDiscarded: ProjectDocument.discardRecovery()
+        onMade: shell.prepareNextPart()
+        sourceComponent: ConfirmDialog {
+            objectName: "recoveryQuestion"
+            title: "Restore the unsaved work from your last session?"
+            text: "The program did not close normally last time. A copy of the work that was not saved was kept."
+            acceptText: "Restore"
+            discardText: "Discard"
+            onAccepted: ProjectDocument.restoreRecovery()
+            onDiscarded: ProjectDocument.discardRecovery()
+        }
     }
 
-    ConfirmDialog {
-        id: errorBox
-        objectName: "errorBox"
+    DeferredPart {
+        id: errorBoxPart
         z: 2200
         anchors.fill: parent
-        title: "Something went wrong"
-        acceptText: "OK"
+        onMade: shell.prepareNextPart()
+        sourceComponent: ConfirmDialog {
+            objectName: "errorBox"
+            title: "Something went wrong"
+            acceptText: "OK"
+        }
     }
 }

@@ -40,6 +40,8 @@ TestCase {
     function openApp() {
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
+        // The parts the window does not show at start are made now rather than in the background.
+        item("mainShell").makeAllParts()
         waitForRendering(window.contentItem)
     }
 

@@ -23,6 +23,8 @@ TestCase {
         AppState.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
+        // The parts the window does not show at start are made now rather than in the background.
+        item("mainShell").makeAllParts()
         waitForRendering(window.contentItem)
     }
 
@@ -86,9 +88,12 @@ TestCase {
         compare(dialog.visible, false)
         clickItem(item("navRobot"))
         compare(dialog.visible, true)
-        // The dialog covers the rail too, above the proxy and the ghost.
-        compare([dialog.x, dialog.y, dialog.width, dialog.height], [0, 0, window.width, window.height])
-        verify(dialog.z > item("dragGhost").z && item("dragGhost").z > item("dragProxy").z)
+        // The dialog covers the rail too, above the proxy and the ghost (in its layer of the shell).
+        const corner = dialog.mapToItem(window.contentItem, 0, 0)
+        compare([corner.x, corner.y, dialog.width, dialog.height], [0, 0, window.width, window.height])
+        const layer = dialog.parent
+        compare(layer.parent, item("mainShell"))
+        verify(layer.z > item("dragGhost").z && item("dragGhost").z > item("dragProxy").z)
         dialog.close()
     }
 

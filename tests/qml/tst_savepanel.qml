@@ -37,6 +37,8 @@ TestCase {
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
         shell = item("mainShell")
+        // The parts the window does not show at start are made now rather than in the background.
+        shell.makeAllParts()
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
