@@ -158,15 +158,27 @@ Item {
         }
     }
 
-    // The blocks follow the plan's list model row by row, so an edit of a block updates its
-    // item in place (a resize keeps its gesture); rows of other joints create nothing.
+    // The lane's blocks that may be seen: those in view or near it.
+    LaneBlockModel {
+        id: laneBlocks
+        plan: MovementPlan
+        jointId: lane.jointId
+        pixelsPerSecond: lane.pixelsPerSecond
+        viewX: lane.scrollX
+        viewWidth: lane.viewWidth
+        carried: AppState.dragBlockIds
+        carriedOffset: AppState.dragTimeOffset
+    }
+
+    // The blocks follow those rows of the plan's list model, so an edit of a block updates its
+    // item in place (a resize keeps its gesture).
     // The delegates of this document read the ids around them. Qt 6.4's qmllint accepts that
     // only in a document marked `pragma ComponentBehavior: Bound`, and Qt 6.4's Loader cannot
     // create the inline components of such a document, which this one has (the block slots).
     // qmllint disable unqualified
     Repeater {
         objectName: "blockRepeater"
-        model: MovementPlan.blocks
+        model: laneBlocks
 
         Loader {
             id: slot
