@@ -1,6 +1,5 @@
 import QtQuick
 import TolvekArm
-import Orvane.Common
 
 // One joint's lane: background, time grid, the drop target for palette drags of its own joint
 // with the landing preview, and the joint's blocks.

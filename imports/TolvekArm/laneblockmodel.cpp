@@ -13,14 +13,38 @@ void LaneBlockModel::setPlan(MovementPlan *plan)
 {
     if (m_plan == plan)
         return;
-    if (m_plan)
+    if (m_plan) {
         disconnect(m_plan, nullptr, this, nullptr);
+        disconnect(m_plan->blocks(), nullptr, this, nullptr);
+    }
     m_plan = plan;
     // A natural-speed block's length follows the blocks before it: the window is checked again
     // after every change of the plan.
     if (m_plan)
         connect(m_plan, &MovementPlan::revisionChanged, this, &LaneBlockModel::refilterAll);
-    setSourceModel(m_plan ? m_plan->blocks() : nullptr);
+    // A block item that the proxy destroys or creates while it follows a change of the plan's
+    // list may end a drag, which moves the window: the count of changes under way is raised
+    // before the proxy's own handling of each change and lowered after it.
+    QAbstractItemModel *rows = m_plan ? m_plan->blocks() : nullptr;
+    const auto begin = [this]() { ++m_sourceChanging; };
+    const auto end = [this]() { m_sourceChanging = std::max(0, m_sourceChanging - 1); };
+    if (rows) {
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+        connect(rows, &QAbstractItemModel::rowsAboutToBeMoved, this, begin);
+        connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+        connect(rows, &QAbstractItemModel::layoutAboutToBeChanged, this, begin);
+        connect(rows, &QAbstractItemModel::dataChanged, this, begin);
+    }
+    setSourceModel(rows);
+    if (rows) {
+        connect(rows, &QAbstractItemModel::rowsInserted, this, end);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, end);
+        connect(rows, &QAbstractItemModel::rowsMoved, this, end);
+        connect(rows, &QAbstractItemModel::modelReset, this, end);
+        connect(rows, &QAbstractItemModel::layoutChanged, this, end);
+        connect(rows, &QAbstractItemModel::dataChanged, this, end);
+    }
     emit planChanged();
 }
 
@@ -90,6 +114,21 @@ void LaneBlockModel::setCarriedOffset(double seconds)
 
 void LaneBlockModel::refilter()
 {
+    // Not inside a change of the plan's list, nor inside filtering (a block item destroyed by
+    // either may end a drag, which moves the window): then once the change is done.
+    if (m_sourceChanging > 0 || m_filtering) {
+        if (!m_queued) {
+            m_queued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    m_queued = false;
+                    refilter();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     // The window: the view and half a view to a view on either side, moved in steps of half a
     // view, so that a scroll seldom changes it.
     const double step = std::max(256.0, m_viewWidth / 2);
@@ -100,7 +139,9 @@ void LaneBlockModel::refilter()
     m_from = from;
     m_to = to;
     m_changed = false;
+    m_filtering = true;
     invalidateFilter();
+    m_filtering = false;
 }
 
 bool LaneBlockModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

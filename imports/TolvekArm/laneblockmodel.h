@@ -72,6 +72,9 @@ private:
     double m_from = 0.0;
     double m_to = 0.0;
     bool m_changed = true;
+    int m_sourceChanging = 0;
+    bool m_filtering = false;
+    bool m_queued = false;
     QVariantList m_carried;
     QList<int> m_carriedIds;
     double m_carriedOffset = 0.0;
