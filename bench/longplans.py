@@ -66,7 +66,8 @@ def project(blocks, pixels_per_second=72):
 
 
 def plans():
-    """The plans, by name: valid ones, Axis 1 swinging and the gripper closing and opening."""
+    """The plans, by name, Axis 1 swinging and the gripper closing and opening: the first two
+    valid, the 5 000 blocks more than the board's flash holds."""
     short = [block(1, "axis1", 0, 2, 45), block(2, "gripper", 3, 1, 0, "grip"),
              block(3, "axis1", 5, 2, 135), block(4, "gripper", 8, 1, 90, "release")]
     hours = []
