@@ -625,6 +625,7 @@ PanelCard {
                             span: panel.shownSpan
                             majorStep: ruler.majorStep
                             scrollX: laneArea.contentX
+                            viewWidth: laneArea.width
                             backgroundPressed: laneBackgroundArea.pressed
                             onBlockPressed: panel.notePressInLanes()
                         }
@@ -654,6 +655,8 @@ PanelCard {
                     height: panel.rulerHeight
                     pixelsPerSecond: panel.pps
                     span: panel.shownSpan
+                    viewX: laneArea.contentX
+                    viewWidth: laneArea.width
                     onPressedRuler: panel.interacted()
                 }
 

@@ -5,8 +5,7 @@ import TolvekArm
 import Orvane.Common
 
 // The seconds scale above the lanes: labelled major ticks, minor ticks at a fifth of the major
-// step, and a baseline. Drawn in tiles so that a long, strongly zoomed timeline never needs one
-// oversized texture; a tile is repainted only when its own size, the scale or the span change.
+// step, and a baseline, drawn in tiles of which only those in view exist.
 // Over the scale, every time window in which the current validation finds a rule broken is
 // shaded in the error colour, named by a tooltip. A press puts the preview's playhead where it
 // is, and dragging scrubs (on the snapping grid while snapping is on).
@@ -61,81 +60,68 @@ Item {
         return t.toFixed(major < 1 ? 2 : 0) + "s"
     }
 
-    readonly property int tileWidth: 1024
+    // The part of the ruler in view; only that part, plus a margin, is drawn.
+    property real viewX: 0
+    property real viewWidth: width
 
     implicitWidth: span * pixelsPerSecond
     implicitHeight: 28
 
-    Repeater {
-        model: Math.max(1, Math.ceil(ruler.width / ruler.tileWidth))
+    TimelineTiles {
+        id: tiles
+        anchors.fill: parent
+        viewX: ruler.viewX
+        viewWidth: ruler.viewWidth
+        tilePrefix: "rulerTile_"
+        // The span enters through the ruler's width, which changes only the last tile's width;
+        // the other tiles keep their drawing.
+        paintKey: [ruler.pixelsPerSecond, ruler.majorStep]
 
-        Canvas {
-            id: tile
-            required property int index
-            objectName: "rulerTile_" + index
-            x: index * ruler.tileWidth
-            width: Math.max(0, Math.min(ruler.tileWidth, ruler.width - x))
-            height: ruler.height
+        // Calls draw(x, t) for every tick of the series with step `step` that is drawn on the
+        // whole ruler and may touch the tile from `left` to `right` (labels reach `reach` px to
+        // the right), x in the tile's coordinates.
+        function series(step: real, reach: real, left: real, right: real, draw: var) {
+            tiles.ticks(step, ruler.pixelsPerSecond, 0, ruler.span + step, left - reach, right,
+                  ruler.width, (x, t) => draw(x - left, t))
+        }
 
-            // What this tile's drawing depends on. The span enters through the ruler's width,
-            // which changes only the last tile's width; the other tiles keep their drawing.
-            readonly property var paintKey: [width, height, ruler.pixelsPerSecond, ruler.majorStep]
-            onPaintKeyChanged: requestPaint()
+        draw: function (ctx, left, width, h) {
+            ctx.fillStyle = Theme.surfaceAlt
+            ctx.fillRect(0, 0, width, h)
+            if (ruler.pixelsPerSecond <= 0)
+                return
+            const major = ruler.majorStep
+            const right = left + width
 
-            // Calls draw(x, t) for every tick of the series with step `step` that is drawn on
-            // the whole ruler and may touch this tile (labels reach `reach` px to the right).
-            function series(step, reach, draw) {
-                const pps = ruler.pixelsPerSecond
-                const limit = ruler.span + step
-                for (let t = 0; t <= limit; t += step) {
-                    const x = Numbers.whole(t * pps) + 0.5
-                    if (x > ruler.width || x >= tile.x + tile.width)
-                        break
-                    if (x + reach >= tile.x)
-                        draw(x - tile.x, t)
-                }
-            }
+            ctx.lineWidth = 1
+            ctx.strokeStyle = Theme.border
+            ctx.beginPath()
+            tiles.series(major / 5, 1, left, right, function (x) {
+                ctx.moveTo(x, h - 6)
+                ctx.lineTo(x, h)
+            })
+            ctx.stroke()
 
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.fillStyle = Theme.surfaceAlt
-                ctx.fillRect(0, 0, width, height)
-                if (ruler.pixelsPerSecond <= 0)
-                    return
-                const major = ruler.majorStep
-                const h = height
+            ctx.strokeStyle = Theme.borderStrong
+            ctx.beginPath()
+            tiles.series(major, 1, left, right, function (x) {
+                ctx.moveTo(x, h - 12)
+                ctx.lineTo(x, h)
+            })
+            ctx.stroke()
 
-                ctx.lineWidth = 1
-                ctx.strokeStyle = Theme.border
-                ctx.beginPath()
-                series(major / 5, 1, function (x) {
-                    ctx.moveTo(x, h - 6)
-                    ctx.lineTo(x, h)
-                })
-                ctx.stroke()
+            ctx.fillStyle = Theme.textSecondary
+            ctx.font = "10px \"" + Theme.monoFamily + "\""
+            ctx.textBaseline = "alphabetic"
+            tiles.series(major, 80, left, right, function (x, t) {
+                ctx.fillText(ruler.tickLabel(t), x + 4, 13)
+            })
 
-                ctx.strokeStyle = Theme.borderStrong
-                ctx.beginPath()
-                series(major, 1, function (x) {
-                    ctx.moveTo(x, h - 12)
-                    ctx.lineTo(x, h)
-                })
-                ctx.stroke()
-
-                ctx.fillStyle = Theme.textSecondary
-                ctx.font = "10px \"" + Theme.monoFamily + "\""
-                ctx.textBaseline = "alphabetic"
-                series(major, 80, function (x, t) {
-                    ctx.fillText(ruler.tickLabel(t), x + 4, 13)
-                })
-
-                ctx.strokeStyle = Theme.border
-                ctx.beginPath()
-                ctx.moveTo(0, h - 0.5)
-                ctx.lineTo(width, h - 0.5)
-                ctx.stroke()
-            }
+            ctx.strokeStyle = Theme.border
+            ctx.beginPath()
+            ctx.moveTo(0, h - 0.5)
+            ctx.lineTo(width, h - 0.5)
+            ctx.stroke()
         }
     }
 

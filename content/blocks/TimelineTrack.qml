@@ -1,6 +1,5 @@
 import QtQuick
 import TolvekArm
-import Orvane.Common
 
 // One joint's lane: background, time grid, the drop target for palette drags of its own joint
 // with the landing preview, and the joint's blocks.
@@ -19,9 +18,10 @@ Item {
     readonly property bool droppable: AppState.dragKind === AppState.dragPalette
                                       && AppState.dragJointId === jointId
     readonly property bool dragOver: droppable && dropArea.containsDrag
-    readonly property int tileWidth: 1024
-    // The lanes' horizontal scroll position, handed to the blocks for moves under a still pointer.
+    // The lanes' horizontal scroll position, handed to the blocks for moves under a still pointer,
+    // and the visible width: only the grid in view, plus a margin, is drawn.
     property real scrollX: 0
+    property real viewWidth: width
     readonly property string jointName: joint ? joint.name : ""
     // The empty lane space is held (a click or a band on its way): no tip over the band.
     property bool backgroundPressed: false
@@ -61,56 +61,37 @@ Item {
         }
     }
 
-    // The delegates of this document read the ids around them. Qt 6.4's qmllint accepts that
-    // only in a document marked `pragma ComponentBehavior: Bound`, and Qt 6.4's Loader cannot
-    // create the inline components of such a document, which this one has (the block slots).
-    // qmllint disable unqualified
     // The grid continues the ruler's ticks, drawn in tiles like the ruler.
-    Repeater {
-        model: Math.max(1, Math.ceil(lane.width / lane.tileWidth))
+    TimelineTiles {
+        id: grid
+        anchors.fill: parent
+        viewX: lane.scrollX
+        viewWidth: lane.viewWidth
+        tilePrefix: "gridTile_"
+        paintKey: [lane.pixelsPerSecond, lane.majorStep]
 
-        Canvas {
-            id: tile
-            required property int index
-            objectName: "gridTile_" + index
-            x: index * lane.tileWidth
-            width: Math.max(0, Math.min(lane.tileWidth, lane.width - x))
-            height: lane.height
+        function lines(ctx, left, width, height, firstIndex, step) {
+            ctx.beginPath()
+            grid.ticks(step, lane.pixelsPerSecond, firstIndex, lane.span, left, left + width,
+                  lane.width, function (x) {
+                      ctx.moveTo(x - left, 0)
+                      ctx.lineTo(x - left, height)
+                  })
+            ctx.stroke()
+        }
 
-            readonly property var paintKey: [width, height, lane.pixelsPerSecond, lane.majorStep]
-            onPaintKeyChanged: requestPaint()
-
-            function lines(ctx, first, step) {
-                const pps = lane.pixelsPerSecond
-                ctx.beginPath()
-                for (let t = first; t <= lane.span; t += step) {
-                    const x = Numbers.whole(t * pps) + 0.5
-                    if (x > lane.width || x >= tile.x + tile.width)
-                        break
-                    if (x >= tile.x) {
-                        ctx.moveTo(x - tile.x, 0)
-                        ctx.lineTo(x - tile.x, tile.height)
-                    }
-                }
-                ctx.stroke()
-            }
-
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.clearRect(0, 0, width, height)
-                if (lane.pixelsPerSecond <= 0 || lane.majorStep <= 0)
-                    return
-                ctx.lineWidth = 1
-                const minor = lane.majorStep / 5
-                ctx.strokeStyle = Theme.fade(Theme.border, 0.45)
-                lines(ctx, minor, minor)
-                ctx.strokeStyle = Theme.border
-                lines(ctx, 0, lane.majorStep)
-            }
+        draw: function (ctx, left, width, height) {
+            ctx.clearRect(0, 0, width, height)
+            if (lane.pixelsPerSecond <= 0 || lane.majorStep <= 0)
+                return
+            ctx.lineWidth = 1
+            const minor = lane.majorStep / 5
+            ctx.strokeStyle = Theme.fade(Theme.border, 0.45)
+            grid.lines(ctx, left, width, height, 1, minor)
+            ctx.strokeStyle = Theme.border
+            grid.lines(ctx, left, width, height, 0, lane.majorStep)
         }
     }
-    // qmllint enable unqualified
 
     Rectangle {
         objectName: "dropHighlight"
@@ -176,13 +157,27 @@ Item {
         }
     }
 
-    // The blocks follow the plan's list model row by row, so an edit of a block updates its
-    // item in place (a resize keeps its gesture); rows of other joints create nothing. On the
-    // directive, see the note on the grid.
+    // The lane's blocks that may be seen: those in view or near it.
+    LaneBlockModel {
+        id: laneBlocks
+        plan: MovementPlan
+        jointId: lane.jointId
+        pixelsPerSecond: lane.pixelsPerSecond
+        viewX: lane.scrollX
+        viewWidth: lane.viewWidth
+        carried: AppState.dragBlockIds
+        carriedOffset: AppState.dragTimeOffset
+    }
+
+    // The blocks follow those rows of the plan's list model, so an edit of a block updates its
+    // item in place (a resize keeps its gesture).
+    // The delegates of this document read the ids around them. Qt 6.4's qmllint accepts that
+    // only in a document marked `pragma ComponentBehavior: Bound`, and Qt 6.4's Loader cannot
+    // create the inline components of such a document, which this one has (the block slots).
     // qmllint disable unqualified
     Repeater {
         objectName: "blockRepeater"
-        model: MovementPlan.blocks
+        model: laneBlocks
 
         Loader {
             id: slot

@@ -263,6 +263,24 @@ QList<AppState::LaneSlot> AppState::laneSlots(const QString &jointId, double pix
     return placed;
 }
 
+const AppState::Lane &AppState::lane(const QString &jointId, double pixelsPerSecond) const
+{
+    const int revision = m_plan ? m_plan->revision() : -1;
+    if (revision != m_lanesRevision || pixelsPerSecond != m_lanesScale) {
+        m_lanes.clear();
+        m_lanesRevision = revision;
+        m_lanesScale = pixelsPerSecond;
+    }
+    auto found = m_lanes.find(jointId);
+    if (found == m_lanes.end()) {
+        Lane lane{laneSlots(jointId, pixelsPerSecond), {}};
+        for (const LaneSlot &slot : lane.placed)
+            lane.widths.insert(slot.blockId, slot.width);
+        found = m_lanes.insert(jointId, lane);
+    }
+    return *found;
+}
+
 double AppState::blockWidth(int blockId, double pixelsPerSecond) const
 {
     if (!m_plan)
@@ -271,16 +289,12 @@ double AppState::blockWidth(int blockId, double pixelsPerSecond) const
     if (row < 0)
         return 0.0;
     const QString jointId = m_plan->blocks()->rows().at(row).block.jointId;
-    for (const LaneSlot &slot : laneSlots(jointId, pixelsPerSecond)) {
-        if (slot.blockId == blockId)
-            return slot.width;
-    }
-    return 0.0;
+    return lane(jointId, pixelsPerSecond).widths.value(blockId, 0.0);
 }
 
 QVariant AppState::laneHit(const QString &jointId, double x, double pixelsPerSecond) const
 {
-    const QList<LaneSlot> placed = laneSlots(jointId, pixelsPerSecond);
+    const QList<LaneSlot> &placed = lane(jointId, pixelsPerSecond).placed;
     const LaneSlot *grip = nullptr;
     const LaneSlot *body = nullptr;
     for (const LaneSlot &slot : placed) {
@@ -311,7 +325,7 @@ QVariantList AppState::blocksInBand(double x1, double x2, const QStringList &joi
     const double to = std::max(x1, x2);
     QList<int> touched;
     for (const QString &jointId : jointIds) {
-        for (const LaneSlot &slot : laneSlots(jointId, pixelsPerSecond)) {
+        for (const LaneSlot &slot : lane(jointId, pixelsPerSecond).placed) {
             if (slot.left <= to && slot.left + slot.width >= from)
                 touched.append(slot.blockId);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QList>
@@ -225,6 +226,17 @@ private:
         double width = 0.0;
     };
     [[nodiscard]] QList<LaneSlot> laneSlots(const QString &jointId, double pixelsPerSecond) const;
+    // The slots of each lane, worked out once per plan revision and scale: every block of a lane
+    // asks for its width.
+    struct Lane
+    {
+        QList<LaneSlot> placed;
+        QHash<int, double> widths;
+    };
+    [[nodiscard]] const Lane &lane(const QString &jointId, double pixelsPerSecond) const;
+    mutable QHash<QString, Lane> m_lanes;
+    mutable int m_lanesRevision = -1;
+    mutable double m_lanesScale = 0.0;
     void setDragKind(const QString &kind);
     void setDragJointId(const QString &jointId);
     void setDragBlockId(int blockId);

@@ -1,0 +1,166 @@
+#include "laneblockmodel.h"
+
+#include "appstate.h"
+#include "blocklistmodel.h"
+#include "movementplan.h"
+
+#include <algorithm>
+#include <cmath>
+
+LaneBlockModel::LaneBlockModel(QObject *parent) : QSortFilterProxyModel(parent) {}
+
+void LaneBlockModel::setPlan(MovementPlan *plan)
+{
+    if (m_plan == plan)
+        return;
+    if (m_plan) {
+        disconnect(m_plan, nullptr, this, nullptr);
+        disconnect(m_plan->blocks(), nullptr, this, nullptr);
+    }
+    m_plan = plan;
+    // A natural-speed block's length follows the blocks before it: the window is checked again
+    // after every change of the plan.
+    if (m_plan)
+        connect(m_plan, &MovementPlan::revisionChanged, this, &LaneBlockModel::refilterAll);
+    // A block item that the proxy destroys or creates while it follows a change of the plan's
+    // list may end a drag, which moves the window: the count of changes under way is raised
+    // before the proxy's own handling of each change and lowered after it.
+    QAbstractItemModel *rows = m_plan ? m_plan->blocks() : nullptr;
+    const auto begin = [this]() { ++m_sourceChanging; };
+    const auto end = [this]() { m_sourceChanging = std::max(0, m_sourceChanging - 1); };
+    if (rows) {
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+        connect(rows, &QAbstractItemModel::rowsAboutToBeMoved, this, begin);
+        connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+        connect(rows, &QAbstractItemModel::layoutAboutToBeChanged, this, begin);
+        connect(rows, &QAbstractItemModel::dataChanged, this, begin);
+    }
+    setSourceModel(rows);
+    if (rows) {
+        connect(rows, &QAbstractItemModel::rowsInserted, this, end);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, end);
+        connect(rows, &QAbstractItemModel::rowsMoved, this, end);
+        connect(rows, &QAbstractItemModel::modelReset, this, end);
+        connect(rows, &QAbstractItemModel::layoutChanged, this, end);
+        connect(rows, &QAbstractItemModel::dataChanged, this, end);
+    }
+    emit planChanged();
+}
+
+void LaneBlockModel::setJointId(const QString &jointId)
+{
+    if (m_jointId == jointId)
+        return;
+    m_jointId = jointId;
+    refilterAll();
+    emit jointIdChanged();
+}
+
+void LaneBlockModel::setPixelsPerSecond(double pixelsPerSecond)
+{
+    if (m_pixelsPerSecond == pixelsPerSecond || !std::isfinite(pixelsPerSecond))
+        return;
+    m_pixelsPerSecond = pixelsPerSecond;
+    refilterAll();
+    emit pixelsPerSecondChanged();
+}
+
+void LaneBlockModel::setViewX(double x)
+{
+    if (m_viewX == x || !std::isfinite(x))
+        return;
+    m_viewX = x;
+    refilter();
+    emit viewXChanged();
+}
+
+void LaneBlockModel::setViewWidth(double width)
+{
+    if (m_viewWidth == width || !std::isfinite(width))
+        return;
+    m_viewWidth = std::max(0.0, width);
+    refilter();
+    emit viewWidthChanged();
+}
+
+void LaneBlockModel::refilterAll()
+{
+    m_changed = true;
+    refilter();
+}
+
+void LaneBlockModel::setCarried(const QVariantList &carried)
+{
+    if (m_carried == carried)
+        return;
+    m_carried = carried;
+    m_carriedIds.clear();
+    for (const QVariant &id : carried)
+        m_carriedIds.append(id.toInt());
+    refilterAll();
+    emit carriedChanged();
+}
+
+void LaneBlockModel::setCarriedOffset(double seconds)
+{
+    if (m_carriedOffset == seconds || !std::isfinite(seconds))
+        return;
+    m_carriedOffset = seconds;
+    if (!m_carriedIds.isEmpty())
+        refilterAll();
+    emit carriedOffsetChanged();
+}
+
+void LaneBlockModel::refilter()
+{
+    // Not inside a change of the plan's list, nor inside filtering (a block item destroyed by
+    // either may end a drag, which moves the window): then once the change is done.
+    if (m_sourceChanging > 0 || m_filtering) {
+        if (!m_queued) {
+            m_queued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    m_queued = false;
+                    refilter();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    // The window: the view and half a view to a view on either side, moved in steps of half a
+    // view, so that a scroll seldom changes it.
+    const double step = std::max(256.0, m_viewWidth / 2);
+    const double from = (std::floor(m_viewX / step) - 1) * step;
+    const double to = (std::ceil((m_viewX + m_viewWidth) / step) + 1) * step;
+    if (from == m_from && to == m_to && !m_changed)
+        return;
+    m_from = from;
+    m_to = to;
+    m_changed = false;
+    m_filtering = true;
+    invalidateFilter();
+    m_filtering = false;
+}
+
+bool LaneBlockModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!m_plan || sourceParent.isValid())
+        return false;
+    const QList<BlockListModel::Row> &rows = m_plan->blocks()->rows();
+    if (sourceRow < 0 || sourceRow >= rows.size())
+        return false;
+    const PlanMath::Block &block = rows.at(sourceRow).block;
+    if (block.jointId != m_jointId)
+        return false;
+    double start = block.startTime;
+    if (m_carriedIds.contains(block.blockId))
+        start += m_carriedOffset;
+    const double duration = block.naturalDuration ? m_plan->effectiveDuration(block.blockId)
+                                                  : block.duration;
+    // Drawn at least the floor wide: the window takes the widest the block may be drawn.
+    const double left = start * m_pixelsPerSecond;
+    const double right = left + std::max(AppState::BLOCK_FLOOR, duration * m_pixelsPerSecond);
+    return right >= m_from && left <= m_to;
+}
