@@ -380,9 +380,13 @@ void MovementPlan::setTargetAngle(int blockId, double angle)
     const int row = indexOf(blockId);
     if (row < 0 || !std::isfinite(angle))
         return;
+    const Joint *joint = RobotModels::findJoint(model(), m_blocks.rows().at(row).block.jointId);
+    if (!joint)
+        return;
     // Only the servo command range is applied; the mechanical limits are the validator's to
     // report, so the user always sees what they asked for.
-    setProperty(blockId, QStringLiteral("targetAngle"), angle);
+    const double clamped = clamp(angle, joint->nominalMin, joint->nominalMax);
+    setProperty(blockId, QStringLiteral("targetAngle"), PlanMath::roundTo(clamped, 1));
 }
 
 void MovementPlan::setGripperCommand(int blockId, const QString &commandId)

@@ -326,6 +326,99 @@ private slots:
             }
         }
     }
+
+    // The faults the random operations found, one by one.
+    void hostileValuesAreFittedWhereTheyEnter()
+    {
+        ProjectDocument document(nullptr);
+        MovementPlan &plan = *document.plan();
+        RobotLibrary &library = *document.library();
+        plan.loadExample();
+        const auto reopens = [&document] {
+            return std::holds_alternative<ProjectLoader::Loaded>(ProjectLoader::load(document.fileText()));
+        };
+        plan.setProperty(1, QStringLiteral("duration"), 0.001);
+        QCOMPARE(plan.block(1).toMap().value("duration").toDouble(), RobotModels::DURATION_RANGE.from);
+        plan.setProperty(1, QStringLiteral("role"), QStringLiteral("gripper"));
+        plan.setProperty(1, QStringLiteral("commandId"), QStringLiteral("grip"));
+        plan.setProperty(5, QStringLiteral("commandId"), QStringLiteral("crush"));
+        plan.setProperty(5, QStringLiteral("jointId"), QStringLiteral("axis1"));
+        plan.setProperty(2, QStringLiteral("jointId"), QStringLiteral("wrist"));
+        library.setModelProperty(QStringLiteral("id"), QStringLiteral("other-arm"));
+        QCOMPARE(plan.block(1).toMap().value("role").toString(), QStringLiteral("axis"));
+        QCOMPARE(plan.block(1).toMap().value("commandId").toString(), QString());
+        QCOMPARE(plan.block(5).toMap().value("commandId").toString(), QStringLiteral("grip"));
+        QCOMPARE(plan.block(5).toMap().value("jointId").toString(), QStringLiteral("gripper"));
+        QCOMPARE(plan.block(2).toMap().value("jointId").toString(), QStringLiteral("axis2"));
+        QCOMPARE(library.currentModelId(), QStringLiteral("tolvek-arm-demo"));
+        // An axis block may move to another axis.
+        plan.setProperty(2, QStringLiteral("jointId"), QStringLiteral("axis3"));
+        QCOMPARE(plan.block(2).toMap().value("jointId").toString(), QStringLiteral("axis3"));
+        // A command list without the command a block uses would leave it unknown.
+        library.setJointProperty(QStringLiteral("gripper"), QStringLiteral("commands"),
+                                 QVariantList{QVariantMap{{"id", "pinch"}, {"name", "Pinch"}, {"angle", 10.0}}});
+        QCOMPARE(RobotModels::findJoint(&library.model(), QStringLiteral("gripper"))->commands->size(), 2);
+        QVERIFY(reopens());
+    }
+
+    void everyEditedFieldIsSavedAndOpenedAgain()
+    {
+        ProjectDocument document(nullptr);
+        MovementPlan &plan = *document.plan();
+        RobotLibrary &library = *document.library();
+        plan.loadExample();
+        library.setModelProperty(QStringLiteral("minDuration"), 2.0);
+        library.setModelProperty(QStringLiteral("maxDuration"), 5.0);
+        library.setModelProperty(QStringLiteral("name"), QStringLiteral("Bench arm"));
+        library.setModelProperty(QStringLiteral("servoType"), QStringLiteral("DS3218"));
+        library.setJointProperty(QStringLiteral("axis2"), QStringLiteral("name"), QStringLiteral("Shoulder"));
+        library.setConstraintProperty(QStringLiteral("axis2-axis3-difference"), QStringLiteral("title"),
+                                      QStringLiteral("Keep apart"));
+        const auto loaded = ProjectLoader::load(document.fileText());
+        QVERIFY(std::holds_alternative<ProjectLoader::Loaded>(loaded));
+        const ProjectSnapshot project = std::get<ProjectLoader::Loaded>(loaded).project;
+        QCOMPARE(project, document.snapshot());
+        QCOMPARE(project.model.minDuration, 2.0);
+        QCOMPARE(project.model.name, QStringLiteral("Bench arm"));
+        QCOMPARE(project.model.constraints.at(0).title, QStringLiteral("Keep apart"));
+        QCOMPARE(project.model.constraints.at(0).description, QStringLiteral("40° ≤ |Shoulder − Axis-3| ≤ 140°"));
+        ProjectDocument reopened(nullptr);
+        reopened.restore(project);
+        QCOMPARE(sketchOf(reopened), sketchOf(document));
+
+        // A file of the first version, without these keys, opens with the catalogue's values.
+        QByteArray old = ProjectFile::write({RobotModels::tolvekArmDemo(), {}, 1}, {});
+        for (const char *key : {"name", "tagline", "description", "controller", "driver", "servoType",
+                                "bus", "image", "minDuration", "maxDuration", "subtitle", "accent", "title"}) {
+            // The model's and the joints' and rules' own lines (a command's name is deeper in).
+            for (const QByteArray indent : {QByteArray(4, ' '), QByteArray(8, ' ')}) {
+                const QByteArray pattern = '\n' + indent + '"' + key + "\": ";
+                for (qsizetype at = old.indexOf(pattern); at >= 0; at = old.indexOf(pattern))
+                    old.remove(at, old.indexOf('\n', at + 1) - at);
+            }
+        }
+        QVERIFY(!old.contains("\"minDuration\""));
+        const auto first = ProjectLoader::load(old);
+        if (const auto *problem = std::get_if<ProjectFile::Problem>(&first))
+            QFAIL(qPrintable(problem->message()));
+        QCOMPARE(std::get<ProjectLoader::Loaded>(first).project.model, RobotModels::tolvekArmDemo());
+    }
+
+    void aRuleEditRewritesItsDescriptionAndNoLaterEditCarriesIt()
+    {
+        ProjectDocument document(nullptr);
+        RobotLibrary &library = *document.library();
+        library.setConstraintProperty(QStringLiteral("axis2-axis3-difference"), QStringLiteral("minDifference"), 30.0);
+        QCOMPARE(library.model().constraints.at(0).description, QStringLiteral("30° ≤ |Axis-2 − Axis-3| ≤ 140°"));
+        document.markClean();
+        const qsizetype steps = document.history().count();
+        library.setModelProperty(QStringLiteral("pwmFrequencyHz"), 50);
+        QCOMPARE(document.history().count(), steps);
+        QVERIFY(!document.modified());
+        document.undo();
+        QCOMPARE(*library.model().constraints.at(0).minDifference, 40.0);
+        QCOMPARE(library.model().constraints.at(0).description, QStringLiteral("40° ≤ |Axis-2 − Axis-3| ≤ 140°"));
+    }
 };
 
 QTEST_GUILESS_MAIN(RoundTrip)
