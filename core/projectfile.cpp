@@ -123,10 +123,20 @@ void writeModel(Writer &w, const RobotModel &model)
 {
     w.open("robot", '{');
     w.string("modelId", model.id);
+    w.string("name", model.name);
+    w.string("tagline", model.tagline);
+    w.string("description", model.description);
+    w.string("controller", model.controller);
+    w.string("driver", model.driver);
+    w.string("servoType", model.servoType);
+    w.string("bus", model.bus);
+    w.string("image", model.image);
     w.number("i2cAddress", model.i2cAddress);
     w.number("pwmFrequencyHz", model.pwmFrequencyHz);
     w.number("oscillatorHz", model.oscillatorHz);
     w.number("naturalSecondsPer60Deg", model.naturalSecondsPer60Deg);
+    w.number("minDuration", model.minDuration);
+    w.number("maxDuration", model.maxDuration);
     w.flag("startupHoming", model.startupHoming);
     w.number("startDelayMs", model.startDelayMs);
     w.number("holdRefreshMs", model.holdRefreshMs);
@@ -137,6 +147,9 @@ void writeModel(Writer &w, const RobotModel &model)
     for (const Joint &joint : model.joints) {
         w.open(nullptr, '{');
         w.string("id", joint.id);
+        w.string("name", joint.name);
+        w.string("subtitle", joint.subtitle);
+        w.string("accent", joint.accent);
         w.number("channel", joint.channel);
         w.number("mechMin", joint.mechMin);
         w.number("mechMax", joint.mechMax);
@@ -162,6 +175,8 @@ void writeModel(Writer &w, const RobotModel &model)
     for (const Constraint &rule : model.constraints) {
         w.open(nullptr, '{');
         w.string("id", rule.id);
+        w.string("title", rule.title);
+        w.string("description", rule.description);
         w.flag("enabled", rule.enabled);
         if (rule.minDifference)
             w.number("minDifference", *rule.minDifference);
@@ -572,19 +587,29 @@ struct FieldSpec
     Kind kind;
 };
 
+// Files written before the texts and the duration bounds were kept lack them: the catalogue
+// model's stay.
 const FieldSpec MODEL_FIELDS[] = {
+    {"name", Kind::Text},             {"tagline", Kind::Text},
+    {"description", Kind::Text},      {"controller", Kind::Text},
+    {"driver", Kind::Text},           {"servoType", Kind::Text},
+    {"bus", Kind::Text},              {"image", Kind::Text},
     {"i2cAddress", Kind::Whole},      {"pwmFrequencyHz", Kind::Whole},
     {"oscillatorHz", Kind::Whole},    {"naturalSecondsPer60Deg", Kind::Number},
+    {"minDuration", Kind::Number},    {"maxDuration", Kind::Number},
     {"startupHoming", Kind::Flag},    {"startDelayMs", Kind::Whole},
     {"holdRefreshMs", Kind::Whole},   {"motionProfile", Kind::Text},
     {"releaseAfterSequence", Kind::Flag}, {"pwmDriverCode", Kind::Text},
 };
 const FieldSpec JOINT_FIELDS[] = {
+    {"name", Kind::Text},        {"subtitle", Kind::Text},     {"accent", Kind::Text},
     {"channel", Kind::Whole},    {"mechMin", Kind::Number},    {"mechMax", Kind::Number},
     {"homeAngle", Kind::Number}, {"minPulseUs", Kind::Whole},  {"maxPulseUs", Kind::Whole},
     {"inverted", Kind::Flag},    {"commands", Kind::List},
 };
 const FieldSpec RULE_FIELDS[] = {
+    {"title", Kind::Text},
+    {"description", Kind::Text},
     {"enabled", Kind::Flag},
     {"minDifference", Kind::Number},
     {"maxDifference", Kind::Number},

@@ -13,7 +13,8 @@
 
 // The project file (".orvane"): UTF-8 JSON with two-space indentation and a fixed key order, so
 // that files diff well. It holds what a user made: the robot model as edited (the catalogue
-// model's id and every field the robot model dialog edits), the plan, the welcome note, the
+// model's id and every field the setters edit: texts, settings, duration bounds, each joint's
+// and rule's fields), the plan, the welcome note, the
 // timeline's zoom and snap, and the board's port once one is chosen. Derived data (validation,
 // generated code) is not stored.
 //

@@ -145,6 +145,12 @@ QString ruleDescription(const Constraint &rule, const RobotModel &model)
     return rule.description;
 }
 
+void refreshRuleDescriptions(RobotModel &model)
+{
+    for (Constraint &rule : model.constraints)
+        rule.description = ruleDescription(rule, model);
+}
+
 std::optional<int> maxAnalogPwmFrequencyHz(const QString &servoType)
 {
     // From the servo datasheets: analog servos expect a frame of about 20 ms; driven much faster,

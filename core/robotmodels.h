@@ -120,6 +120,11 @@ inline constexpr FieldRange CHANNEL_RANGE{0, 15, true};
 inline constexpr FieldRange PULSE_RANGE{100, 3000, true};
 // The bounds of a spread rule, degrees.
 inline constexpr FieldRange DIFFERENCE_RANGE{0, 180, false};
+// Every movement's duration, seconds: a model's shortest and longest move lie within it, and so
+// does every block's, also after its model's bounds moved (the validator reports a block longer
+// than its model's longest move), so the project file takes each back. Durations are set in
+// hundredths; no servo move takes five minutes.
+inline constexpr FieldRange DURATION_RANGE{0.01, 300, false};
 
 // The PCA9685 divides its oscillator by 4096 × (prescale + 1), and its PRE_SCALE register takes
 // whole numbers from 3 to 255 only.
@@ -171,6 +176,10 @@ inline constexpr int PCA9685_PRESCALE_MAX = 255;
 // model's joint names: "40° ≤ |Axis-2 − Axis-3| ≤ 140°" for a spread band, "Axis-2 ≤ Axis-3" for
 // an order rule; the stored description for any other rule.
 [[nodiscard]] QString ruleDescription(const Constraint &rule, const RobotModel &model);
+
+// Stores each rule's description as ruleDescription gives it, so that the stored text always
+// follows the rule's values and the joints' names.
+void refreshRuleDescriptions(RobotModel &model);
 
 // The highest PWM frequency, hertz, that analog servos of this type accept; nullopt for a type the
 // catalogue does not know, about which nothing is assumed (digital servos take far more).

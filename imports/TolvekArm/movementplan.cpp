@@ -312,24 +312,67 @@ void MovementPlan::setProperty(int blockId, const QString &key, const QVariant &
     const int row = indexOf(blockId);
     if (row < 0)
         return;
-    const Block &current = m_blocks.rows().at(row).block;
-    // A block's id is its identity, and `invalid` is the validator's; neither is written. A
-    // number field takes only a finite number and a text field only text: anything else changes
-    // nothing and notifies nothing.
-    if (key == QLatin1String("blockId") || key == QLatin1String("invalid") ||
-        BlockListModel::roleOf(key) == 0)
+    Block block = m_blocks.rows().at(row).block;
+    const RobotModel *current = model();
+    const Joint *joint = RobotModels::findJoint(current, block.jointId);
+    // A block's id is its identity, and `invalid` is the validator's; neither is written. Each
+    // field takes only what a project file takes back: a number is clamped, unrounded, into the
+    // servo's command range, 0 … MAX_START_TIME or DURATION_RANGE (the validator reports a
+    // duration beyond the model's longest move); a joint must be one of the model's with the
+    // block's role, the role its joint's, a command one the gripper has (none for an axis).
+    // Anything else changes nothing and notifies nothing.
+    if (key == QLatin1String("targetAngle") || key == QLatin1String("startTime") ||
+        key == QLatin1String("duration")) {
+        const std::optional<double> number = Records::finiteNumber(value);
+        if (!number || !joint || !current)
+            return;
+        if (key == QLatin1String("targetAngle"))
+            block.targetAngle = clamp(*number, joint->nominalMin, joint->nominalMax);
+        else if (key == QLatin1String("startTime"))
+            block.startTime = clamp(*number, 0.0, MAX_START_TIME);
+        else
+            block.duration = clamp(*number, RobotModels::DURATION_RANGE.from,
+                                   RobotModels::DURATION_RANGE.to);
+    } else if (key == QLatin1String("naturalDuration")) {
+        const std::optional<bool> natural = Records::flagValue(value);
+        if (!natural)
+            return;
+        block.naturalDuration = *natural;
+    } else if (key == QLatin1String("jointId")) {
+        const std::optional<QString> jointId = Records::textValue(value);
+        const Joint *target = jointId ? RobotModels::findJoint(current, *jointId) : nullptr;
+        if (!target || target->role != block.role)
+            return;
+        block.jointId = target->id;
+        if (target->commands && !RobotModels::gripperCommand(target, block.commandId))
+            return;
+    } else if (key == QLatin1String("role")) {
+        if (!joint || Records::textValue(value) != joint->role)
+            return;
+    } else if (key == QLatin1String("commandId")) {
+        const std::optional<QString> commandId = Records::textValue(value);
+        if (!commandId || !joint)
+            return;
+        // The lookup falls back to the first command; only the command named is taken.
+        const RobotModels::GripperCommand *command = RobotModels::gripperCommand(joint, *commandId);
+        if (joint->commands ? !command || command->id != *commandId : !commandId->isEmpty())
+            return;
+        block.commandId = *commandId;
+    } else {
         return;
-    QVariantMap fields = Records::toVariant(current);
-    const int type = fields.value(key).typeId();
-    const bool accepted = type == QMetaType::Double    ? bool(Records::finiteNumber(value))
-                          : type == QMetaType::Bool    ? bool(Records::flagValue(value))
-                          : type == QMetaType::QString ? bool(Records::textValue(value))
-                                                       : false;
-    if (!accepted)
-        return;
-    fields.insert(key, value);
-    writeBlock(row, Records::blockFromVariant(fields));
+    }
+    writeBlock(row, block);
     touch();
+}
+
+double MovementPlan::fittedDuration(double seconds) const
+{
+    const RobotModel *current = model();
+    const double clamped =
+        current ? clamp(seconds, current->minDuration, current->maxDuration) : seconds;
+    // Rounded to the hundredth, and still within the range every duration has.
+    return clamp(PlanMath::roundTo(clamped, 2), RobotModels::DURATION_RANGE.from,
+                 RobotModels::DURATION_RANGE.to);
 }
 
 void MovementPlan::setTargetAngle(int blockId, double angle)
@@ -354,7 +397,8 @@ void MovementPlan::setGripperCommand(int blockId, const QString &commandId)
     Block block = m_blocks.rows().at(row).block;
     const RobotModels::GripperCommand *command = RobotModels::gripperCommand(
         RobotModels::findJoint(model(), block.jointId), commandId);
-    if (!command)
+    // Picking the command the block has already is no edit.
+    if (!command || command->id == block.commandId)
         return;
     block.commandId = command->id;
     block.targetAngle = command->angle;
@@ -364,14 +408,11 @@ void MovementPlan::setGripperCommand(int blockId, const QString &commandId)
 
 void MovementPlan::setDuration(int blockId, double seconds)
 {
-    const RobotModel *current = model();
-    const double clamped =
-        current ? clamp(seconds, current->minDuration, current->maxDuration) : seconds;
     const int row = indexOf(blockId);
-    if (row < 0 || !std::isfinite(seconds) || !std::isfinite(clamped))
+    if (row < 0 || !std::isfinite(seconds))
         return;
     Block block = m_blocks.rows().at(row).block;
-    block.duration = PlanMath::roundTo(clamped, 2);
+    block.duration = fittedDuration(seconds);
     block.naturalDuration = false;
     writeBlock(row, block);
     touch();
@@ -392,7 +433,7 @@ void MovementPlan::setNaturalDuration(int blockId, bool natural)
         if (frozen < natural - PlanMath::EPSILON)
             frozen = PlanMath::roundTo(frozen + 0.01, 2);
         if (std::isfinite(frozen))
-            block.duration = frozen;
+            block.duration = fittedDuration(frozen);
     }
     block.naturalDuration = natural;
     writeBlock(row, block);

@@ -73,8 +73,9 @@ public:
 
     // Mutations. No block ever holds a number that is not finite: a target, duration or start
     // time that is not one changes nothing (addBlock counts such a start as 0). setProperty
-    // writes only a finite number, a flag or a text into a field of that kind, and never the
-    // block's id or its `invalid` flag; what it refuses changes and emits nothing.
+    // writes only a finite number, a flag or a text into a field of that kind, fitted as the
+    // field's own operation fits it (a joint of the block's role, a command the joint has), and
+    // never the block's id or its `invalid` flag; what it refuses changes and emits nothing.
     // Starts stay within 0 … MAX_START_TIME, the board's clock: addBlock and setStartTime clamp
     // into it, and a duplicate, group move, group duplicate or paste that would start a block
     // later does nothing (-1, no ids), as does every way to a new block once no id is left.
@@ -152,6 +153,9 @@ private:
     [[nodiscard]] QList<int> existingIds(const QVariantList &blockIds) const;
     [[nodiscard]] double chooseDefaultTarget(QList<PlanMath::Block> &plan, qsizetype index) const;
     void writeBlock(int row, const PlanMath::Block &block);
+    // A duration as the plan stores it: clamped to the model's shortest and longest move,
+    // rounded to the hundredth, within RobotModels::DURATION_RANGE.
+    [[nodiscard]] double fittedDuration(double seconds) const;
     // The block's segment in the last validated timeline; nullptr when it has none.
     [[nodiscard]] const PlanMath::Segment *segmentOf(int blockId) const;
 

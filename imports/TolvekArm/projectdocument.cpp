@@ -45,6 +45,13 @@ ProjectDocument::ProjectDocument(QObject *parent)
     QQmlEngine::setObjectOwnership(m_library, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(m_plan, QQmlEngine::CppOwnership);
     m_recorded = snapshot();
+    // A model edit may not leave a block outside what a project file takes back (a plan that
+    // was outside already, restored from elsewhere, does not hold every edit up).
+    m_library->setPlanCheck([this](const RobotModels::RobotModel &model) {
+        const QList<PlanMath::Block> blocks = m_plan->snapshotBlocks();
+        return ProjectLoader::blocksFit(blocks, model) ||
+               !ProjectLoader::blocksFit(blocks, m_library->model());
+    });
     connect(m_plan, &MovementPlan::planChanged, this, &ProjectDocument::onPlanChanged);
     connect(this, &ProjectDocument::historyChanged, this, &ProjectDocument::updateModified);
     m_recoveryTimer.setSingleShot(true);

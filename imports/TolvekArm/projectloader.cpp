@@ -138,8 +138,9 @@ std::optional<Problem> checkBlock(const Block &block, const RobotModel &model,
                                  .arg(block.blockId)
                                  .arg(joint->name)};
     }
-    // The ranges the plan's operations clamp to: the servo's command range, durations between
-    // the model's shortest and longest move, start times from 0.
+    // The ranges the plan's operations clamp to: the servo's command range, start times from 0,
+    // durations within DURATION_RANGE (the plan clamps to the model's shortest and longest move,
+    // which lie within it and may move later; the validator reports a longer one).
     if (block.targetAngle < joint->nominalMin || block.targetAngle > joint->nominalMax)
         return Problem{line, QStringLiteral("block %1: targetAngle %2 is outside %3–%4")
                                  .arg(block.blockId)
@@ -156,12 +157,12 @@ std::optional<Problem> checkBlock(const Block &block, const RobotModel &model,
                                  .arg(block.blockId)
                                  .arg(block.startTime)
                                  .arg(MAX_START_TIME, 0, 'f', 2)};
-    if (block.duration < model.minDuration || block.duration > model.maxDuration)
+    if (!RobotModels::inRange(block.duration, RobotModels::DURATION_RANGE))
         return Problem{line, QStringLiteral("block %1: duration %2 is outside %3–%4")
                                  .arg(block.blockId)
                                  .arg(block.duration)
-                                 .arg(model.minDuration)
-                                 .arg(model.maxDuration)};
+                                 .arg(RobotModels::DURATION_RANGE.from)
+                                 .arg(RobotModels::DURATION_RANGE.to)};
     return std::nullopt;
 }
 
@@ -200,6 +201,14 @@ std::optional<Problem> firstMismatch(const RobotModel &model, const ProjectFile:
 }
 
 } // namespace
+
+bool blocksFit(const QList<Block> &blocks, const RobotModel &model)
+{
+    const CommandIds commandIds = commandIdsOf(model);
+    return std::none_of(blocks.cbegin(), blocks.cend(), [&](const Block &block) {
+        return checkBlock(block, model, commandIds, 0).has_value();
+    });
+}
 
 std::variant<Loaded, Problem> load(const QByteArray &text)
 {

@@ -23,4 +23,10 @@ struct Loaded
 
 [[nodiscard]] std::variant<Loaded, ProjectFile::Problem> load(const QByteArray &text);
 
+// Whether every block fits the model as a file's blocks must (its joint, role and command exist;
+// target, start and duration within their ranges): a model edit that would leave a block
+// outside is refused, so that every project the program writes reopens.
+[[nodiscard]] bool blocksFit(const QList<PlanMath::Block> &blocks,
+                             const RobotModels::RobotModel &model);
+
 } // namespace ProjectLoader

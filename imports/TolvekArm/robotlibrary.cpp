@@ -108,7 +108,7 @@ void RobotLibrary::resetHardwareToDefaults()
 {
     const ProjectDocument::StepScope step(qobject_cast<ProjectDocument *>(parent()),
                                           QStringLiteral("reset hardware"));
-    replaceModel(clone(modelById(m_current.id)));
+    commitEdit(clone(modelById(m_current.id)));
 }
 
 namespace {
@@ -239,23 +239,25 @@ void RobotLibrary::setModelProperty(const QString &key, const QVariant &value)
             return;
         Records::setField(copy, key, value);
     } else if (isOneOf(key, {"minDuration", "maxDuration"})) {
-        // Not edited in the dialog: any positive number that keeps the shortest movement at or
-        // below the longest.
+        // Not edited in the dialog: a positive number that keeps the shortest movement at or
+        // below the longest, clamped into DURATION_RANGE.
         const std::optional<double> seconds = Records::finiteNumber(value);
         if (!seconds || *seconds <= 0.0)
             return;
-        Records::setField(copy, key, *seconds);
+        double &bound = key == QLatin1String("minDuration") ? copy.minDuration : copy.maxDuration;
+        bound = *seconds;
         if (copy.minDuration > copy.maxDuration)
             return;
-    } else if (isOneOf(key, {"id", "name", "tagline", "description", "controller", "driver",
+        bound = *fitToRange(bound, DURATION_RANGE);
+    } else if (isOneOf(key, {"name", "tagline", "description", "controller", "driver",
                              "servoType", "bus", "image"})) {
         if (!Records::textValue(value))
             return;
         Records::setField(copy, key, value);
     } else {
-        return; // the joints and the rules are edited one by one
+        return; // the catalogue id names the model; the joints and rules are edited one by one
     }
-    replaceModel(std::move(copy));
+    commitEdit(std::move(copy));
 }
 
 void RobotLibrary::setJointProperty(const QString &jointId, const QString &key,
@@ -292,7 +294,7 @@ void RobotLibrary::setJointProperty(const QString &jointId, const QString &key,
     if (key == QLatin1String("mechMax") && joint->mechMin > joint->mechMax)
         joint->mechMin = joint->mechMax;
     joint->homeAngle = std::max(joint->mechMin, std::min(joint->mechMax, joint->homeAngle));
-    replaceModel(std::move(copy));
+    commitEdit(std::move(copy));
 }
 
 void RobotLibrary::setConstraintProperty(const QString &constraintId, const QString &key,
@@ -319,7 +321,20 @@ void RobotLibrary::setConstraintProperty(const QString &constraintId, const QStr
     } else {
         return; // the id, the type and the joints are not edited here
     }
-    replaceModel(std::move(copy));
+    commitEdit(std::move(copy));
+}
+
+void RobotLibrary::setPlanCheck(std::function<bool(const RobotModel &)> check)
+{
+    m_planCheck = std::move(check);
+}
+
+void RobotLibrary::commitEdit(RobotModel model)
+{
+    refreshRuleDescriptions(model);
+    if (m_planCheck && !m_planCheck(model))
+        return;
+    replaceModel(std::move(model));
 }
 
 void RobotLibrary::replaceModel(RobotModel model)

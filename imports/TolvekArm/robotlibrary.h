@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -86,10 +88,14 @@ public:
     // into its field's range (whole fields rounded half up first), a flag must be a boolean, a
     // text a string, the motion profile "easeInOut" or "linear", the PWM driver code
     // "adafruit-library" or "built-in", a gripper's command list non-empty with distinct ids,
-    // the duration bounds positive with the shortest at or below the longest. An accepted edit replaces the model and notifies once, also when the value
-    // does not change. A refused one changes nothing and emits nothing: a value that is not a
-    // finite number or not of the field's kind, a key the setter does not edit (joint and rule
-    // ids, roles, rule types and joints, the lists of joints and rules), an unknown joint or rule.
+    // the duration bounds positive with the shortest at or below the longest (then clamped into
+    // DURATION_RANGE). Each rule's stored description follows its values and the joints' names.
+    // An accepted edit replaces the model and notifies once, also when the value does not
+    // change. A refused one changes nothing and emits nothing: a value that is not a finite
+    // number or not of the field's kind, a key the setter does not edit (the model's catalogue
+    // id, joint and rule ids, roles, rule types and joints, the lists of joints and rules), an
+    // unknown joint or rule, and a model the plan's blocks would not fit (a gripper command
+    // that a block uses is gone), which the project file could not take back.
     Q_INVOKABLE void setModelProperty(const QString &key, const QVariant &value);
     Q_INVOKABLE void setJointProperty(const QString &jointId, const QString &key,
                                       const QVariant &value);
@@ -108,9 +114,14 @@ private:
     // Made only by the document that owns it.
     explicit RobotLibrary(QObject *parent);
     void replaceModel(RobotModels::RobotModel model);
+    // An edit's model: its rule descriptions refreshed, refused when the plan check says no.
+    void commitEdit(RobotModels::RobotModel model);
+    // Whether the plan's blocks fit a model an edit would make; set by the document.
+    void setPlanCheck(std::function<bool(const RobotModels::RobotModel &)> check);
 
     QList<RobotModels::RobotModel> m_catalogue;
     QVariantList m_catalogueVariant;
     RobotModels::RobotModel m_current;
     QVariantMap m_currentVariant;
+    std::function<bool(const RobotModels::RobotModel &)> m_planCheck;
 };

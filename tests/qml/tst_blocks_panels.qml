@@ -604,8 +604,11 @@ Item {
                 { tag: "selected block is gone", select: function () { return 999 } },
                 { tag: "joint of the block is missing",
                   select: function () {
+                      // No edit gives a block a joint the model lacks; a block of a joint that
+                      // is not there is the same to the inspector as one that is gone.
                       const id = MovementPlan.addBlock("axis1", 0)
                       MovementPlan.setProperty(id, "jointId", "wrist")
+                      MovementPlan.removeBlock(id)
                       return id
                   } },
             ]

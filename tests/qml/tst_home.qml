@@ -135,11 +135,11 @@ Item {
         }
 
         function test_selectThisRobot() {
-            // A working copy that claims another model's id stands in for a second catalogue
-            // model being current.
-            RobotLibrary.setModelProperty("pwmFrequencyHz", 60)
-            RobotLibrary.setModelProperty("id", "bench-arm")
+            // A slide that claims another model's id stands in for a second catalogue model's
+            // (the working copy's id names its catalogue model and is not edited).
             const robot = slide(0)
+            const own = robot.slideData
+            robot.slideData = Object.assign({}, own, { modelId: "bench-arm" })
             const button = item("primaryButton", robot)
             compare(robot.selected, false)
             compare(button.text, "Select this robot")
@@ -148,8 +148,8 @@ Item {
 
             mouseClick(button)
             compare(RobotLibrary.currentModelId, "tolvek-arm-demo")
-            compare(RobotLibrary.currentModel.pwmFrequencyHz, 50)  // a fresh copy of the catalogue's
-            compare(blocksSpy.count, 0)
+            compare(blocksSpy.count, 0)  // selecting is not opening
+            robot.slideData = own
             compare(robot.selected, true)
             compare(button.text, "Open in Blocks")
             verify(item("selectedPill", robot).visible)

@@ -16,7 +16,11 @@
 
 #include <functional>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -202,22 +206,57 @@ private slots:
             QVERIFY(document.modified());
             QCOMPARE(document.fileName(), QStringLiteral("Untitled"));
         }
-        if (::geteuid() == 0)
-            QSKIP("a read-only folder does not bind the super-user");
-        QTemporaryDir folder;
+        // A read-only folder does not bind the super-user: then the case runs in a child process
+        // that has dropped its rights, wherever the build and the checkout are.
+        if (::geteuid() != 0) {
+            const QString problem = failedSaveInReadOnlyFolder();
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            return;
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            constexpr uid_t UNPRIVILEGED = 65534; // no account needed: the id alone has no rights
+            if (::setgroups(0, nullptr) != 0 || ::setgid(UNPRIVILEGED) != 0 || ::setuid(UNPRIVILEGED) != 0)
+                ::_exit(2);
+            const QString problem = failedSaveInReadOnlyFolder();
+            if (!problem.isEmpty())
+                ::fprintf(stderr, "%s\n", qPrintable(problem));
+            ::_exit(problem.isEmpty() ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A save into a folder that may not be written fails, keeps the old file and the unsaved
+    // mark; "" when it does, else what went wrong.
+    static QString failedSaveInReadOnlyFolder()
+    {
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/orvane-readonly-XXXXXX"));
+        if (!folder.isValid())
+            return QStringLiteral("no temporary folder: ") + folder.errorString();
         const QString path = folder.filePath(QStringLiteral("kept.orvane"));
         ProjectDocument document(nullptr);
         document.plan()->loadExample();
-        QVERIFY(document.saveAs(path));
+        if (!document.saveAs(path))
+            return QStringLiteral("the first save failed: ") + document.lastError();
         const QByteArray old = readAll(path);
         document.plan()->addBlock(QStringLiteral("axis2"), 20);
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QVERIFY(!document.save());
+        const bool saved = document.save();
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner);
-        QVERIFY(document.lastError().startsWith(QStringLiteral("“kept.orvane” could not be saved: ")));
-        QCOMPARE(readAll(path), old);
-        QVERIFY(document.modified());
+        if (saved)
+            return QStringLiteral("the save into a read-only folder succeeded");
+        if (!document.lastError().startsWith(QStringLiteral("“kept.orvane” could not be saved: ")))
+            return QStringLiteral("the message: ") + document.lastError();
+        if (readAll(path) != old)
+            return QStringLiteral("the old file changed");
+        if (!document.modified())
+            return QStringLiteral("the project reads as saved");
+        return QString();
     }
 
     void recentProjects()
