@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -780,12 +781,22 @@ Contents contentsOf(const Node &root)
             contents.extras.snapEnabled =
                 valueOf(*snap, Kind::Flag, QStringLiteral("snap")).toBool();
     }
-    if (const Node *port = root.member(QStringLiteral("port")))
-        contents.extras.port = valueOf(*port, Kind::Text, QStringLiteral("port")).toString();
+    if (const Node *port = root.member(QStringLiteral("port"))) {
+        const QString text = valueOf(*port, Kind::Text, QStringLiteral("port")).toString();
+        if (isAcceptablePort(text))
+            contents.extras.port = text;
+    }
     return contents;
 }
 
 } // namespace
+
+bool isAcceptablePort(const QString &port)
+{
+    return port.size() <= MAX_PORT_CHARS
+           && std::none_of(port.cbegin(), port.cend(),
+                           [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 
 QString shownText(const QString &text)
 {

@@ -43,6 +43,11 @@ struct Extras
     friend bool operator==(const Extras &, const Extras &) = default;
 };
 
+// Whether a text can be a project's serial port: at most MAX_PORT_CHARS characters and no
+// control characters. A file's port that is not is read as none.
+inline constexpr qsizetype MAX_PORT_CHARS = 255;
+[[nodiscard]] bool isAcceptablePort(const QString &port);
+
 // One hardware field as the file gives it. `owner` is "" for a model field, else the id of the
 // joint or rule; `key` is the field's name as the setters take it.
 struct FieldEdit

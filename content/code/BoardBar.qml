@@ -78,7 +78,73 @@ Rectangle {
                        : count > 0 ? "Choose the board's port" : "No board connected"
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
+            hoverEnabled: true
+            leftPadding: 10
+            rightPadding: 26
             onActivated: index => BoardConnection.port = BoardConnection.ports[index].path
+
+            // Drawn as the app's other controls: a dark field with a thin border, a chevron.
+            contentItem: Text {
+                objectName: "portText"
+                text: portPicker.displayText
+                font: portPicker.font
+                color: !portPicker.enabled ? Theme.textMuted
+                     : portPicker.currentIndex >= 0 ? Theme.textPrimary : Theme.textSecondary
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+
+            indicator: Text {
+                x: portPicker.width - width - 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: "▾"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSmall
+                color: portPicker.enabled ? Theme.textSecondary : Theme.textMuted
+            }
+
+            background: Rectangle {
+                objectName: "portBackground"
+                radius: Theme.radiusSmall
+                color: !portPicker.enabled ? "transparent"
+                     : portPicker.pressed || portPicker.popup.visible ? Theme.surfaceHigh
+                     : portPicker.hovered ? Theme.surfaceHover : Theme.surfaceAlt
+                border.width: 1
+                border.color: portPicker.enabled && (portPicker.hovered || portPicker.popup.visible)
+                              ? Theme.borderStrong : Theme.border
+            }
+
+            delegate: ItemDelegate {
+                id: portEntry
+                required property int index
+                required property var modelData
+                objectName: "portEntry_" + index
+                width: portPicker.width
+                height: 30
+                highlighted: portPicker.highlightedIndex === index
+                hoverEnabled: true
+                contentItem: Text {
+                    text: portEntry.modelData.description
+                    font: portPicker.font
+                    color: portPicker.currentIndex === portEntry.index ? Theme.accentBright
+                                                                       : Theme.textPrimary
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                background: Rectangle {
+                    color: portEntry.highlighted || portEntry.hovered ? Theme.surfaceHover
+                                                                      : "transparent"
+                    radius: Theme.radiusSmall
+                }
+            }
+
+            popup.background: Rectangle {
+                objectName: "portPopupBackground"
+                radius: Theme.radiusSmall
+                color: Theme.surfaceHigh
+                border.width: 1
+                border.color: Theme.borderStrong
+            }
         }
 
         AppButton {
@@ -130,23 +196,29 @@ Rectangle {
              : BoardConnection.statusKind === "ok" ? Theme.success
              : Theme.textSecondary
         font.pixelSize: Theme.fontSmall
-        font.underline: BoardConnection.errorLine > 0 && statusMouse.containsMouse
+        font.underline: BoardConnection.errorLine > 0 && statusHover.hovered
         elide: Text.ElideRight
         maximumLineCount: 2
         wrapMode: Text.Wrap
 
-        MouseArea {
-            id: statusMouse
-            anchors.fill: parent
-            hoverEnabled: true
+        // Hovering shows the whole text and the tools' own words; it takes no clicks.
+        HoverHandler {
+            id: statusHover
+            cursorShape: BoardConnection.errorLine > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+
+        // A compiler error's line is shown in the sketch on a click.
+        TapHandler {
             enabled: BoardConnection.errorLine > 0
-            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: root.lineRequested(BoardConnection.errorLine)
+            onTapped: root.lineRequested(BoardConnection.errorLine)
         }
 
         AppToolTip {
-            visible: statusMouse.containsMouse && BoardConnection.statusDetails !== ""
-            text: BoardConnection.statusDetails
+            objectName: "statusTip"
+            visible: statusHover.hovered && (status.truncated || BoardConnection.statusDetails !== "")
+            maximumTextWidth: 520
+            text: status.text
+                  + (BoardConnection.statusDetails !== "" ? "\n\n" + BoardConnection.statusDetails : "")
         }
     }
 

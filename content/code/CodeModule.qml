@@ -212,10 +212,21 @@ Item {
         BoardConnection.openMonitor(AppState.generatedCode)
     }
 
+    readonly property bool buildKeyActive: visible && !covered && !asking && !BoardConnection.busy
+
     Shortcut {
         sequence: "Ctrl+B"
-        enabled: root.visible && !root.covered && !root.asking && !BoardConnection.busy
+        enabled: root.buildKeyActive
         onActivated: root.buildSketch()
+    }
+
+    // The focused sketch text accepts the shortcut override of every key, so the shortcut above
+    // never fires while it has the keyboard; the key press it leaves unused comes up here.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_B && event.modifiers === Qt.ControlModifier && root.buildKeyActive) {
+            root.buildSketch()
+            event.accepted = true
+        }
     }
 
     Item {

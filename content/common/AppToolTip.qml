@@ -8,6 +8,11 @@ ToolTip {
     id: tip
 
     delay: 400
+    // Longer texts wrap at this width; 0 keeps every line whole.
+    property real maximumTextWidth: 0
+
+    width: maximumTextWidth > 0 ? Math.min(implicitWidth, maximumTextWidth + leftPadding + rightPadding)
+                                : implicitWidth
 
     contentItem: Text {
         objectName: "tipText"
@@ -16,6 +21,7 @@ ToolTip {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSmall
         lineHeight: 1.15
+        wrapMode: tip.maximumTextWidth > 0 ? Text.Wrap : Text.NoWrap
     }
 
     background: Rectangle {

@@ -289,8 +289,7 @@ void ProjectDocument::setNote(const QString &note)
 
 void ProjectDocument::setPort(const QString &port)
 {
-    if (port == m_port || port.size() > 255
-        || std::any_of(port.cbegin(), port.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+    if (port == m_port || !ProjectFile::isAcceptablePort(port))
         return;
     m_port = port;
     emit portChanged();
