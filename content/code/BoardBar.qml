@@ -166,6 +166,26 @@ Rectangle {
             from: 0
             to: 1
             value: BoardConnection.progress
+            // The theme's track and an accent fill that grows from the left.
+            background: Rectangle {
+                implicitWidth: 140
+                implicitHeight: 6
+                radius: 3
+                color: Theme.surfaceHigh
+                border.width: 1
+                border.color: Theme.border
+            }
+            contentItem: Item {
+                implicitWidth: 140
+                implicitHeight: 6
+                Rectangle {
+                    objectName: "boardProgressFill"
+                    width: parent.width * parent.parent.visualPosition
+                    height: parent.height
+                    radius: 3
+                    color: Theme.accent
+                }
+            }
         }
 
         AppButton {

@@ -105,6 +105,15 @@ TestCase {
         verify(retry.visible)
         click(retry)
         tryVerify(() => part("boardProgress").visible && BoardConnection.progress > 0.3, 5000)
+        // The bar is the theme's: a dark track, filled with the accent from the left as far as
+        // the upload has come.
+        const bar = part("boardProgress")
+        verify(Qt.colorEqual(bar.background.color, Theme.surfaceHigh), String(bar.background.color))
+        const fill = part("boardProgressFill")
+        verify(Qt.colorEqual(fill.color, Theme.accent), String(fill.color))
+        compare(fill.x, 0)
+        fuzzyCompare(fill.width, bar.contentItem.width * bar.visualPosition, 0.5)
+        verify(fill.width > 0.3 * bar.contentItem.width, "the fill shows the progress")
         verify(part("cancelBoardButton").visible)
         verify(!part("uploadButton").enabled)
         tryCompare(finished, "count", 2, 10000)
