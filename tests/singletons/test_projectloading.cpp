@@ -376,7 +376,10 @@ private slots:
         qInfo("%s: %.1f MB, %s in %lld ms", QTest::currentDataTag(), double(text.size()) / 1048576.0,
               problem ? "refused" : "loaded", elapsed);
         QVERIFY2(!problem == opens, qPrintable(problem ? problem->message() : QString()));
-        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        // Well under a second on a quiet machine (the line above prints it); the bound is ten
+        // times that, so that a loaded machine or a sanitizer build does not fail it, while a
+        // check that grows with the square of the file still does (that took minutes).
+        QVERIFY2(elapsed < 10000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 
         // The validation of many gripper blocks is the plan's own, not the reader's.
         if (QTest::currentDataTag() != QLatin1String("commands and blocks")) {
