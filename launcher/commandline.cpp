@@ -315,7 +315,8 @@ int upload(Project &project, const QCommandLineParser &parser, int baud)
         complain(message);
         return BoardFailed;
     }
-    say(QStringLiteral("Uploaded to %1.").arg(port));
+    // avrdude reads the flash back after writing it: a finished upload was verified.
+    say(QStringLiteral("Uploaded to %1, written and verified.").arg(port));
     if (parser.isSet(MONITOR) && !monitor(port, BoardConnection::sketchBaud(project.sketch())))
         return BoardFailed;
     return Done;

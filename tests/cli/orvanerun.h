@@ -8,6 +8,7 @@
 #include "scenarios.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,6 +23,7 @@ struct Result
     bool crashed = false;
     QString out;
     QString err;
+    qint64 milliseconds = 0;
 };
 
 inline QString workDir(const QString &name)
@@ -58,6 +60,8 @@ inline Result run(const QStringList &arguments, const QStringList &environmentCh
                   int timeoutMs = 240000)
 {
     Result result;
+    QElapsedTimer timer;
+    timer.start();
     QProcess process;
     process.setProcessEnvironment(environment(environmentChanges));
     process.start(QStringLiteral(ORVANE), arguments);
@@ -67,6 +71,7 @@ inline Result run(const QStringList &arguments, const QStringList &environmentCh
         result.crashed = true;
     }
     result.crashed = result.crashed || process.exitStatus() != QProcess::NormalExit;
+    result.milliseconds = timer.elapsed();
     result.exitCode = process.exitCode();
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
