@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "projectdocument.h"
 
 #include <QGuiApplication>
@@ -32,10 +33,15 @@ static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
 
 int main(int argc, char *argv[])
 {
+    // The names come first: the command line keeps its settings and caches where the window does.
+    QCoreApplication::setApplicationName(QStringLiteral("Orvane Robot Programmer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    // --check, --build, --upload …: no window, no display, no GUI object at all.
+    if (CommandLine::wanted(argc, argv))
+        return CommandLine::run(argc, argv);
+
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Orvane Robot Programmer"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvane"));
     // Desktops match the window to its installed entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.RobotProgrammer"));
 

@@ -351,6 +351,14 @@ void ProjectDocument::newProject()
 
 bool ProjectDocument::open(const QString &path)
 {
+    if (!read(path))
+        return false;
+    addRecent(m_filePath);
+    return true;
+}
+
+bool ProjectDocument::read(const QString &path)
+{
     const QString file = localPath(path);
     QFile input(file);
     if (QFileInfo(file).size() > ProjectFile::MAX_FILE_BYTES) {
@@ -372,7 +380,6 @@ bool ProjectDocument::open(const QString &path)
     const ProjectLoader::Loaded &project = std::get<ProjectLoader::Loaded>(loaded);
     adopt(project.project, project.extras);
     setFilePath(QFileInfo(file).absoluteFilePath());
-    addRecent(m_filePath);
     setLastError(QString());
     return true;
 }

@@ -119,6 +119,9 @@ public:
     // An empty plan on the demo arm, the default note, no file, a new history.
     Q_INVOKABLE void newProject();
     Q_INVOKABLE bool open(const QString &path);
+    // Opens as open() does, with the same checks and messages, but leaves the recent projects
+    // alone: for the command line, which looks at a project without working on it.
+    bool read(const QString &path);
     // Save to the project's file; false (nothing written) when it has none yet.
     Q_INVOKABLE bool save();
     Q_INVOKABLE bool saveAs(const QString &path);

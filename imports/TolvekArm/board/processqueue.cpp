@@ -9,6 +9,11 @@ ProcessQueue::ProcessQueue(QObject *parent) : QObject(parent) {}
 ProcessQueue::~ProcessQueue()
 {
     stop();
+    // The killed processes end at once: reaped here, they leave no warning behind.
+    for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        if (process->state() != QProcess::NotRunning)
+            process->waitForFinished(1000);
+    }
 }
 
 void ProcessQueue::start(const QList<Command> &commands, int parallel)
