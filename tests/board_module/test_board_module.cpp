@@ -229,6 +229,35 @@ private slots:
               clock.elapsed());
     }
 
+    // Two builds of the same sketch into one cache at once (two windows, or a window and the
+    // command line): both succeed with the same program, and the cache keeps one good copy.
+    void twoBuildsOfOneSketchAtOnce()
+    {
+        QTemporaryDir cache;
+        Toolchain toolchain = m_toolchain;
+        toolchain.cacheFolder = cache.path();
+        SketchBuilder first;
+        SketchBuilder second;
+        QSignalSpy firstDone(&first, &SketchBuilder::finished);
+        QSignalSpy secondDone(&second, &SketchBuilder::finished);
+        first.start(exampleSketch(), toolchain);
+        second.start(exampleSketch(), toolchain);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone.size() == 1 && secondDone.size() == 1, 240000);
+        const BuildResult a = firstDone.first().first().value<BuildResult>();
+        const BuildResult b = secondDone.first().first().value<BuildResult>();
+        QVERIFY2(a.outcome == BuildResult::Built, qPrintable(a.message + a.details));
+        QVERIFY2(b.outcome == BuildResult::Built, qPrintable(b.message + b.details));
+        QCOMPARE(a.hexFile, b.hexFile);
+        QFile hex(a.hexFile);
+        QVERIFY(hex.open(QIODevice::ReadOnly) && hex.size() > 0);
+        QCOMPARE(a.flashBytes, b.flashBytes);
+        const QStringList left = QDir(cache.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &name : left)
+            QVERIFY2(!name.contains(QStringLiteral(".part-")), qPrintable(name));
+        SketchBuilder third;
+        QVERIFY(buildNow(third, exampleSketch(), toolchain).fromCache);
+    }
+
     void compilerErrorNamesTheSketchLine()
     {
         SketchBuilder builder;

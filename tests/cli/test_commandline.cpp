@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <ostream>
 #include <string>
@@ -24,10 +25,15 @@ namespace {
 using RobotModels::PwmDriverCode;
 using SketchScenarios::Scenario;
 
-// The projects the cases read, written once.
+// The projects the cases read, written once per process: ctest runs each case as a process of
+// its own, side by side, so each has a folder of its own, removed when it ends.
 struct Fixtures
 {
-    QString dir = OrvaneRun::workDir(QStringLiteral("fixtures"));
+    QTemporaryDir folderOfThisRun{[] {
+        QDir().mkpath(QStringLiteral(CLI_WORK_DIR));
+        return QStringLiteral(CLI_WORK_DIR "/fixtures-XXXXXX");
+    }()};
+    QString dir = folderOfThisRun.path();
     QString library = dir + QStringLiteral("/library.orvane");
     QString builtIn = dir + QStringLiteral("/built_in.orvane");
     QString invalid = dir + QStringLiteral("/invalid.orvane");

@@ -481,12 +481,19 @@ void SketchBuilder::stageDone()
     case Stage::Hex: {
         BuildResult result;
         (void)parseSizes(m_sizeOutput, &result.flashBytes, &result.sramBytes);
-        QDir(m_sketchFolder).removeRecursively();
+        // Another build (another window, the command line) may have kept the same sketch
+        // meanwhile; either copy is good. A folder left without its sizes is no build.
         if (!QDir().rename(m_sketchWork, m_sketchFolder)) {
-            result.message = QStringLiteral("The build could not be kept in ") + m_sketchFolder
-                             + QStringLiteral(".");
-            finish(result);
-            return;
+            if (QFileInfo::exists(m_sketchFolder + QStringLiteral("/size.txt"))
+                && QFileInfo::exists(m_sketchFolder + QStringLiteral("/sketch.hex"))) {
+                QDir(m_sketchWork).removeRecursively();
+            } else if (!QDir(m_sketchFolder).removeRecursively()
+                       || !QDir().rename(m_sketchWork, m_sketchFolder)) {
+                result.message = QStringLiteral("The build could not be kept in ")
+                                 + m_sketchFolder + QStringLiteral(".");
+                finish(result);
+                return;
+            }
         }
         m_sketchWork.clear();
         result.outcome = BuildResult::Built;
