@@ -159,6 +159,7 @@ Rectangle {
         }
 
         ProgressBar {
+            id: progressBar
             objectName: "boardProgress"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.busy
@@ -180,7 +181,7 @@ Rectangle {
                 implicitHeight: 6
                 Rectangle {
                     objectName: "boardProgressFill"
-                    width: parent.width * parent.parent.visualPosition
+                    width: parent.width * progressBar.visualPosition
                     height: parent.height
                     radius: 3
                     color: Theme.accent
