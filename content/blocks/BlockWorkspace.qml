@@ -44,7 +44,8 @@ PanelCard {
     property var shownIds: []
 
     function syncCards() {
-        const wanted = orderedIds
+        // One plain array: indexing the property's list would convert it at every step.
+        const wanted = Array.from(orderedIds)
         const keep = {}
         for (const id of wanted)
             keep[id] = true
