@@ -10,17 +10,19 @@ Rectangle {
 
     property int blockId: -1
 
-    // The plan's query operations have no notification of their own: each value below reads
-    // the plan's revision so that it is re-evaluated after every change. The values that
-    // depend only on the joint follow the joint id and the model instead, so that an edit of
-    // the block's timing does not look its joint up again.
-    readonly property var record: {
-        MovementPlan.revision
-        return MovementPlan.block(blockId)
+    // The card's row of the plan's block list: its fields and what the last validation derived
+    // for it, notified only when this block changes. The values that depend only on the joint
+    // follow the joint id and the model instead, so that an edit of the block's timing does not
+    // look its joint up again.
+    BlockEntry {
+        id: entry
+        model: MovementPlan.blocks
+        blockId: card.blockId
     }
-    readonly property string jointId: record ? record.jointId : ""
-    readonly property string role: record ? record.role : ""
-    readonly property string commandId: record ? record.commandId : ""
+    readonly property var record: entry.record
+    readonly property string jointId: entry.jointId
+    readonly property string role: entry.role
+    readonly property string commandId: entry.commandId
     readonly property var joint: {
         RobotLibrary.currentModel
         return jointId !== "" ? RobotLibrary.joint(jointId) : undefined
@@ -30,26 +32,14 @@ Rectangle {
         RobotLibrary.currentModel
         return jointId !== "" ? RobotLibrary.jointName(jointId) : ""
     }
-    readonly property bool invalid: !!record && record.invalid
-    readonly property real effectiveDuration: {
-        MovementPlan.revision
-        return MovementPlan.effectiveDuration(blockId)
-    }
-    readonly property real startAngle: {
-        MovementPlan.revision
-        return MovementPlan.startAngleOf(blockId)
-    }
+    readonly property bool invalid: entry.invalid
+    readonly property real effectiveDuration: entry.effectiveDuration
+    readonly property real startAngle: entry.startAngle
     // The angle the servo is sent to. For an axis block this is the stored target; a gripper
     // block goes to its command's angle, which the stored value only copies at the time the
     // command was set.
-    readonly property real targetAngle: {
-        MovementPlan.revision
-        return MovementPlan.resolvedTarget(blockId)
-    }
-    readonly property string direction: {
-        MovementPlan.revision
-        return MovementPlan.directionOf(blockId)
-    }
+    readonly property real targetAngle: entry.resolvedTarget
+    readonly property string direction: entry.direction
     readonly property string commandText: {
         RobotLibrary.currentModel
         if (jointId === "")
@@ -59,13 +49,10 @@ Rectangle {
         const command = RobotLibrary.gripperCommand(jointId, commandId)
         return command ? command.name : commandId
     }
-    readonly property real startTime: record ? record.startTime : 0
-    readonly property bool natural: !!record && record.naturalDuration
+    readonly property real startTime: entry.startTime
+    readonly property bool natural: entry.naturalDuration
     // Part of the selection (the primary block or another one).
-    readonly property bool selected: {
-        AppState.selectedBlockIds
-        return AppState.isSelected(blockId)
-    }
+    readonly property bool selected: entry.selected
     readonly property bool hovered: mouseArea.containsMouse
 
     implicitWidth: 520

@@ -12,36 +12,25 @@ PanelCard {
     id: inspector
 
     readonly property int blockId: AppState.selectedBlockId
-    // The plan's query operations have no notification of their own: each value below reads
-    // the plan's revision so that it is re-evaluated after every change.
-    readonly property var block: {
-        MovementPlan.revision
-        return blockId === -1 ? undefined : MovementPlan.block(blockId)
+    // The selected block's row of the plan's block list, notified only when that block changes.
+    BlockEntry {
+        id: entry
+        model: MovementPlan.blocks
+        blockId: inspector.blockId
     }
+    readonly property var block: entry.record
     readonly property var joint: {
-        MovementPlan.revision
+        RobotLibrary.currentModel
         return block ? RobotLibrary.joint(block.jointId) : undefined
     }
     readonly property bool isGripper: !!joint && joint.role === "gripper"
     readonly property bool has: !!block && !!joint
-    readonly property real effectiveDuration: {
-        MovementPlan.revision
-        return MovementPlan.effectiveDuration(blockId)
-    }
-    readonly property real startAngle: {
-        MovementPlan.revision
-        return MovementPlan.startAngleOf(blockId)
-    }
+    readonly property real effectiveDuration: entry.effectiveDuration
+    readonly property real startAngle: entry.startAngle
     // The angle the servo is sent to: the stored target of an axis block, the command's angle
     // for a gripper block.
-    readonly property real targetAngle: {
-        MovementPlan.revision
-        return MovementPlan.resolvedTarget(blockId)
-    }
-    readonly property var blockIssues: {
-        MovementPlan.revision
-        return blockId === -1 ? [] : MovementPlan.issuesForBlock(blockId)
-    }
+    readonly property real targetAngle: entry.resolvedTarget
+    readonly property var blockIssues: entry.issues
     readonly property color jointAccent: has ? joint.accent : Theme.accent
     readonly property var commands: isGripper && joint.commands ? joint.commands : []
     readonly property real startTime: has ? block.startTime : 0

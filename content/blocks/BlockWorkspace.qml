@@ -23,11 +23,8 @@ PanelCard {
     // the keyboard focus back, which ends that edit as Return would.
     signal interacted()
 
-    // The block ids in execution order, recomputed after every plan change.
-    readonly property var orderedIds: {
-        MovementPlan.revision
-        return MovementPlan.executionOrder()
-    }
+    // The block ids in execution order, notified when the order changes.
+    readonly property var orderedIds: MovementPlan.blockOrder
 
     readonly property int blockCount: MovementPlan.blockCount
 
@@ -47,7 +44,8 @@ PanelCard {
     property var shownIds: []
 
     function syncCards() {
-        const wanted = orderedIds
+        // One plain array: indexing the property's list would convert it at every step.
+        const wanted = Array.from(orderedIds)
         const keep = {}
         for (const id of wanted)
             keep[id] = true

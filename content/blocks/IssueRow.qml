@@ -28,9 +28,13 @@ Rectangle {
                                        && MovementPlan.issueConcernsModel(String(issue.code))
     // The joint of the first block named, for the tooltip.
     readonly property string firstJointName: {
-        MovementPlan.revision
-        const block = firstBlockId === -1 ? undefined : MovementPlan.block(firstBlockId)
-        return block ? RobotLibrary.jointName(block.jointId) : ""
+        RobotLibrary.currentModel
+        return firstBlock.exists ? RobotLibrary.jointName(firstBlock.jointId) : ""
+    }
+    BlockEntry {
+        id: firstBlock
+        model: MovementPlan.blocks
+        blockId: root.firstBlockId
     }
 
     implicitWidth: 280

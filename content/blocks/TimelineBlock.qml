@@ -18,6 +18,12 @@ Item {
     property real storedDuration: 1
     property bool naturalDuration: false
     property bool invalid: false
+    // What the last validation derived for the block: its length, and the gap to the next later
+    // start on its lane, in seconds.
+    property real effectiveDuration: storedDuration
+    property real laneGap: Infinity
+    // Part of the selection; `primary` is the one block the inspector edits.
+    property bool selected: false
     property real pixelsPerSecond: 72
 
     // The block's joint in the current model (nothing when the model lacks it).
@@ -28,14 +34,8 @@ Item {
     readonly property color accent: joint ? joint.accent : Theme.accent
 
     // The plan's effective duration. An explicit duration is the stored one; a natural-speed
-    // block's length depends on where its joint stands when it starts, so it is asked again at
-    // every plan change (the query has no notification of its own).
-    readonly property real duration: {
-        if (!naturalDuration)
-            return storedDuration
-        MovementPlan.revision
-        return MovementPlan.effectiveDuration(blockId)
-    }
+    // block's length depends on where its joint stands when it starts.
+    readonly property real duration: naturalDuration ? effectiveDuration : storedDuration
     readonly property string caption: {
         if (role === "gripper") {
             RobotLibrary.joints   // the command names belong to the current model
@@ -45,11 +45,6 @@ Item {
         return targetAngle.toFixed(0) + "°"
     }
 
-    // Part of the selection; `primary` is the one block the inspector edits.
-    readonly property bool selected: {
-        AppState.selectedBlockIds
-        return AppState.isSelected(blockId)
-    }
     readonly property bool primary: AppState.selectedBlockId === blockId
     // Carried by the block drag that runs: this block's own, or one of the selection it is
     // part of.
@@ -118,11 +113,7 @@ Item {
 
     x: (startTime + (beingDragged ? AppState.dragTimeOffset : 0)) * pixelsPerSecond
     y: 5
-    width: {
-        MovementPlan.revision
-        const drawn = AppState.blockWidth(blockId, pixelsPerSecond)
-        return drawn > 0 ? drawn : Math.max(AppState.blockFloor, duration * pixelsPerSecond)
-    }
+    width: AppState.drawnWidth(duration, laneGap, pixelsPerSecond)
     implicitHeight: 36
 
     Item {

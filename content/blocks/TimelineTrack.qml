@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TolvekArm
 
@@ -29,11 +31,28 @@ Item {
     // What the pointer is over: {blockId, grip} by the plan's lane rule, or nothing while the
     // pointer is off the lane. The hovered block is drawn on top, so what is seen under the
     // pointer is what a press takes.
-    readonly property var hoverHit: {
-        if (!hover.hovered)
-            return null
-        MovementPlan.revision
-        return AppState.laneHit(jointId, hoverX, pixelsPerSecond)
+    // It is asked again when the pointer moves, the scale changes or the lane's blocks change.
+    property var hoverHit: null
+    function updateHoverHit() {
+        hoverHit = hover.hovered ? AppState.laneHit(jointId, hoverX, pixelsPerSecond) : null
+    }
+    onHoverXChanged: updateHoverHit()
+    onPixelsPerSecondChanged: updateHoverHit()
+    onJointIdChanged: updateHoverHit()
+    Connections {
+        target: hover
+        function onHoveredChanged() { lane.updateHoverHit() }
+    }
+    // Any change of a block on the lane may move what is under the pointer; only a hovered
+    // lane asks.
+    Connections {
+        target: laneBlocks
+        enabled: hover.hovered
+        function onDataChanged() { lane.updateHoverHit() }
+        function onRowsInserted() { lane.updateHoverHit() }
+        function onRowsRemoved() { lane.updateHoverHit() }
+        function onModelReset() { lane.updateHoverHit() }
+        function onLayoutChanged() { lane.updateHoverHit() }
     }
     // The pointer's place on the lane. The hover handler hears of pointer moves only; while the
     // wheel scrolls the lanes under a still pointer, the content under it moves by the scrolled
@@ -170,56 +189,38 @@ Item {
     }
 
     // The blocks follow those rows of the plan's list model, so an edit of a block updates its
-    // item in place (a resize keeps its gesture).
-    // The delegates of this document read the ids around them. Qt 6.4's qmllint accepts that
-    // only in a document marked `pragma ComponentBehavior: Bound`, and Qt 6.4's Loader cannot
-    // create the inline components of such a document, which this one has (the block slots).
-    // qmllint disable unqualified
+    // item in place (a resize keeps its gesture), and each item reads only the roles of its own
+    // row: an edit touches the blocks whose values changed and no other.
     Repeater {
         objectName: "blockRepeater"
         model: laneBlocks
 
-        Loader {
+        TimelineBlock {
             id: slot
-            required property int blockId
-            required property string jointId
-            required property string role
-            required property real targetAngle
-            required property string commandId
-            required property real startTime
-            required property real duration
-            required property bool naturalDuration
-            required property bool invalid
+            required property var model
 
-            active: jointId === lane.jointId
+            objectName: "timelineBlock_" + model.blockId
+            blockId: model.blockId
+            jointId: model.jointId
+            role: model.role
+            targetAngle: model.targetAngle
+            commandId: model.commandId
+            startTime: model.startTime
+            storedDuration: model.duration
+            naturalDuration: model.naturalDuration
+            effectiveDuration: model.effectiveDuration
+            laneGap: model.laneGap
+            invalid: model.invalid
+            selected: model.selected
+            pixelsPerSecond: lane.pixelsPerSecond
+            scrollX: lane.scrollX
+            hoverPart: lane.hoverBlockId !== blockId ? "" : lane.hoverHit.grip ? "grip" : "body"
             // The hovered block on top, then the primary block, the rest of the selection and
             // the blocks being dragged.
-            z: {
-                const block = item as TimelineBlock
-                return !block ? 0 : lane.hoverBlockId === blockId ? 4 : block.primary ? 3
-                     : block.selected ? 2 : block.beingDragged ? 1 : 0
-            }
-
-            sourceComponent: TimelineBlock {
-                objectName: "timelineBlock_" + blockId
-                blockId: slot.blockId
-                jointId: slot.jointId
-                role: slot.role
-                targetAngle: slot.targetAngle
-                commandId: slot.commandId
-                startTime: slot.startTime
-                storedDuration: slot.duration
-                naturalDuration: slot.naturalDuration
-                invalid: slot.invalid
-                pixelsPerSecond: lane.pixelsPerSecond
-                scrollX: lane.scrollX
-                hoverPart: lane.hoverBlockId !== slot.blockId ? ""
-                           : lane.hoverHit.grip ? "grip" : "body"
-                y: 5
-                height: lane.height - 10
-                onPressedBlock: lane.blockPressed()
-            }
+            z: lane.hoverBlockId === blockId ? 4 : primary ? 3 : selected ? 2 : beingDragged ? 1 : 0
+            y: 5
+            height: lane.height - 10
+            onPressedBlock: lane.blockPressed()
         }
     }
-    // qmllint enable unqualified
 }

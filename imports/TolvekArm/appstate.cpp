@@ -16,8 +16,15 @@
 AppState::AppState(MovementPlan *plan, RobotLibrary *library, QObject *parent)
     : QObject(parent), m_plan(plan)
 {
-    if (m_plan)
+    if (m_plan) {
         connect(m_plan, &MovementPlan::planChanged, this, &AppState::onPlanChanged);
+        const BlockListModel *rows = m_plan->blocks();
+        const auto stale = [this]() { m_lanesStale = true; };
+        connect(rows, &QAbstractItemModel::dataChanged, this, stale);
+        connect(rows, &QAbstractItemModel::rowsInserted, this, stale);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, stale);
+        connect(rows, &QAbstractItemModel::modelReset, this, stale);
+    }
     if (library)
         connect(library, &RobotLibrary::currentModelChanged, this, &AppState::markCodeOutdated);
 }
@@ -93,6 +100,8 @@ void AppState::setSelection(const QList<int> &ids, int primary)
 {
     if (ids != m_selection) {
         m_selection = ids;
+        if (m_plan)
+            m_plan->blocks()->setSelection(m_selection);
         emit selectionChanged();
     }
     setSelectedBlockId(primary);
@@ -239,36 +248,32 @@ QList<AppState::LaneSlot> AppState::laneSlots(const QString &jointId, double pix
     QList<LaneSlot> placed;
     if (!m_plan || !(pixelsPerSecond > 0))
         return placed;
-    QList<double> starts;
-    QList<double> durations;
+    // Each row carries its effective duration and the gap to the next later start on its lane
+    // (blocks that start together already collide, so they do not shrink each other's floor).
     for (const BlockListModel::Row &row : m_plan->blocks()->rows()) {
         if (row.block.jointId != jointId)
             continue;
-        placed.append({row.block.blockId, row.block.startTime * pixelsPerSecond, 0.0});
-        starts.append(row.block.startTime);
-        durations.append(m_plan->effectiveDuration(row.block.blockId));
-    }
-    QList<double> sorted = starts;
-    std::sort(sorted.begin(), sorted.end());
-    for (qsizetype i = 0; i < placed.size(); ++i) {
-        // The next start on the lane; blocks that start together already collide, so they do
-        // not shrink each other's floor.
-        const auto next = std::upper_bound(sorted.cbegin(), sorted.cend(), starts.at(i) + 1e-9);
-        double floor = BLOCK_FLOOR;
-        if (next != sorted.cend())
-            floor = std::min(floor, (*next - starts.at(i)) * pixelsPerSecond);
-        const double scaled = durations.at(i) * pixelsPerSecond;
-        placed[i].width = std::isfinite(scaled) ? std::max(scaled, floor) : floor;
+        placed.append({row.block.blockId, row.block.startTime * pixelsPerSecond,
+                       drawnWidth(row.derived.effectiveDuration, row.derived.laneGap,
+                                  pixelsPerSecond)});
     }
     return placed;
 }
 
+double AppState::drawnWidth(double seconds, double laneGapSeconds, double pixelsPerSecond)
+{
+    double floor = BLOCK_FLOOR;
+    if (std::isfinite(laneGapSeconds))
+        floor = std::min(floor, laneGapSeconds * pixelsPerSecond);
+    const double scaled = seconds * pixelsPerSecond;
+    return std::isfinite(scaled) ? std::max(scaled, floor) : floor;
+}
+
 const AppState::Lane &AppState::lane(const QString &jointId, double pixelsPerSecond) const
 {
-    const int revision = m_plan ? m_plan->revision() : -1;
-    if (revision != m_lanesRevision || pixelsPerSecond != m_lanesScale) {
+    if (m_lanesStale || pixelsPerSecond != m_lanesScale) {
         m_lanes.clear();
-        m_lanesRevision = revision;
+        m_lanesStale = false;
         m_lanesScale = pixelsPerSecond;
     }
     auto found = m_lanes.find(jointId);

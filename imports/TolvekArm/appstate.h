@@ -157,6 +157,10 @@ public:
     // long as it lasts, but at least BLOCK_FLOOR px wide so that it stays grabbable; the floor
     // shrinks so that it never covers the start of the next block on its lane.
     Q_INVOKABLE [[nodiscard]] double blockWidth(int blockId, double pixelsPerSecond) const;
+    // The same width from a block's effective duration and the gap to the next later start on
+    // its lane (the `laneGap` of its row), both in seconds.
+    Q_INVOKABLE [[nodiscard]] static double drawnWidth(double seconds, double laneGapSeconds,
+                                                       double pixelsPerSecond);
     // What the pointer at lane x (px) is over on the lane of `jointId`: {blockId, grip}. The
     // resize grip (the right GRIP px of a block at least COMPACT px wide) goes to the block whose
     // drawn end is nearest; elsewhere the block with the latest start under the pointer wins.
@@ -235,7 +239,8 @@ private:
     };
     [[nodiscard]] const Lane &lane(const QString &jointId, double pixelsPerSecond) const;
     mutable QHash<QString, Lane> m_lanes;
-    mutable int m_lanesRevision = -1;
+    // The lanes are placed again after any change of the block list's rows.
+    mutable bool m_lanesStale = true;
     mutable double m_lanesScale = 0.0;
     void setDragKind(const QString &kind);
     void setDragJointId(const QString &jointId);

@@ -32,6 +32,20 @@ QVariant BlockListModel::data(const QModelIndex &index, int role) const
         return row.block.naturalDuration;
     case InvalidRole:
         return row.invalid;
+    case StartAngleRole:
+        return row.derived.startAngle;
+    case ResolvedTargetRole:
+        return row.derived.resolvedTarget;
+    case EffectiveDurationRole:
+        return row.derived.effectiveDuration;
+    case DirectionRole:
+        return row.derived.direction;
+    case IssuesRole:
+        return Records::toVariant(row.derived.issues);
+    case LaneGapRole:
+        return row.derived.laneGap;
+    case SelectedRole:
+        return row.selected;
     default:
         return QVariant();
     }
@@ -49,6 +63,13 @@ QHash<int, QByteArray> BlockListModel::roleNames() const
         {DurationRole, "duration"},
         {NaturalDurationRole, "naturalDuration"},
         {InvalidRole, "invalid"},
+        {StartAngleRole, "startAngle"},
+        {ResolvedTargetRole, "resolvedTarget"},
+        {EffectiveDurationRole, "effectiveDuration"},
+        {DirectionRole, "direction"},
+        {IssuesRole, "issues"},
+        {LaneGapRole, "laneGap"},
+        {SelectedRole, "selected"},
     };
 }
 
@@ -63,17 +84,28 @@ QVariant BlockListModel::get(int row) const
 
 int BlockListModel::indexOf(int blockId) const
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).block.blockId == blockId)
-            return int(i);
-    }
-    return -1;
+    return m_rowOf.value(blockId, -1);
+}
+
+void BlockListModel::insertRow(qsizetype row, const PlanMath::Block &block)
+{
+    Row added{block, false, {}, m_selection.contains(block.blockId)};
+    m_rows.insert(row, added);
+}
+
+void BlockListModel::reindex()
+{
+    m_rowOf.clear();
+    m_rowOf.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rowOf.insert(m_rows.at(i).block.blockId, int(i));
 }
 
 void BlockListModel::append(const PlanMath::Block &block)
 {
     beginInsertRows(QModelIndex(), count(), count());
-    m_rows.append(Row{block, false});
+    insertRow(m_rows.size(), block);
+    m_rowOf.insert(block.blockId, count() - 1);
     endInsertRows();
     emit countChanged();
 }
@@ -84,6 +116,7 @@ void BlockListModel::removeAt(int row)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
+    reindex();
     endRemoveRows();
     emit countChanged();
 }
@@ -94,6 +127,7 @@ void BlockListModel::removeAll()
         return;
     beginRemoveRows(QModelIndex(), 0, count() - 1);
     m_rows.clear();
+    m_rowOf.clear();
     endRemoveRows();
     emit countChanged();
 }
@@ -105,7 +139,8 @@ void BlockListModel::reset(const QList<PlanMath::Block> &blocks)
     m_rows.clear();
     m_rows.reserve(blocks.size());
     for (const PlanMath::Block &block : blocks)
-        m_rows.append({block, false});
+        insertRow(m_rows.size(), block);
+    reindex();
     endResetModel();
     if (count() != before)
         emit countChanged();
@@ -122,12 +157,14 @@ void BlockListModel::replaceRange(int first, int count, const QList<PlanMath::Bl
     if (count > 0) {
         beginRemoveRows(QModelIndex(), first, first + count - 1);
         m_rows.remove(first, count);
+        reindex();
         endRemoveRows();
     }
     if (!blocks.isEmpty()) {
         beginInsertRows(QModelIndex(), first, first + int(blocks.size()) - 1);
         for (qsizetype i = 0; i < blocks.size(); ++i)
-            m_rows.insert(first + i, {blocks.at(i), false});
+            insertRow(first + i, blocks.at(i));
+        reindex();
         endInsertRows();
     }
     if (this->count() != before)
@@ -166,7 +203,12 @@ void BlockListModel::setBlock(int row, const PlanMath::Block &block)
         roles.append(DurationRole);
     if (current.naturalDuration != block.naturalDuration)
         roles.append(NaturalDurationRole);
+    const bool idChanged = current.blockId != block.blockId;
     current = block;
+    if (idChanged) {
+        reindex();
+        m_rows[row].selected = m_selection.contains(block.blockId);
+    }
     if (!roles.isEmpty())
         emit dataChanged(index(row), index(row), roles);
 }
@@ -177,6 +219,42 @@ void BlockListModel::setInvalid(int row, bool invalid)
         return;
     m_rows[row].invalid = invalid;
     emit dataChanged(index(row), index(row), {InvalidRole});
+}
+
+void BlockListModel::setDerived(int row, const Derived &derived)
+{
+    if (row < 0 || row >= count())
+        return;
+    Derived &current = m_rows[row].derived;
+    QList<int> roles;
+    if (!same(current.startAngle, derived.startAngle))
+        roles.append(StartAngleRole);
+    if (!same(current.resolvedTarget, derived.resolvedTarget))
+        roles.append(ResolvedTargetRole);
+    if (!same(current.effectiveDuration, derived.effectiveDuration))
+        roles.append(EffectiveDurationRole);
+    if (current.direction != derived.direction)
+        roles.append(DirectionRole);
+    if (current.issues != derived.issues)
+        roles.append(IssuesRole);
+    if (!same(current.laneGap, derived.laneGap))
+        roles.append(LaneGapRole);
+    if (roles.isEmpty())
+        return;
+    current = derived;
+    emit dataChanged(index(row), index(row), roles);
+}
+
+void BlockListModel::setSelection(const QList<int> &blockIds)
+{
+    m_selection = blockIds;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const bool selected = blockIds.contains(m_rows.at(i).block.blockId);
+        if (m_rows.at(i).selected == selected)
+            continue;
+        m_rows[i].selected = selected;
+        emit dataChanged(index(int(i)), index(int(i)), {SelectedRole});
+    }
 }
 
 int BlockListModel::roleOf(const QString &field)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "planmath.h"
+#include "validator.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -11,6 +12,12 @@
 // append or remove rows, never reorder them, and every change is reported precisely, so that a
 // view's delegate survives the edits of its own block; only a whole replacement of the plan
 // resets the model.
+//
+// Beside the stored fields each row carries what the last validation derived for its block (the
+// segment's start angle, target and length, the direction, the block's own issues, the gap to
+// the next start on its lane) and whether it is part of the selection. These are written by the
+// plan after each validation and by the selection, and reported like the fields: only the rows
+// and roles whose values changed.
 class BlockListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,13 +37,34 @@ public:
         DurationRole,
         NaturalDurationRole,
         InvalidRole,
+        StartAngleRole,
+        ResolvedTargetRole,
+        EffectiveDurationRole,
+        DirectionRole,
+        IssuesRole,
+        LaneGapRole,
+        SelectedRole,
     };
     Q_ENUM(Role)
+
+    // What the last validation derived for a block.
+    struct Derived
+    {
+        double startAngle = 0.0;        // where its segment starts
+        double resolvedTarget = 0.0;    // where it sends the servo
+        double effectiveDuration = 0.0; // how long its segment lasts
+        QString direction = QStringLiteral("hold"); // "up", "down" or "hold"
+        QList<Validator::Issue> issues;             // the issues that name it, in their order
+        // Seconds from its start to the next later start on its lane; infinite for the last.
+        double laneGap = qInf();
+    };
 
     struct Row
     {
         PlanMath::Block block;
         bool invalid = false; // named by an error of the last validation; view state only
+        Derived derived;
+        bool selected = false; // part of the selection; view state only
     };
 
     explicit BlockListModel(QObject *parent = nullptr);
@@ -63,6 +91,10 @@ public:
     // Replaces the block of `row`, reporting only the roles whose value changed.
     void setBlock(int row, const PlanMath::Block &block);
     void setInvalid(int row, bool invalid);
+    // Writes what a validation derived, reporting only the roles whose value changed.
+    void setDerived(int row, const Derived &derived);
+    // Marks the rows of exactly these block ids as selected, reporting the rows that changed.
+    void setSelection(const QList<int> &blockIds);
 
     // The role of a Block field name ("targetAngle" …); 0 for a name that is not a field.
     [[nodiscard]] static int roleOf(const QString &field);
@@ -71,5 +103,10 @@ signals:
     void countChanged();
 
 private:
+    void insertRow(qsizetype row, const PlanMath::Block &block);
+    void reindex();
+
     QList<Row> m_rows;
+    QHash<int, int> m_rowOf; // block id → row
+    QList<int> m_selection;
 };

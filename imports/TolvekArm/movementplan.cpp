@@ -155,13 +155,30 @@ QVariantList MovementPlan::issuesForBlock(int blockId) const
     return Records::toVariant(found);
 }
 
-QVariantList MovementPlan::executionOrder() const
+QList<int> MovementPlan::executionOrderIds() const
 {
     const QList<BlockListModel::Row> &rows = m_blocks.rows();
-    QVariantList order;
+    QList<int> order;
     order.reserve(rows.size());
     for (const qsizetype row : PlanMath::executionOrder(snapshotBlocks(), model()))
         order.append(rows.at(row).block.blockId);
+    return order;
+}
+
+QVariantList MovementPlan::executionOrder() const
+{
+    QVariantList order;
+    for (int id : executionOrderIds())
+        order.append(id);
+    return order;
+}
+
+QVariantList MovementPlan::blockOrder() const
+{
+    QVariantList order;
+    order.reserve(m_blockOrder.size());
+    for (int id : m_blockOrder)
+        order.append(id);
     return order;
 }
 
@@ -491,8 +508,43 @@ const Validator::ValidationResult &MovementPlan::revalidateNow()
     const QList<BlockListModel::Row> &rows = m_blocks.rows();
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_blocks.setInvalid(int(i), m_validation.errorBlockIds.contains(rows.at(i).block.blockId));
+    updateDerived();
     emit validationChanged();
     return m_validation;
+}
+
+void MovementPlan::updateDerived()
+{
+    const QList<BlockListModel::Row> &rows = m_blocks.rows();
+    QHash<int, QList<Validator::Issue>> issuesOf;
+    for (const Validator::Issue &issue : m_validation.issues) {
+        for (int id : issue.blockIds) {
+            QList<Validator::Issue> &own = issuesOf[id];
+            if (own.isEmpty() || !(own.constLast() == issue))
+                own.append(issue);
+        }
+    }
+    // The starts of each lane, sorted, for the gap to the next later start.
+    QHash<QString, QList<double>> startsOf;
+    for (const BlockListModel::Row &row : rows)
+        startsOf[row.block.jointId].append(row.block.startTime);
+    for (QList<double> &starts : startsOf)
+        std::sort(starts.begin(), starts.end());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Block &block = rows.at(i).block;
+        BlockListModel::Derived derived;
+        derived.resolvedTarget = resolvedTarget(block.blockId);
+        derived.startAngle = startAngleOf(block.blockId);
+        derived.effectiveDuration = effectiveDuration(block.blockId);
+        derived.direction = directionOf(block.blockId);
+        derived.issues = issuesOf.value(block.blockId);
+        const QList<double> &starts = startsOf[block.jointId];
+        // Blocks that start together already collide: only a later start counts.
+        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), block.startTime + 1e-9);
+        if (next != starts.cend())
+            derived.laneGap = *next - block.startTime;
+        m_blocks.setDerived(int(i), derived);
+    }
 }
 
 QVariantMap MovementPlan::revalidate()
@@ -506,6 +558,11 @@ void MovementPlan::touch()
     revalidateNow();
     ++m_revision;
     emit revisionChanged();
+    QList<int> order = executionOrderIds();
+    if (order != m_blockOrder) {
+        m_blockOrder = std::move(order);
+        emit blockOrderChanged();
+    }
     emit planChanged();
 }
 

@@ -34,6 +34,8 @@ class MovementPlan : public QObject
     Q_PROPERTY(double endTime READ endTime NOTIFY validationChanged)
     Q_PROPERTY(int blockCount READ blockCount NOTIFY blockCountChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // executionOrder() as a value, notified only when the order changes.
+    Q_PROPERTY(QVariantList blockOrder READ blockOrder NOTIFY blockOrderChanged)
 
 public:
     // The engine's plan is a part of its ProjectDocument.
@@ -50,6 +52,7 @@ public:
     [[nodiscard]] double endTime() const { return m_validation.endTime; }
     [[nodiscard]] int blockCount() const { return m_blocks.count(); }
     [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] QVariantList blockOrder() const;
     [[nodiscard]] const Validator::ValidationResult &validationResult() const { return m_validation; }
 
     // Queries. An id that no row has gives 0, -1, undefined, "hold" or an empty list.
@@ -128,6 +131,7 @@ signals:
     void validationChanged();
     void blockCountChanged();
     void revisionChanged();
+    void blockOrderChanged();
 
 private:
     friend class ProjectDocument;
@@ -144,6 +148,9 @@ private:
     // The current robot model; nullptr only while the engine is being torn down.
     [[nodiscard]] const RobotModels::RobotModel *model() const;
     const Validator::ValidationResult &revalidateNow();
+    // Writes into every row what the validation derived for its block.
+    void updateDerived();
+    [[nodiscard]] QList<int> executionOrderIds() const;
     // Whether `count` new blocks can still get an id: ids are handed out below
     // MAX_NEXT_BLOCK_ID only, so the counter never overflows and a saved project reopens.
     [[nodiscard]] bool idsLeft(qsizetype count) const;
@@ -163,6 +170,7 @@ private:
     BlockListModel m_blocks;
     int m_nextBlockId = 1;
     int m_revision = 0;
+    QList<int> m_blockOrder;
     Validator::ValidationResult m_validation;
     // Where each block's segment lies in the validated timeline: (joint entry, segment).
     QHash<int, std::pair<qsizetype, qsizetype>> m_segmentOf;

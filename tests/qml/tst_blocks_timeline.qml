@@ -574,7 +574,7 @@ TestCase {
         compare(findChild(axisItem, "caption").text, "150°")
         compare(String(fill.border.color), String(Theme.danger))
         compare(String(findChild(axisItem, "startEdge").color), String(Theme.danger))
-        verify(axisItem.parent.z > blockItem(natural).parent.z)   // the selection lies on top
+        verify(axisItem.z > blockItem(natural).z)   // the selection lies on top
     }
 
     // --- toolbar, ruler and marker -------------------------------------------------------------
@@ -836,7 +836,7 @@ TestCase {
         // Hovering a block puts it on top of the selected one.
         AppState.selectBlock(ids[3])
         mouseMove(window.contentItem, at(items[4], 5, 19).x, at(items[4], 5, 19).y)
-        tryVerify(() => items[4].parent.z > items[3].parent.z)
+        tryVerify(() => items[4].z > items[3].z)
         compare(items[4].hoverPart, "body")
 
         // The grip of the last block resizes the last block.

@@ -1,8 +1,15 @@
 // The plan's block list under QAbstractItemModelTester, with the exact row and role reports
-// that keep a view's delegates alive across edits of their own block.
+// that keep a view's delegates alive across edits of their own block, and only them.
+#include "appstate.h"
+#include "blockentry.h"
 #include "blocklistmodel.h"
 #include "movementplan.h"
+#include "projectdocument.h"
 #include "robotlibrary.h"
+
+#include "records.h"
+
+#include <QRandomGenerator>
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
@@ -13,6 +20,90 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
+
+namespace {
+
+using Reports = QMap<int, QSet<int>>; // row → roles
+
+// The rows and roles that a spy on dataChanged heard, merged.
+Reports reports(const QSignalSpy &changed)
+{
+    Reports merged;
+    for (const QList<QVariant> &signal : changed) {
+        const int first = signal.at(0).toModelIndex().row();
+        const int last = signal.at(1).toModelIndex().row();
+        const QList<int> roles = signal.at(2).value<QList<int>>();
+        for (int row = first; row <= last; ++row)
+            merged[row].unite(QSet<int>(roles.cbegin(), roles.cend()));
+    }
+    return merged;
+}
+
+// A copy of a model kept only through its change reports: a role that changed without a
+// report leaves the copy behind.
+class Mirror : public QObject
+{
+public:
+    explicit Mirror(QAbstractItemModel *model) : m_model(model)
+    {
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                    for (int row = from.row(); row <= to.row(); ++row) {
+                        for (int role : roles)
+                            m_rows[row][role] = m_model->index(row, 0).data(role);
+                    }
+                });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        m_rows.insert(row, read(row));
+                });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) {
+                    m_rows.remove(first, last - first + 1);
+                });
+        connect(model, &QAbstractItemModel::modelReset, this, [this]() { readAll(); });
+        readAll();
+    }
+
+    // The first row and role where the copy differs from the model, as text; empty if none.
+    [[nodiscard]] QString difference() const
+    {
+        if (m_rows.size() != m_model->rowCount())
+            return QStringLiteral("%1 rows, the model has %2")
+                .arg(m_rows.size())
+                .arg(m_model->rowCount());
+        for (int row = 0; row < m_rows.size(); ++row) {
+            const QMap<int, QVariant> now = read(row);
+            for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                if (m_rows.at(row).value(it.key()) != it.value())
+                    return QStringLiteral("row %1, role %2").arg(row).arg(
+                        QString::fromLatin1(m_model->roleNames().value(it.key())));
+            }
+        }
+        return {};
+    }
+
+private:
+    [[nodiscard]] QMap<int, QVariant> read(int row) const
+    {
+        QMap<int, QVariant> values;
+        for (int role : m_model->roleNames().keys())
+            values.insert(role, m_model->index(row, 0).data(role));
+        return values;
+    }
+    void readAll()
+    {
+        m_rows.clear();
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            m_rows.append(read(row));
+    }
+
+    QAbstractItemModel *m_model;
+    QList<QMap<int, QVariant>> m_rows;
+};
+
+} // namespace
 
 class TestBlockListModel : public QObject
 {
@@ -57,34 +148,186 @@ private slots:
         QSignalSpy reset(m_plan->blocks(), &QAbstractItemModel::modelReset);
 
         m_plan->setStartTime(4, 7.5); // a move on the timeline
-        QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 3);
         QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{BlockListModel::StartTimeRole});
 
         changed.clear();
         m_plan->setDuration(1, 5); // explicit already: only the duration changes
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.size(), 2);
         QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{BlockListModel::DurationRole});
+        QCOMPARE(changed.at(1).at(2).value<QList<int>>(),
+                 QList<int>{BlockListModel::EffectiveDurationRole});
 
         changed.clear();
         m_plan->setStartTime(4, 7.5); // same value: nothing to report
         QCOMPARE(changed.size(), 0);
-
-        // A block that becomes invalid is reported through its flag alone.
-        m_library->setJointProperty(QStringLiteral("axis3"), QStringLiteral("mechMax"), 150);
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 2);
-        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{BlockListModel::InvalidRole});
         QCOMPARE(reset.size(), 0);
+    }
+
+    // Each kind of edit reports exactly the rows and roles whose values changed, derived values
+    // included; an undo and a redo report the same as the edit.
+    void eachEditReportsWhatChanged_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<Reports>("expected");
+        using L = BlockListModel;
+        // The example: 1 Axis-1 0 s → 60° in 6 s, 2 Axis-2 → 100°, 3 Axis-3 → 160°,
+        // 4 Axis-1 at 7 s → 120° in 3 s, 5 the gripper at 10.5 s.
+        QTest::newRow("nudge") << 0 << Reports{{3, {L::StartTimeRole}}, {0, {L::LaneGapRole}}};
+        QTest::newRow("move past the other") << 1
+            << Reports{{0, {L::StartTimeRole, L::StartAngleRole, L::LaneGapRole}},
+                       {3, {L::StartAngleRole, L::LaneGapRole}}};
+        QTest::newRow("resize") << 2
+            << Reports{{0, {L::DurationRole, L::EffectiveDurationRole}}};
+        QTest::newRow("target") << 3
+            << Reports{{0, {L::TargetAngleRole, L::ResolvedTargetRole}}, {3, {L::StartAngleRole}}};
+        // At natural speed Axis-2 and Axis-3 arrive together, over the power budget.
+        QTest::newRow("natural") << 4
+            << Reports{{1, {L::NaturalDurationRole, L::EffectiveDurationRole, L::InvalidRole,
+                            L::IssuesRole}},
+                       {2, {L::InvalidRole, L::IssuesRole}}};
+        // A model edit that puts Axis-3's target beyond its mechanical limit.
+        QTest::newRow("beyond the limit") << 5 << Reports{{2, {L::InvalidRole, L::IssuesRole}}};
+    }
+
+    void eachEditReportsWhatChanged()
+    {
+        QFETCH(int, edit);
+        QFETCH(Reports, expected);
+        ProjectDocument *document = ProjectDocument::of(m_engine.get());
+        m_plan->loadExample();
+        QSignalSpy changed(m_plan->blocks(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(m_plan->blocks(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(m_plan->blocks(), &QAbstractItemModel::rowsRemoved);
+        switch (edit) {
+        case 0: m_plan->setStartTime(4, 7.5); break;
+        case 1: m_plan->setStartTime(1, 12); break;
+        case 2: m_plan->setDuration(1, 5); break;
+        case 3: m_plan->setTargetAngle(1, 70); break;
+        case 4: m_plan->setNaturalDuration(2, true); break;
+        case 5:
+            m_library->setJointProperty(QStringLiteral("axis3"), QStringLiteral("mechMax"), 150);
+            break;
+        }
+        QCOMPARE(reports(changed), expected);
+        changed.clear();
+        document->undo();
+        QCOMPARE(reports(changed), expected);
+        changed.clear();
+        document->redo();
+        QCOMPARE(reports(changed), expected);
+        QCOMPARE(inserted.size() + removed.size(), 0);
+    }
+
+    // A selection reports the rows whose flag changed, with that role alone; a block entry
+    // hears of it without re-reading its other values.
+    void selectionIsARole()
+    {
+        auto *state = m_engine->singletonInstance<AppState *>(
+            qmlTypeId("TolvekArm", 1, 0, "AppState"));
+        QVERIFY(state);
+        m_plan->loadExample();
+        BlockEntry entry;
+        entry.setModel(m_plan->blocks());
+        entry.setBlockId(2);
+        QSignalSpy entryChanged(&entry, &BlockEntry::changed);
+        QSignalSpy entrySelected(&entry, &BlockEntry::selectedChanged);
+        QSignalSpy changed(m_plan->blocks(), &QAbstractItemModel::dataChanged);
+
+        state->selectBlock(2);
+        QCOMPARE(reports(changed), (Reports{{1, {BlockListModel::SelectedRole}}}));
+        QVERIFY(entry.selected());
+        QCOMPARE(entrySelected.size(), 1);
+        changed.clear();
+        state->addToSelection(4);
+        QCOMPARE(reports(changed), (Reports{{3, {BlockListModel::SelectedRole}}}));
+        changed.clear();
+        state->selectBlock(4);
+        QCOMPARE(reports(changed), (Reports{{1, {BlockListModel::SelectedRole}}}));
+        QCOMPARE(entryChanged.size(), 0);
+
+        // An edit of another block leaves the entry alone; one of its own notifies it.
+        m_plan->setDuration(5, 2);
+        QCOMPARE(entryChanged.size(), 0);
+        m_plan->setTargetAngle(2, 80);
+        QVERIFY(entryChanged.size() > 0);
+        QCOMPARE(entry.resolvedTarget(), 80.0);
+        m_plan->removeBlock(2);
+        QVERIFY(!entry.exists());
+        QCOMPARE(entry.record(), QVariant());
+    }
+
+    // Random edits, undos and redos: a copy of the model kept only through its reports stays
+    // equal to the model, and the derived roles equal the plan's queries.
+    void randomEditsKeepTheReportsExact()
+    {
+        QAbstractItemModelTester tester(m_plan->blocks(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ProjectDocument *document = ProjectDocument::of(m_engine.get());
+        auto *state = m_engine->singletonInstance<AppState *>(
+            qmlTypeId("TolvekArm", 1, 0, "AppState"));
+        m_plan->loadExample();
+        Mirror mirror(m_plan->blocks());
+        QRandomGenerator random(20240);
+        const QStringList joints{QStringLiteral("axis1"), QStringLiteral("axis2"),
+                                 QStringLiteral("axis3"), QStringLiteral("gripper")};
+        for (int step = 0; step < 400; ++step) {
+            const QVariantList order = m_plan->executionOrder();
+            const int id = order.isEmpty() ? -1
+                                           : order.at(random.bounded(int(order.size()))).toInt();
+            switch (random.bounded(10)) {
+            case 0: m_plan->addBlock(joints.at(random.bounded(4)), random.bounded(200) / 10.0); break;
+            case 1: m_plan->setStartTime(id, random.bounded(200) / 10.0); break;
+            case 2: m_plan->setDuration(id, random.bounded(1, 80) / 10.0); break;
+            case 3: m_plan->setTargetAngle(id, random.bounded(200)); break;
+            case 4: m_plan->setNaturalDuration(id, random.bounded(2) == 0); break;
+            case 5: m_plan->removeBlock(id); break;
+            case 6: document->undo(); break;
+            case 7: document->redo(); break;
+            case 8: m_plan->moveBlocks(m_plan->executionOrder().mid(0, 3), random.bounded(-20, 20) / 10.0); break;
+            case 9: state->selectBlock(id); break;
+            }
+            const QString difference = mirror.difference();
+            QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("step %1: %2")
+                                                          .arg(step)
+                                                          .arg(difference)));
+            for (const BlockListModel::Row &row : m_plan->blocks()->rows()) {
+                const int blockId = row.block.blockId;
+                QCOMPARE(row.derived.startAngle, m_plan->startAngleOf(blockId));
+                QCOMPARE(row.derived.resolvedTarget, m_plan->resolvedTarget(blockId));
+                QCOMPARE(row.derived.effectiveDuration, m_plan->effectiveDuration(blockId));
+                QCOMPARE(row.derived.direction, m_plan->directionOf(blockId));
+                QCOMPARE(Records::toVariant(row.derived.issues), m_plan->issuesForBlock(blockId));
+                QCOMPARE(row.selected, state->isSelected(blockId));
+            }
+        }
+    }
+
+    // Removing every block and undoing that is one removal and one insertion of the rows.
+    void clearAndUndoAreOneChangeEach()
+    {
+        ProjectDocument *document = ProjectDocument::of(m_engine.get());
+        m_plan->loadExample();
+        QSignalSpy inserted(m_plan->blocks(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(m_plan->blocks(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(m_plan->blocks(), &QAbstractItemModel::modelReset);
+        m_plan->clear();
+        document->undo();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(m_plan->blockCount(), 5);
     }
 
     void roleNamesAreTheBlockFields()
     {
         const QList<QByteArray> names = m_plan->blocks()->roleNames().values();
         for (const char *field : {"blockId", "jointId", "role", "targetAngle", "commandId",
-                                  "startTime", "duration", "naturalDuration", "invalid"})
+                                  "startTime", "duration", "naturalDuration", "invalid",
+                                  "startAngle", "resolvedTarget", "effectiveDuration", "direction",
+                                  "issues", "laneGap", "selected"})
             QVERIFY2(names.contains(field), field);
-        QCOMPARE(names.size(), 9);
+        QCOMPARE(names.size(), 16);
         QCOMPARE(m_plan->blocks()->get(0), QVariant());
     }
 

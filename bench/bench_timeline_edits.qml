@@ -1,0 +1,123 @@
+import QtQuick
+import QtTest
+import TolvekArm
+import Orvane
+
+// What one edit costs on a short and on a long plan, with every view alive: an arrow-key nudge
+// of the block selected from its card, a move, a resize, an inspector edit, an undo and a redo,
+// on a 5-block and on a 255-block plan; and removing every block of the long plan and undoing
+// that. For each it prints the time spent in the edit itself (the key event or the call: the
+// plan, the bindings and JavaScript it sets off) and the time of the frame that shows it. The
+// figures are printed, not asserted.
+//
+//     build/tests/qml/tst_qml -platform xcb -input bench/bench_timeline_edits.qml
+TestCase {
+    id: testCase
+    name: "BlocksTimelineEdits"
+    when: windowShown
+
+    Component {
+        id: appComponent
+        App {}
+    }
+
+    property var window: null
+    readonly property int steps: 40
+
+    function initTestCase() {
+        RobotLibrary.resetHardwareToDefaults()
+        MovementPlan.clear()
+        AppState.pixelsPerSecond = 72
+        AppState.snapEnabled = false
+        AppState.showModule("home")
+        window = appComponent.createObject(testCase)
+        verify(window)
+        AppState.showModule("blocks")
+        window.requestActivate()
+        tryCompare(window, "active", true)
+    }
+
+    function cleanupTestCase() {
+        window.destroy()
+        AppState.snapEnabled = true
+    }
+
+    // `count` blocks, one after the other on each of the four lanes, 1 s long each.
+    function buildPlan(count) {
+        MovementPlan.clear()
+        const joints = ["axis1", "axis2", "axis3", "gripper"]
+        for (let i = 0; i < count; ++i) {
+            const id = MovementPlan.addBlock(joints[i % 4], Math.floor(i / 4) * 1.2)
+            MovementPlan.setDuration(id, 1)
+        }
+        compare(MovementPlan.blockCount, count)
+        waitForRendering(window.contentItem)
+    }
+
+    // Runs `step(i)` for i = 1 … steps, each followed by a rendered frame; returns the mean time
+    // of a step and of the frame that follows it (animation, polish, sync and render, without
+    // the idle wait for the frame slot), in ms.
+    function timeSteps(steps, step) {
+        let frameStart = 0, frameBusy = 0, frames = 0, eventBusy = 0
+        const onAnimated = () => { frameStart = Date.now() }
+        const onSwapped = () => {
+            if (frameStart > 0) {
+                frameBusy += Date.now() - frameStart
+                ++frames
+                frameStart = 0
+            }
+        }
+        window.afterAnimating.connect(onAnimated)
+        window.frameSwapped.connect(onSwapped)
+        for (let i = 1; i <= steps; ++i) {
+            const started = Date.now()
+            step(i)
+            eventBusy += Date.now() - started
+            waitForRendering(window.contentItem)
+        }
+        window.afterAnimating.disconnect(onAnimated)
+        window.frameSwapped.disconnect(onSwapped)
+        return { edit: eventBusy / steps, frame: frames > 0 ? frameBusy / frames : NaN }
+    }
+
+    function report(what, count, times) {
+        console.log(what + " on " + count + " blocks: " + times.edit.toFixed(2) + " ms edit + "
+                    + times.frame.toFixed(2) + " ms frame")
+    }
+
+    function test_edits_data() {
+        return [ { tag: "5 blocks", count: 5 }, { tag: "255 blocks", count: 255 } ]
+    }
+
+    function test_edits(data) {
+        buildPlan(data.count)
+        // The third block, on Axis-3, selected from its card.
+        const id = MovementPlan.blocks.get(2).blockId
+        const card = findChild(window.contentItem, "card" + id)
+        verify(card)
+        mouseClick(card, 20, card.height / 2)
+        compare(AppState.selectedBlockId, id)
+        const start = MovementPlan.block(id).startTime
+
+        report("nudge (Right key)", data.count,
+               timeSteps(steps, (i) => keyClick(i % 2 ? Qt.Key_Right : Qt.Key_Left)))
+        compare(MovementPlan.block(id).startTime, start)
+        report("move", data.count,
+               timeSteps(steps, (i) => MovementPlan.setStartTime(id, start + (i % 2) * 0.3)))
+        report("resize", data.count,
+               timeSteps(steps, (i) => MovementPlan.setDuration(id, 1 + (i % 2) * 0.5)))
+        report("inspector edit (target)", data.count,
+               timeSteps(steps, (i) => MovementPlan.setTargetAngle(id, 100 + (i % 2) * 10)))
+        report("undo", data.count, timeSteps(steps, () => ProjectDocument.undo()))
+        report("redo", data.count, timeSteps(steps, () => ProjectDocument.redo()))
+    }
+
+    function test_removeAllAndUndo() {
+        buildPlan(255)
+        AppState.selectBlock(-1)
+        report("remove every block", 255, timeSteps(1, () => MovementPlan.clear()))
+        compare(MovementPlan.blockCount, 0)
+        report("undo the removal", 255, timeSteps(1, () => ProjectDocument.undo()))
+        compare(MovementPlan.blockCount, 255)
+    }
+}
