@@ -1,13 +1,12 @@
 #pragma once
 
+#include "clocktimer.h"
 #include "projectfile.h"
 #include "projecthistory.h"
 #include "projectsnapshot.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -154,6 +153,13 @@ public:
     [[nodiscard]] QString recoveryPath() const;
     [[nodiscard]] QString offeredRecoveryPath() const { return m_offeredCopy; }
 
+    // The clock of the run window and of the recovery copy's delay (the system clock unless a
+    // test sets another).
+    void setClock(Clock &clock);
+    [[nodiscard]] Clock &clock() const { return m_recoveryTimer.clock(); }
+    // Whether the recovery copy is due to be written (a change since the last copy).
+    [[nodiscard]] bool recoveryPending() const { return m_recoveryTimer.isActive(); }
+
     // The timeline's zoom and snap live in the view state; the document asks for them when it
     // saves and hands them back when it opens.
     using ViewState = std::pair<double, bool>;
@@ -213,11 +219,11 @@ private:
     QString m_openLabel;
     QString m_openRunKey;
     // The run the last step belongs to: its key, the state before it, the history position right
-    // after its step, and the time of its last edit.
+    // after its step, and the clock's time of its last edit.
     QString m_runKey;
     ProjectSnapshot m_runBase;
     qsizetype m_runIndex = -1;
-    QElapsedTimer m_runClock;
+    std::int64_t m_runEditAt = 0;
     bool m_applying = false;
 
     QString m_filePath;
@@ -233,6 +239,6 @@ private:
     std::unique_ptr<QLockFile> m_recoveryLock;
     QString m_offeredCopy; // a copy whose owner is gone, offered to the user
     std::unique_ptr<QLockFile> m_offeredLock;
-    QTimer m_recoveryTimer;
+    ClockTimer m_recoveryTimer;
     std::function<ViewState()> m_viewState;
 };
