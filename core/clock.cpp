@@ -30,29 +30,31 @@ Clock &Clock::system()
     return clock;
 }
 
-int Clock::addListener(std::function<void()> listener)
+Clock::Listening Clock::listen(std::function<void()> listener)
 {
-    const int id = m_nextListener++;
-    m_listeners.emplace(id, std::move(listener));
-    return id;
-}
-
-void Clock::removeListener(int id)
-{
-    m_listeners.erase(id);
+    const int id = m_listeners->next++;
+    m_listeners->byId.emplace(id, std::move(listener));
+    // Ends the listening; nothing once the clock is gone.
+    return std::shared_ptr<void>(nullptr, [listeners = std::weak_ptr<Listeners>(m_listeners),
+                                           id](void *) {
+        if (const std::shared_ptr<Listeners> alive = listeners.lock())
+            alive->byId.erase(id);
+    });
 }
 
 void Clock::notifyAdvanced()
 {
-    // A listener may add or remove listeners (a timer that fires may stop or start another).
+    // A listener may add or remove listeners (a timer that fires may stop, start or delete
+    // another): each is looked up again before it is called.
+    const std::shared_ptr<Listeners> listeners = m_listeners;
     std::vector<int> ids;
-    ids.reserve(m_listeners.size());
-    for (const auto &[id, listener] : m_listeners)
+    ids.reserve(listeners->byId.size());
+    for (const auto &[id, listener] : listeners->byId)
         ids.push_back(id);
     for (const int id : ids) {
-        const auto found = m_listeners.find(id);
-        if (found != m_listeners.end()) {
-            const std::function<void()> listener = found->second; // may remove itself
+        const auto found = listeners->byId.find(id);
+        if (found != listeners->byId.end()) {
+            const std::function<void()> listener = found->second; // may end its own listening
             listener();
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 // Where the program reads the time: a steady clock in milliseconds for what runs for a while
 // (playback, the delay of the recovery copy, the run of nudges that is one undo step) and the
@@ -24,10 +25,10 @@ public:
     // fire when it is advanced.
     [[nodiscard]] virtual bool runsByItself() const { return false; }
 
-    // Called after the clock was advanced (never by a clock that runs by itself). The id
-    // removes the listener.
-    int addListener(std::function<void()> listener);
-    void removeListener(int id);
+    // Called after the clock was advanced (never by a clock that runs by itself), until the
+    // listening ends: when the returned value is destroyed or the clock is.
+    using Listening = std::shared_ptr<void>;
+    [[nodiscard]] Listening listen(std::function<void()> listener);
 
     [[nodiscard]] static Clock &system();
 
@@ -35,8 +36,12 @@ protected:
     void notifyAdvanced();
 
 private:
-    std::map<int, std::function<void()>> m_listeners;
-    int m_nextListener = 1;
+    struct Listeners
+    {
+        std::map<int, std::function<void()>> byId;
+        int next = 1;
+    };
+    std::shared_ptr<Listeners> m_listeners = std::make_shared<Listeners>();
 };
 
 // A clock for tests: it reads `start` until advanced.

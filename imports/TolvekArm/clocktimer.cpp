@@ -5,11 +5,7 @@ ClockTimer::ClockTimer(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &ClockTimer::fire);
 }
 
-ClockTimer::~ClockTimer()
-{
-    if (m_listener)
-        m_clock->removeListener(m_listener);
-}
+ClockTimer::~ClockTimer() = default;
 
 void ClockTimer::setClock(Clock &clock)
 {
@@ -17,12 +13,10 @@ void ClockTimer::setClock(Clock &clock)
         return;
     const bool active = m_active;
     stop();
-    if (m_listener)
-        m_clock->removeListener(m_listener);
-    m_listener = 0;
+    m_listening.reset();
     m_clock = &clock;
     if (!m_clock->runsByItself())
-        m_listener = m_clock->addListener([this] { onAdvanced(); });
+        m_listening = m_clock->listen([this] { onAdvanced(); });
     if (active)
         start();
 }

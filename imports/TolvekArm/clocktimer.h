@@ -9,6 +9,7 @@
 
 // A timer on a Clock. On the system clock it is a QTimer; on a manual clock it fires when the
 // clock is advanced to or past its time, and never by itself, so that a test decides when.
+// The clock must outlive the time the timer runs on it.
 class ClockTimer : public QObject
 {
     Q_OBJECT
@@ -37,7 +38,7 @@ private:
     void onAdvanced();
 
     Clock *m_clock = &Clock::system();
-    int m_listener = 0;
+    Clock::Listening m_listening;
     QTimer m_timer;
     int m_interval = 0;
     bool m_singleShot = false;

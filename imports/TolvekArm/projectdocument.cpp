@@ -18,8 +18,6 @@
 
 namespace {
 
-// How long after a change the recovery copy is written, milliseconds.
-constexpr int RECOVERY_DELAY_MS = 3000;
 constexpr qsizetype RECENT_LIMIT = 10;
 const QString RECENT_KEY = QStringLiteral("recentProjects");
 

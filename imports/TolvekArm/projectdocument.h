@@ -142,6 +142,8 @@ public:
     // crash, a kill) is offered, the newest first, and the program that offers it holds its
     // lock until the user has answered: no other window offers, restores or deletes it.
     void startRecovery(const QString &folder);
+    // How long after the last change the copy is written, milliseconds.
+    static constexpr int RECOVERY_DELAY_MS = 3000;
     // Restores the offered copy as unsaved work and removes it. A copy that cannot be opened is
     // kept, under a name that is not offered again, and lastError says why and where it is.
     Q_INVOKABLE bool restoreRecovery();
