@@ -8,7 +8,7 @@
 
 #include <QPointer>
 #include <QQmlEngine>
-#include <QTime>
+#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -492,7 +492,9 @@ void AppState::regenerateCode()
     setGeneratedCode(result.value(QStringLiteral("code")).toString());
     setCodeValid(result.value(QStringLiteral("ok")).toBool());
     setCodeUpToDate(true);
-    setCodeGeneratedAt(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    setCodeGeneratedAt(QDateTime::fromMSecsSinceEpoch(m_clock->wallNow())
+                           .time()
+                           .toString(QStringLiteral("HH:mm:ss")));
 }
 
 void AppState::clearCode()

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "clock.h"
 #include "planmath.h"
 
 class QQmlEngine;
@@ -193,9 +194,12 @@ public:
     // (gesturesCanceled), and the drag ends without a drop.
     Q_INVOKABLE void cancelGestures();
 
+    // Generates the sketch and stamps it with the local time of day on the clock, "HH:mm:ss".
     Q_INVOKABLE void regenerateCode();
     Q_INVOKABLE void clearCode();
     Q_INVOKABLE void markCodeOutdated();
+    // The clock of that stamp (the system clock unless a test sets another).
+    void setClock(Clock &clock) { m_clock = &clock; }
 
 signals:
     void dropRequested();
@@ -271,4 +275,5 @@ private:
     bool m_codeUpToDate = false;
     bool m_codeValid = false;
     QString m_codeGeneratedAt;
+    Clock *m_clock = &Clock::system();
 };

@@ -29,7 +29,7 @@ MotionPreview::MotionPreview(MovementPlan *plan, RobotLibrary *library, QObject 
 {
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     m_frameTimer.setInterval(FRAME_INTERVAL_MS);
-    connect(&m_frameTimer, &QTimer::timeout, this, &MotionPreview::tick);
+    connect(&m_frameTimer, &ClockTimer::timeout, this, &MotionPreview::tick);
     if (m_plan)
         connect(m_plan, &MovementPlan::planChanged, this, &MotionPreview::rebuild);
     rebuild();
@@ -156,7 +156,7 @@ void MotionPreview::setTime(double seconds)
     m_time = seconds;
     if (m_playing) {
         m_playStart = seconds;
-        m_clock.restart();
+        m_playStartedAt = m_frameTimer.clock().now();
     }
     emit timeChanged();
     evaluate(m_time);
@@ -169,12 +169,19 @@ void MotionPreview::setPlaying(bool playing)
     m_playing = playing;
     if (playing) {
         m_playStart = m_time;
-        m_clock.start();
+        m_playStartedAt = m_frameTimer.clock().now();
         m_frameTimer.start();
     } else {
         m_frameTimer.stop();
     }
     emit playingChanged();
+}
+
+void MotionPreview::setClock(Clock &clock)
+{
+    m_frameTimer.setClock(clock);
+    m_playStart = m_time;
+    m_playStartedAt = clock.now();
 }
 
 void MotionPreview::togglePlaying()
@@ -186,7 +193,8 @@ void MotionPreview::togglePlaying()
 
 void MotionPreview::tick()
 {
-    const double now = m_playStart + double(m_clock.nsecsElapsed()) / 1e9;
+    const double now =
+        m_playStart + double(m_frameTimer.clock().now() - m_playStartedAt) / 1000.0;
     m_time = std::min(now, m_endTime);
     emit timeChanged();
     evaluate(m_time);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "clocktimer.h"
 #include "planmath.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,8 +17,8 @@ class RobotLibrary;
 
 // The motion preview: the arm's pose at the playhead's time, from the very curve the validator
 // checks and the sketch runs (PlanMath's angle on the validated timeline, clamped to the
-// mechanical limits as the sketch clamps it). Playback advances the time in real time; with
-// playback stopped nothing runs. Each joint keeps an angle cursor, so a frame of playback costs
+// mechanical limits as the sketch clamps it). Playback advances the time as its clock does (the
+// system clock; tests set a manual one); with playback stopped nothing runs. Each joint keeps an angle cursor, so a frame of playback costs
 // a constant time per joint and allocates nothing.
 class MotionPreview : public QObject
 {
@@ -77,6 +76,8 @@ public:
     [[nodiscard]] double angleAt(const QString &jointId, double time) const;
     // One frame of playback: the pose at `seconds` through the cursors.
     void evaluate(double seconds);
+    // The clock playback runs on, and its frames; playing goes on from the playhead.
+    void setClock(Clock &clock);
 
 signals:
     void timeChanged();
@@ -123,7 +124,7 @@ private:
     double m_endTime = 0.0;
     bool m_playing = false;
     int m_poseRevision = 0;
-    QTimer m_frameTimer;
-    QElapsedTimer m_clock;
-    double m_playStart = 0.0; // the playhead when playback (re)started
+    ClockTimer m_frameTimer;
+    double m_playStart = 0.0;          // the playhead when playback (re)started
+    std::int64_t m_playStartedAt = 0;  // and the clock's time then, ms
 };

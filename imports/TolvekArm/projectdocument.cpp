@@ -18,8 +18,6 @@
 
 namespace {
 
-// How long after a change the recovery copy is written, milliseconds.
-constexpr int RECOVERY_DELAY_MS = 3000;
 constexpr qsizetype RECENT_LIMIT = 10;
 const QString RECENT_KEY = QStringLiteral("recentProjects");
 
@@ -56,7 +54,7 @@ ProjectDocument::ProjectDocument(QObject *parent)
     connect(this, &ProjectDocument::historyChanged, this, &ProjectDocument::updateModified);
     m_recoveryTimer.setSingleShot(true);
     m_recoveryTimer.setInterval(RECOVERY_DELAY_MS);
-    connect(&m_recoveryTimer, &QTimer::timeout, this, &ProjectDocument::writeRecovery);
+    connect(&m_recoveryTimer, &ClockTimer::timeout, this, &ProjectDocument::writeRecovery);
 }
 
 ProjectDocument::~ProjectDocument()
@@ -190,6 +188,12 @@ void ProjectDocument::endStep()
         record(m_openLabel, std::exchange(m_openRunKey, QString()));
 }
 
+void ProjectDocument::setClock(Clock &clock)
+{
+    m_recoveryTimer.setClock(clock);
+    m_runKey.clear(); // a run's time was on the other clock
+}
+
 void ProjectDocument::markClean()
 {
     m_history.setClean();
@@ -213,13 +217,14 @@ void ProjectDocument::onPlanChanged()
 void ProjectDocument::record(const QString &label, const QString &runKey)
 {
     ProjectSnapshot now = snapshot();
-    const bool continuesRun = !runKey.isEmpty() && runKey == m_runKey && m_runClock.isValid() &&
-                              m_runClock.elapsed() < RUN_WINDOW_MS &&
+    const std::int64_t editAt = clock().now();
+    const bool continuesRun = !runKey.isEmpty() && runKey == m_runKey &&
+                              editAt - m_runEditAt < RUN_WINDOW_MS &&
                               m_history.index() == m_runIndex && !m_history.canRedo() &&
                               !m_history.isClean();
     std::optional<ProjectHistory::Step> step = ProjectHistory::difference(m_recorded, now, label);
     if (continuesRun) {
-        m_runClock.restart();
+        m_runEditAt = editAt;
         if (!step)
             return;
         // The run's one step now leads from the state before the run to this one.
@@ -238,7 +243,7 @@ void ProjectDocument::record(const QString &label, const QString &runKey)
     if (!runKey.isEmpty()) {
         m_runBase = std::move(before);
         m_runIndex = m_history.index();
-        m_runClock.start();
+        m_runEditAt = editAt;
     }
     emit historyChanged();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "clocktimer.h"
 #include "projectfile.h"
 #include "projecthistory.h"
 #include "projectsnapshot.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -146,6 +145,8 @@ public:
     // crash, a kill) is offered, the newest first, and the program that offers it holds its
     // lock until the user has answered: no other window offers, restores or deletes it.
     void startRecovery(const QString &folder);
+    // How long after the last change the copy is written, milliseconds.
+    static constexpr int RECOVERY_DELAY_MS = 3000;
     // Restores the offered copy as unsaved work and removes it. A copy that cannot be opened is
     // kept, under a name that is not offered again, and lastError says why and where it is.
     Q_INVOKABLE bool restoreRecovery();
@@ -156,6 +157,13 @@ public:
     // This program's own copy; the offered one is offeredRecoveryPath().
     [[nodiscard]] QString recoveryPath() const;
     [[nodiscard]] QString offeredRecoveryPath() const { return m_offeredCopy; }
+
+    // The clock of the run window and of the recovery copy's delay (the system clock unless a
+    // test sets another).
+    void setClock(Clock &clock);
+    [[nodiscard]] Clock &clock() const { return m_recoveryTimer.clock(); }
+    // Whether the recovery copy is due to be written (a change since the last copy).
+    [[nodiscard]] bool recoveryPending() const { return m_recoveryTimer.isActive(); }
 
     // The timeline's zoom and snap live in the view state; the document asks for them when it
     // saves and hands them back when it opens.
@@ -216,11 +224,11 @@ private:
     QString m_openLabel;
     QString m_openRunKey;
     // The run the last step belongs to: its key, the state before it, the history position right
-    // after its step, and the time of its last edit.
+    // after its step, and the clock's time of its last edit.
     QString m_runKey;
     ProjectSnapshot m_runBase;
     qsizetype m_runIndex = -1;
-    QElapsedTimer m_runClock;
+    std::int64_t m_runEditAt = 0;
     bool m_applying = false;
 
     QString m_filePath;
@@ -236,6 +244,6 @@ private:
     std::unique_ptr<QLockFile> m_recoveryLock;
     QString m_offeredCopy; // a copy whose owner is gone, offered to the user
     std::unique_ptr<QLockFile> m_offeredLock;
-    QTimer m_recoveryTimer;
+    ClockTimer m_recoveryTimer;
     std::function<ViewState()> m_viewState;
 };

@@ -1,7 +1,11 @@
 // Qt Quick Test runner: the TolvekArm module and the view modules are linked in, as in the
 // application, so tests import them by name (Orvane, Orvane.Common, ...).
+#include "appstate.h"
+#include "clock.h"
+#include "motionpreview.h"
 #include "projectdocument.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +59,46 @@ private:
     QTemporaryDir m_folder;
 };
 
+// The time for the tests that use it (import OrvaneTest): on first use, playback, the recovery
+// copy's delay, the run of nudges and the sketch's time stamp run on a manual clock, which
+// stands still until a test advances it; timers whose time has come then fire at once.
+class TestClock : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestClock(QQmlEngine *engine)
+    {
+        ProjectDocument::of(engine)->setClock(clock());
+        singleton<MotionPreview>(engine, "MotionPreview")->setClock(clock());
+        singleton<AppState>(engine, "AppState")->setClock(clock());
+    }
+
+    // Milliseconds on the steady clock.
+    Q_INVOKABLE double now() const { return double(clock().now()); }
+    Q_INVOKABLE void advance(double ms) { clock().advance(std::int64_t(ms)); }
+    // Sets the wall clock to this local time of day (today), keeping the steady clock.
+    Q_INVOKABLE void setTimeOfDay(int hours, int minutes, int seconds)
+    {
+        const QDateTime at(QDate::currentDate(), QTime(hours, minutes, seconds));
+        clock().setWallNow(at.toMSecsSinceEpoch());
+    }
+
+private:
+    template<typename T>
+    static T *singleton(QQmlEngine *engine, const char *name)
+    {
+        return engine->singletonInstance<T *>(qmlTypeId("TolvekArm", 1, 0, name));
+    }
+
+    // Outlives the engine and the singletons that read it.
+    static ManualClock &clock()
+    {
+        static ManualClock clock;
+        return clock;
+    }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -79,6 +123,9 @@ public slots:
         qmlRegisterSingletonType<TestFiles>(
             "OrvaneTest", 1, 0, "TestFiles",
             [](QQmlEngine *engine, QJSEngine *) { return new TestFiles(engine); });
+        qmlRegisterSingletonType<TestClock>(
+            "OrvaneTest", 1, 0, "TestClock",
+            [](QQmlEngine *engine, QJSEngine *) { return new TestClock(engine); });
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -778,6 +778,15 @@ TestCase {
     }
 
     function laneView() { return item("laneArea") }
+
+    // Waits until the window has drawn a frame.
+    function nextFrame() {
+        const swapped = createTemporaryQmlObject(
+            "import QtTest; SignalSpy { signalName: 'frameSwapped' }", testCase)
+        swapped.target = window
+        window.update()
+        swapped.wait()
+    }
     function scroller() { return item("verticalScroller") }
 
     // Clicking a lane or the ruler takes the focus out of a text field and
@@ -983,7 +992,8 @@ TestCase {
         // Away from the edge the scrolling stops.
         moveTo(Qt.point(edge - 300, y))
         const stopped = view.contentX
-        wait(100)
+        verify(!findChild(item("timelinePanel"), "edgeScrollTimer").running, "no more steps")
+        nextFrame()
         compare(view.contentX, stopped)
         release(Qt.point(edge - 300, y))
         const pointerTime = (stopped + view.width - 10 - 300) / 72
@@ -1327,7 +1337,9 @@ TestCase {
         moveTo(b)
         verify(item("selectionBand").visible)
         const tip = findChild(track, "laneTip")
-        wait(tip.delay + 300)
+        // Not asked for, so its delay brings nothing up.
+        compare(tip.shown, false)
+        nextFrame()
         compare(tip.visible, false)
         release(b)
         mouseMove(window.contentItem, 5, 5)

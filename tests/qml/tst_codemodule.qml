@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import TolvekArm
 import Orvane
+import OrvaneTest
 import Orvane.Code
 
 // The Code module in the whole application, driven by real clicks, and the source view alone.
@@ -130,13 +131,17 @@ TestCase {
         click(item("navCode"))
         compare(badge(), ["error", "PLAN REJECTED"])
         RobotLibrary.resetHardwareToDefaults()
+        TestClock.setTimeOfDay(9, 41, 7)
         click(part("generateButton"))
         const time = AppState.codeGeneratedAt, text = AppState.generatedCode
-        compare(badge(), ["ok", "MATCHES TIMELINE · " + time])
+        compare(time, "09:41:07")
+        compare(badge(), ["ok", "MATCHES TIMELINE · 09:41:07"])
         click(item("navBlocks"))
-        wait(1100)  // a regeneration now would show another second
+        TestClock.advance(1000)  // a regeneration now would show another second
         click(item("navCode"))
         compare([AppState.codeGeneratedAt, AppState.generatedCode], [time, text])
+        click(part("generateButton"))
+        compare(badge(), ["ok", "MATCHES TIMELINE · 09:41:08"])
     }
 
     function test_emptyStateConverts() {

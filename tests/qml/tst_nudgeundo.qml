@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import TolvekArm
 import Orvane
+import OrvaneTest
 
 // Left and Right presses on one selection in a row, less than a second apart, are one undo step.
 TestCase {
@@ -17,6 +18,7 @@ TestCase {
     property var window: null
 
     function init() {
+        TestClock.advance(0)  // from its first use, the run of presses is timed on the test clock
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
         AppState.cancelDrag()
@@ -86,8 +88,9 @@ TestCase {
     function test_aPauseOfASecondStartsANewStep() {
         const [a] = twoBlocks()
         keyClick(Qt.Key_Right)
-        keyClick(Qt.Key_Right)
-        wait(1100)
+        TestClock.advance(999)
+        keyClick(Qt.Key_Right)   // within a second of the last press: the same step
+        TestClock.advance(1000)
         keyClick(Qt.Key_Right)
         fuzzyCompare(start(a), 1.3, 1e-9)
         undo()

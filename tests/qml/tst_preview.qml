@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import TolvekArm
 import Orvane
+import OrvaneTest
 
 // The motion preview's views in the real application window, with real pointer and key events:
 // the playhead on the ruler, playback, the arm preview beside the block list, the rule windows.
@@ -18,6 +19,7 @@ TestCase {
     property var window: null
 
     function init() {
+        TestClock.advance(0)  // from its first use, playback runs on the test clock
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
         MotionPreview.playing = false
@@ -186,22 +188,26 @@ TestCase {
         keyClick(Qt.Key_Space)
         verify(MotionPreview.playing)
         compare(button.text, "Pause")
-        tryVerify(() => MotionPreview.time > 2)
+        TestClock.advance(500)
+        compare(MotionPreview.time, 2.5)
         keyClick(Qt.Key_Space)
         verify(!MotionPreview.playing)
         compare(button.text, "Play")
-        const paused = MotionPreview.time
-        wait(50)
-        compare(MotionPreview.time, paused)
+        TestClock.advance(1000)
+        compare(MotionPreview.time, 2.5)
 
         // Home takes the playhead to the start, playing or not.
         keyClick(Qt.Key_Home)
         compare(MotionPreview.time, 0)
         click(centre(button))
         verify(MotionPreview.playing)
+        TestClock.advance(300)
+        compare(MotionPreview.time, 0.3)
         keyClick(Qt.Key_Home)
-        verify(MotionPreview.time < 1)
+        compare(MotionPreview.time, 0)
         verify(MotionPreview.playing)
+        TestClock.advance(200)
+        compare(MotionPreview.time, 0.2)
     }
 
     function test_keysLeaveATextFieldAlone() {
@@ -234,7 +240,10 @@ TestCase {
         MotionPreview.time = 10.6
         click(centre(item("playButton")))
         verify(MotionPreview.playing)
-        tryCompare(MotionPreview, "playing", false, 5000)
+        // Frame by frame to the end.
+        for (let frame = 0; frame < 100 && MotionPreview.playing; ++frame)
+            TestClock.advance(16)
+        verify(!MotionPreview.playing)
         compare(MotionPreview.time, 11.5)
         compare(item("playButton").text, "Play")
         const x = item("playhead").x
@@ -244,7 +253,7 @@ TestCase {
         // Play at the end starts again from the beginning.
         keyClick(Qt.Key_Space)
         verify(MotionPreview.playing)
-        verify(MotionPreview.time < 1)
+        compare(MotionPreview.time, 0)
     }
 
     // Scrubbing during playback holds the playhead under the pointer, then playback goes on.
@@ -370,7 +379,7 @@ TestCase {
         spy.target = canvas
         MotionPreview.time = 3
         MotionPreview.time = 4
-        wait(50)
+        nextFrame()
         compare(spy.count, 0)
         showPreview()
         spy.clear()
@@ -379,12 +388,21 @@ TestCase {
         const preview = item("armPreview")
         click(centre(item("segment_List")))
         verify(!preview.visible)
-        wait(30)
+        nextFrame()
         spy.clear()
         const revision = preview.revision
         MotionPreview.time = 6
-        wait(50)
+        nextFrame()
         compare(spy.count, 0)
         compare(preview.revision, revision)
+    }
+
+    // Waits until the window has drawn a frame: whatever was to be painted by then has been.
+    function nextFrame() {
+        const swapped = createTemporaryQmlObject(
+            "import QtTest; SignalSpy { signalName: 'frameSwapped' }", testCase)
+        swapped.target = window
+        window.update()
+        swapped.wait()
     }
 }

@@ -1,4 +1,5 @@
 // The motion preview's pose against the timeline's own curve, and its playback.
+#include "clock.h"
 #include "motionpreview.h"
 #include "movementplan.h"
 #include "planfixtures.h"
@@ -131,11 +132,17 @@ private slots:
         QCOMPARE(preview.time(), 0.0);
         preview.setTime(99);
         QCOMPARE(preview.time(), 12.5);
+        ManualClock clock;
+        preview.setClock(clock);
         preview.setTime(11.2);
         QSignalSpy playing(&preview, &MotionPreview::playingChanged);
         preview.togglePlaying();
         QVERIFY(preview.playing());
-        QTRY_VERIFY_WITH_TIMEOUT(!preview.playing(), 5000);
+        clock.advance(150);
+        QVERIFY(preview.playing());
+        QCOMPARE(preview.time(), 11.35);
+        clock.advance(1000);
+        QVERIFY(!preview.playing());
         QCOMPARE(preview.time(), 11.5);
         QCOMPARE(playing.size(), 2);
         // At the end, play starts again from 0.
@@ -153,6 +160,40 @@ private slots:
         document.plan()->removeBlock(5);
         QCOMPARE(preview.maxTime(), 11.0);
         QCOMPARE(preview.time(), 11.0);
+    }
+
+    // Playback advances the playhead by as much as its clock moved since it started or the
+    // playhead was set, and stopped, nothing moves it.
+    void playbackRunsOnItsClock()
+    {
+        ProjectDocument document(nullptr);
+        MotionPreview preview(document.plan(), document.library());
+        document.plan()->loadExample();
+        ManualClock clock;
+        preview.setClock(clock);
+        preview.setTime(2);
+        clock.advance(5000);
+        QCOMPARE(preview.time(), 2.0);
+        preview.setPlaying(true);
+        clock.advance(500);
+        QCOMPARE(preview.time(), 2.5);
+        clock.advance(16);
+        QCOMPARE(preview.time(), 2.516);
+        preview.setTime(1);
+        clock.advance(250);
+        QCOMPARE(preview.time(), 1.25);
+        preview.setPlaying(false);
+        clock.advance(1000);
+        QCOMPARE(preview.time(), 1.25);
+        // A clock set while playing takes over from the playhead.
+        preview.setPlaying(true);
+        ManualClock other(123456);
+        preview.setClock(other);
+        clock.advance(1000);
+        QCOMPARE(preview.time(), 1.25);
+        other.advance(750);
+        QCOMPARE(preview.time(), 2.0);
+        QVERIFY(preview.playing());
     }
 };
 

@@ -1,6 +1,7 @@
 // Project files through the document: the round trip through the real operations, files that are
 // refused without touching the open project, atomic saves, recent projects and the recovery copy.
 #include "arduinogenerator.h"
+#include "clock.h"
 #include "movementplan.h"
 #include "planfixtures.h"
 #include "projectdocument.h"
@@ -288,11 +289,19 @@ private slots:
         ProjectSnapshot made;
         {
             ProjectDocument live(nullptr);
+            ManualClock clock;
+            live.setClock(clock);
             live.startRecovery(data.path());
             QVERIFY(!live.recoveryAvailable());
             buildRichProject(live);
             made = live.snapshot();
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(live.recoveryPath()), 10000);
+            // The copy is written a few seconds after the last change.
+            QVERIFY(live.recoveryPending());
+            clock.advance(ProjectDocument::RECOVERY_DELAY_MS - 1);
+            QVERIFY(!QFile::exists(live.recoveryPath()));
+            clock.advance(1);
+            QVERIFY(QFile::exists(live.recoveryPath()));
+            QVERIFY(!live.recoveryPending());
             // What a crash leaves: the copy without its owner, here under the name that earlier
             // versions, which had no lock, gave it.
             QVERIFY(QFile::copy(live.recoveryPath(), data.filePath(QStringLiteral("recovery.orvane"))));

@@ -7,8 +7,10 @@
 #include "robotlibrary.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +98,16 @@ QStringList copiesIn(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.orvane")}, QDir::Files, QDir::Name);
 }
 
+// Sets a file's time of last change `seconds` back, as if written that long ago.
+void makeOlder(const QString &path, int seconds)
+{
+    QFile file(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (!file.open(QIODevice::ReadOnly) ||
+        !file.setFileTime(modified.addSecs(-seconds), QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
 } // namespace
 
 class TestRecovery : public QObject
@@ -168,7 +180,8 @@ private slots:
         QTemporaryDir data;
         {
             OtherProgram first(data.path(), someWork);
-            QTest::qWait(20); // the newer copy is offered first
+            // The newer copy is offered first: the first one is a minute older.
+            makeOlder(data.filePath(copiesIn(data.path()).value(0)), 60);
             OtherProgram second(data.path(), otherWork);
         }
         QCOMPARE(copiesIn(data.path()).size(), 2);
