@@ -48,7 +48,7 @@ start() {
     pids+=("$PID")
     WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --pid "$PID" | head -n1) ||
         fail "no window for $1"
-    sleep 1.5
+    sleep 2.5   # the questions are made after the first frame; a loaded machine takes longer
 }
 
 title() { xdotool getwindowname "$1"; }
