@@ -34,52 +34,11 @@ PanelCard {
     subtitle: blockCount + (blockCount === 1 ? " block" : " blocks") + " · plan length "
               + MovementPlan.endTime.toFixed(2) + " s"
 
-    // The list shows `orderedIds` through a model that is changed by moves, insertions and
-    // removals only, so that a card survives the edits of its own block, reordering included.
-    ListModel {
-        id: cardModel
-    }
-
-    // The ids `cardModel` holds, in its order.
-    property var shownIds: []
-
-    function syncCards() {
-        // One plain array: indexing the property's list would convert it at every step.
-        const wanted = Array.from(orderedIds)
-        const keep = {}
-        for (const id of wanted)
-            keep[id] = true
-        const shown = shownIds.slice()
-        for (let i = shown.length - 1; i >= 0; --i) {
-            if (!keep[shown[i]]) {
-                cardModel.remove(i)
-                shown.splice(i, 1)
-            }
-        }
-        for (let i = 0; i < wanted.length; ++i) {
-            if (shown[i] === wanted[i])
-                continue
-            const from = shown.indexOf(wanted[i], i + 1)
-            if (from >= 0) {
-                cardModel.move(from, i, 1)
-                shown.splice(from, 1)
-                shown.splice(i, 0, wanted[i])
-            } else {
-                cardModel.insert(i, { cardBlockId: wanted[i] })
-                shown.splice(i, 0, wanted[i])
-            }
-        }
-        shownIds = shown
-    }
-
-    onOrderedIdsChanged: syncCards()
-    Component.onCompleted: syncCards()
-
     // A selection made elsewhere (timeline, palette, issue rows) scrolls its card into view.
     Connections {
         target: AppState
         function onSelectedBlockIdChanged() {
-            const index = workspace.shownIds.indexOf(AppState.selectedBlockId)
+            const index = MovementPlan.cardOrder.indexOf(AppState.selectedBlockId)
             if (index >= 0)
                 cardList.positionViewAtIndex(index, ListView.Contain)
         }
@@ -96,12 +55,14 @@ PanelCard {
         clip: true
         spacing: 6
         boundsBehavior: Flickable.StopAtBounds
-        model: cardModel
+        // Changed by moves, insertions and removals only, so that a card survives the edits of
+        // its own block, reordering included.
+        model: MovementPlan.cardOrder
 
         delegate: BlockCard {
-            required property int cardBlockId
-            blockId: cardBlockId
-            objectName: "card" + cardBlockId
+            required property var model
+            blockId: model.blockId
+            objectName: "card" + blockId
             width: cardList.width - (cardList.overflowing ? 12 : 0)
         }
 

@@ -561,6 +561,7 @@ void MovementPlan::touch()
     QList<int> order = executionOrderIds();
     if (order != m_blockOrder) {
         m_blockOrder = std::move(order);
+        m_cardOrder.setOrder(m_blockOrder);
         emit blockOrderChanged();
     }
     emit planChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocklistmodel.h"
+#include "cardordermodel.h"
 #include "planmath.h"
 #include "validator.h"
 
@@ -36,6 +37,8 @@ class MovementPlan : public QObject
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     // executionOrder() as a value, notified only when the order changes.
     Q_PROPERTY(QVariantList blockOrder READ blockOrder NOTIFY blockOrderChanged)
+    // The same order as a list model, changed by row moves, insertions and removals only.
+    Q_PROPERTY(CardOrderModel *cardOrder READ cardOrder CONSTANT)
 
 public:
     // The engine's plan is a part of its ProjectDocument.
@@ -53,6 +56,7 @@ public:
     [[nodiscard]] int blockCount() const { return m_blocks.count(); }
     [[nodiscard]] int revision() const { return m_revision; }
     [[nodiscard]] QVariantList blockOrder() const;
+    [[nodiscard]] CardOrderModel *cardOrder() { return &m_cardOrder; }
     [[nodiscard]] const Validator::ValidationResult &validationResult() const { return m_validation; }
 
     // Queries. An id that no row has gives 0, -1, undefined, "hold" or an empty list.
@@ -171,6 +175,7 @@ private:
     int m_nextBlockId = 1;
     int m_revision = 0;
     QList<int> m_blockOrder;
+    CardOrderModel m_cardOrder;
     Validator::ValidationResult m_validation;
     // Where each block's segment lies in the validated timeline: (joint entry, segment).
     QHash<int, std::pair<qsizetype, qsizetype>> m_segmentOf;
