@@ -472,7 +472,7 @@ Item {
         target: shell.replaceQuestion
         when: shell.replaceQuestion !== null
         property: "title"
-        value: "Replace “" + shell.pendingSavePath.substring(shell.pendingSavePath.lastIndexOf("/") + 1) + "”?"
+        value: "Replace " + shell.pendingSavePath.substring(shell.pendingSavePath.lastIndexOf("/") + 1) + "?"
     }
 
     Binding {

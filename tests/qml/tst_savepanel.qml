@@ -200,7 +200,7 @@ TestCase {
         type("other")
         keyClick(Qt.Key_Return)
         verify(question.opened)
-        compare(item("dialogTitle", question).text, "Replace “other.orvane”?")
+        compare(item("dialogTitle", question).text, "Replace other.orvane?")
         keyClick(Qt.Key_Escape)
         verify(!question.opened)
         verify(panel.opened)

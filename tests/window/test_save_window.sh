@@ -146,7 +146,7 @@ keys ctrl+shift+s
 sleep 0.5      # the save panel is made on first use
 keys ctrl+a
 typed two
-keys Return    # the question "Replace “two.orvane”?"
+keys Return    # the question "Replace two.orvane?"
 keys Escape    # Cancel: back in the panel
 keys Escape    # the panel closes
 title_is "${prefix}one.orvane •" || fail "after a cancelled Save As: $(title)"
