@@ -9,7 +9,9 @@ turns so that the block ends where it began, with a pause after each so that eve
 shown before the next. The cost of one nudge is the process's processor time (user + system, from
 /proc/PID/stat) over the N presses, divided by N. This is measured twice per plan: with the
 pointer away from the blocks (on the palette's empty right part) and with it resting on a
-timeline block: the second Axis 1 block, which does not move, and the nudged block itself. Every run gets its own data, config
+timeline block: the second Axis 1 block, which does not move, and the nudged block itself. The
+block's tip, shown while the pointer rests on it, closes by itself after 8 s, so with the default
+100 presses 0.15 s apart it is up for about the first half of them. Every run gets its own data, config
 and cache folders, so no recovery copy or setting reaches the user's.
 
     bench/nudge_cpu.py [-n 100] [--pause 0.15] [--blocks 5,256] [APP ...]
