@@ -34,6 +34,8 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
+    [ -s "$work/xvfb.log" ] && sed 's/^/  X server: /' "$work/xvfb.log" >&2
+    [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null && echo "  the X server has ended" >&2
     exit 1
 }
 
@@ -45,7 +47,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
 
 # Xvfb picks a free display and writes its number to the file on descriptor 3.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
