@@ -29,40 +29,7 @@ import sys
 import tempfile
 import time
 
-ROBOT = {
-    "modelId": "tolvek-arm-demo", "i2cAddress": 64, "pwmFrequencyHz": 50, "oscillatorHz": 2.7e7,
-    "naturalSecondsPer60Deg": 0.17, "startupHoming": False, "startDelayMs": 1000,
-    "holdRefreshMs": 1000, "motionProfile": "easeInOut", "releaseAfterSequence": False,
-    "joints": [
-        {"id": "axis1", "channel": 0, "mechMin": 0, "mechMax": 180, "homeAngle": 90,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": False},
-        {"id": "axis2", "channel": 1, "mechMin": 0, "mechMax": 180, "homeAngle": 60,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": False},
-        {"id": "axis3", "channel": 2, "mechMin": 0, "mechMax": 180, "homeAngle": 120,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": True},
-        {"id": "gripper", "channel": 3, "mechMin": 0, "mechMax": 90, "homeAngle": 90,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": False,
-         "commands": [{"id": "grip", "name": "Grip", "angle": 0},
-                      {"id": "release", "name": "Release", "angle": 90}]},
-    ],
-    "constraints": [
-        {"id": "axis2-axis3-difference", "enabled": True, "minDifference": 40, "maxDifference": 140},
-        {"id": "axis2-not-above-axis3", "enabled": True},
-    ],
-}
-
-
-def block(block_id, joint, start, duration, angle=0.0, command=""):
-    return {"blockId": block_id, "jointId": joint, "role": "gripper" if command else "axis",
-            "targetAngle": angle, "commandId": command, "startTime": start,
-            "duration": duration, "naturalDuration": False}
-
-
-def project(blocks, pixels_per_second=72):
-    return {"format": "orvane-project", "version": 1, "robot": ROBOT,
-            "plan": {"nextBlockId": len(blocks) + 1, "blocks": blocks},
-            "note": "Written by bench/longplans.py",
-            "timeline": {"pixelsPerSecond": pixels_per_second, "snap": True}}
+from projectfiles import block, project
 
 
 def plans():
@@ -82,7 +49,9 @@ def plans():
             grip = i % 4 == 1
             many.append(block(i + 1, "gripper", (i // 2) * 1.2 + 0.1, 1, 0 if grip else 90,
                               "grip" if grip else "release"))
-    return {"10 s": project(short), "10 h": project(hours), "5000 blocks": project(many)}
+    note = "Written by bench/longplans.py"
+    return {"10 s": project(short, note), "10 h": project(hours, note),
+            "5000 blocks": project(many, note)}
 
 
 def first_frame(program, path, env, timeout):

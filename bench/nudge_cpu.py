@@ -31,30 +31,10 @@ import sys
 import tempfile
 import time
 
-ROBOT = {
-    "modelId": "tolvek-arm-demo", "i2cAddress": 64, "pwmFrequencyHz": 50, "oscillatorHz": 2.7e7,
-    "naturalSecondsPer60Deg": 0.17, "startupHoming": False, "startDelayMs": 1000,
-    "holdRefreshMs": 1000, "motionProfile": "easeInOut", "releaseAfterSequence": False,
-    "joints": [
-        {"id": "axis1", "channel": 0, "mechMin": 0, "mechMax": 180, "homeAngle": 90,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": False},
-        {"id": "axis2", "channel": 1, "mechMin": 0, "mechMax": 180, "homeAngle": 60,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": False},
-        {"id": "axis3", "channel": 2, "mechMin": 0, "mechMax": 180, "homeAngle": 120,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": True},
-        {"id": "gripper", "channel": 3, "mechMin": 0, "mechMax": 90, "homeAngle": 90,
-         "minPulseUs": 500, "maxPulseUs": 2500, "inverted": False,
-         "commands": [{"id": "grip", "name": "Grip", "angle": 0},
-                      {"id": "release", "name": "Release", "angle": 90}]},
-    ],
-    "constraints": [
-        {"id": "axis2-axis3-difference", "enabled": True, "minDifference": 40, "maxDifference": 140},
-        {"id": "axis2-not-above-axis3", "enabled": True},
-    ],
-}
+from projectfiles import block, project
 
 
-def project(count):
+def plan(count):
     """A valid plan of `count` blocks: Axis 1 swinging between 45 and 135 degrees, one second
     a block, and the gripper closing and opening in between on its own lane."""
     blocks = []
@@ -65,14 +45,8 @@ def project(count):
         else:
             grip = i % 4 == 1
             joint, command, angle = "gripper", "grip" if grip else "release", 0 if grip else 90
-        blocks.append({"blockId": i + 1, "jointId": joint,
-                       "role": "gripper" if command else "axis", "targetAngle": angle,
-                       "commandId": command, "startTime": round(start, 3), "duration": 1,
-                       "naturalDuration": False})
-    return {"format": "orvane-project", "version": 1, "robot": ROBOT,
-            "plan": {"nextBlockId": count + 1, "blocks": blocks},
-            "note": "Written by bench/nudge_cpu.py",
-            "timeline": {"pixelsPerSecond": 72, "snap": True}}
+        blocks.append(block(i + 1, joint, round(start, 3), 1, angle, command))
+    return project(blocks, "Written by bench/nudge_cpu.py")
 
 
 def cpu_seconds(pid):
@@ -208,7 +182,7 @@ def main():
         for count in sizes:
             path = os.path.join(root, f"plan-{count}.orvane")
             with open(path, "w", encoding="utf-8") as out:
-                json.dump(project(count), out)
+                json.dump(plan(count), out)
             for index, (label, program) in enumerate(programs):
                 result = measure(display, program, path, root, args, f"{index}-{count}")
                 rows.append((label, count, result["away"], result["on a block"],
