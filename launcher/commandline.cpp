@@ -14,8 +14,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstring>
@@ -171,18 +169,10 @@ int exportSketch(Project &project, const QString &folder)
 
 Board::Toolchain toolchain(const QCommandLineParser &parser)
 {
-    Board::Toolchain toolchain;
-    toolchain.toolFolder = qEnvironmentVariable("ORVANE_AVR_TOOLS");
     // The sketchbook the window's board row uses, unless one is named.
-    toolchain.sketchbook =
-        parser.isSet(SKETCHBOOK)
-            ? QDir(parser.value(SKETCHBOOK)).absolutePath()
-            : QSettings()
-                  .value(QStringLiteral("board/sketchbookFolder"),
-                         QDir::homePath() + QStringLiteral("/Arduino"))
-                  .toString();
-    toolchain.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                            + QStringLiteral("/avr-build");
+    Board::Toolchain toolchain = Board::userToolchain();
+    if (parser.isSet(SKETCHBOOK))
+        toolchain.sketchbook = QDir(parser.value(SKETCHBOOK)).absolutePath();
     return toolchain;
 }
 

@@ -7,11 +7,9 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
-const QString SKETCHBOOK_KEY = QStringLiteral("board/sketchbookFolder");
 const QString UPLOAD = QStringLiteral("upload");
 const QString MONITOR = QStringLiteral("monitor");
 constexpr int MAX_LINES = 5000;
@@ -126,9 +124,7 @@ void BoardConnection::setPort(const QString &port)
 
 QString BoardConnection::sketchbookFolder() const
 {
-    return QSettings()
-        .value(SKETCHBOOK_KEY, QDir::homePath() + QStringLiteral("/Arduino"))
-        .toString();
+    return Board::sketchbookFolder();
 }
 
 void BoardConnection::setSketchbookFolder(const QString &folder)
@@ -136,7 +132,7 @@ void BoardConnection::setSketchbookFolder(const QString &folder)
     const QString path = folder.startsWith(u"file:") ? QUrl(folder).toLocalFile() : folder;
     if (path.isEmpty() || path == sketchbookFolder() || QDir::isRelativePath(path))
         return;
-    QSettings().setValue(SKETCHBOOK_KEY, QDir::cleanPath(path));
+    QSettings().setValue(Board::SKETCHBOOK_SETTING.toString(), QDir::cleanPath(path));
     emit sketchbookFolderChanged();
 }
 
@@ -163,12 +159,7 @@ int BoardConnection::sketchBaud(const QString &sketch)
 
 Board::Toolchain BoardConnection::toolchain() const
 {
-    Board::Toolchain toolchain;
-    toolchain.toolFolder = qEnvironmentVariable("ORVANE_AVR_TOOLS");
-    toolchain.sketchbook = sketchbookFolder();
-    toolchain.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                            + QStringLiteral("/avr-build");
-    return toolchain;
+    return Board::userToolchain();
 }
 
 void BoardConnection::setActivity(const QString &activity)

@@ -6,10 +6,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
 
 namespace Board {
+
+QString sketchbookFolder()
+{
+    return QSettings()
+        .value(SKETCHBOOK_SETTING.toString(), QDir::homePath() + QStringLiteral("/Arduino"))
+        .toString();
+}
+
+Toolchain userToolchain()
+{
+    Toolchain toolchain;
+    toolchain.toolFolder = qEnvironmentVariable("ORVANE_AVR_TOOLS");
+    toolchain.sketchbook = sketchbookFolder();
+    toolchain.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                            + QStringLiteral("/avr-build");
+    return toolchain;
+}
 
 namespace {
 

@@ -62,6 +62,14 @@ struct LibraryNeed
 // Flash (text + data) and SRAM (data + bss) from the output of `avr-size -A`.
 [[nodiscard]] bool parseSizes(const QString &sizeOutput, int *flash, int *sram);
 
+// Where the window and the command line keep the sketchbook folder in the settings.
+inline constexpr QStringView SKETCHBOOK_SETTING = u"board/sketchbookFolder";
+// The sketchbook folder of the settings; ~/Arduino, the Arduino IDE's, when none is set.
+[[nodiscard]] QString sketchbookFolder();
+// This user's toolchain: the tools from ORVANE_AVR_TOOLS (else the PATH), the sketchbook of the
+// settings, and the application's cache folder for the built core and sketches.
+[[nodiscard]] Toolchain userToolchain();
+
 class SketchBuilder : public QObject
 {
     Q_OBJECT
