@@ -25,13 +25,17 @@ TimelineViewport *TimelineViewport::create(QQmlEngine *qmlEngine, QJSEngine *)
                                                      viewport->snapEnabled()}
                         : ProjectDocument::ViewState{72.0, true};
     });
-    connect(document, &ProjectDocument::viewStateLoaded, viewport,
-            [viewport](double pixelsPerSecond, bool snapEnabled) {
-                viewport->setPixelsPerSecond(std::clamp(pixelsPerSecond, minPixelsPerSecond(),
-                                                        maxPixelsPerSecond()));
-                viewport->setSnapEnabled(snapEnabled);
-            });
+    connect(document, &ProjectDocument::viewStateLoaded, viewport, &TimelineViewport::restore);
+    // A project opened before anything showed the timeline.
+    if (const std::optional<ProjectDocument::ViewState> opened = document->openedViewState())
+        viewport->restore(opened->first, opened->second);
     return viewport;
+}
+
+void TimelineViewport::restore(double pixelsPerSecond, bool snapEnabled)
+{
+    setPixelsPerSecond(std::clamp(pixelsPerSecond, minPixelsPerSecond(), maxPixelsPerSecond()));
+    setSnapEnabled(snapEnabled);
 }
 
 double TimelineViewport::minPixelsPerSecond()

@@ -85,6 +85,8 @@ signals:
 
 private:
     explicit TimelineViewport(MovementPlan *plan, QObject *parent = nullptr);
+    // A project's zoom (within its range) and snap.
+    void restore(double pixelsPerSecond, bool snapEnabled);
     // Start and drawn width of every block on a lane, at a scale, in row order.
     struct LaneSlot
     {

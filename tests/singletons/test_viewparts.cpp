@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QIdentityProxyModel>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -37,6 +39,15 @@ class TestViewParts : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Settings and data of the tests stay out of the user's folders.
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("OrvaneTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("test_viewparts"));
+        QVERIFY(m_dir.isValid());
+    }
+
     void eachEngineHasItsOwnParts()
     {
         ModuleEngine first;
@@ -256,6 +267,28 @@ private slots:
         QCOMPARE(zoom.size(), 2);
     }
 
+    // A project opened before anything showed the timeline (from Home, from the command line)
+    // still brings its zoom and snap to the timeline when it first appears.
+    void aProjectOpenedBeforeTheTimelineKeepsItsZoom()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("zoomed.orvane"));
+        {
+            ModuleEngine module;
+            QVERIFY2(module.ok(), qPrintable(module.errorString()));
+            auto *viewport = module.singleton<TimelineViewport>("TimelineViewport");
+            viewport->setPixelsPerSecond(130);
+            viewport->setSnapEnabled(false);
+            module.plan().loadExample();
+            QVERIFY(module.document().saveAs(path));
+        }
+        ModuleEngine module;
+        QVERIFY2(module.ok(), qPrintable(module.errorString()));
+        QVERIFY(module.document().open(path));
+        auto *viewport = module.singleton<TimelineViewport>("TimelineViewport");
+        QCOMPARE(viewport->pixelsPerSecond(), 130.0);
+        QVERIFY(!viewport->snapEnabled());
+    }
+
     void snapRoundsHalvesUpAndNeverBeforeZero_data()
     {
         QTest::addColumn<bool>("enabled");
@@ -303,6 +336,9 @@ private slots:
         QCOMPARE(selection->selectedBlockIds(), ids({3}));
         QCOMPARE(selection->selectedBlockId(), 3);
     }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 QTEST_MAIN(TestViewParts)
