@@ -47,7 +47,7 @@ PanelCard {
                 onQuickAdd: {
                     const jointId = modelData.id
                     const id = MovementPlan.addBlock(jointId, paletteCard.appendTimeFor(jointId))
-                    AppState.selectBlock(id)
+                    Selection.selectBlock(id)
                 }
             }
         }

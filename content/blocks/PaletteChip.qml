@@ -11,8 +11,8 @@ Rectangle {
     readonly property string jointId: joint ? joint.id : ""
     readonly property color accent: joint ? joint.accent : Theme.accent
     // A palette drag of this chip's joint is running, wherever the pointer is.
-    readonly property bool dragging: AppState.dragKind === AppState.dragPalette
-                                     && AppState.dragJointId === jointId
+    readonly property bool dragging: DragState.dragKind === DragState.dragPalette
+                                     && DragState.dragJointId === jointId
     readonly property bool hovered: mouseArea.containsMouse
     readonly property bool lit: hovered || dragging
 
@@ -89,7 +89,7 @@ Rectangle {
 
     TimelineTip {
         objectName: "chipTip"
-        shown: chip.hovered && !mouseArea.pressed && !AppState.dragging
+        shown: chip.hovered && !mouseArea.pressed && !DragState.dragging
         y: chip.height + 4
         text: {
             const name = chip.joint ? chip.joint.name : ""
@@ -100,7 +100,7 @@ Rectangle {
 
     // Escape during the drag: the release that follows adds nothing.
     Connections {
-        target: AppState
+        target: DragState
         function onGesturesCanceled() {
             if (mouseArea.pressed)
                 mouseArea.escaped = true
@@ -137,9 +137,9 @@ Rectangle {
             const scene = mapToItem(null, mouse.x, mouse.y)
             if (!moved) {
                 moved = true
-                AppState.beginPaletteDrag(chip.jointId, scene.x, scene.y)
+                DragState.beginPaletteDrag(chip.jointId, scene.x, scene.y)
             }
-            AppState.updateDrag(scene.x, scene.y)
+            DragState.updateDrag(scene.x, scene.y)
         }
 
         onReleased: {
@@ -150,7 +150,7 @@ Rectangle {
             if (wasCanceled)
                 return
             if (wasMoved)
-                AppState.finishDrag()
+                DragState.finishDrag()
             else
                 chip.quickAdd()
         }
@@ -159,7 +159,7 @@ Rectangle {
             const wasMoved = moved
             moved = false
             if (wasMoved)
-                AppState.cancelDrag()
+                DragState.cancelDrag()
         }
     }
 }

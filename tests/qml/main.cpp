@@ -1,9 +1,9 @@
 // Qt Quick Test runner: the TolvekArm module and the view modules are linked in, as in the
 // application, so tests import them by name (Orvane, Orvane.Common, ...).
-#include "appstate.h"
 #include "clock.h"
 #include "motionpreview.h"
 #include "projectdocument.h"
+#include "sketch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,7 +71,7 @@ public:
     {
         ProjectDocument::of(engine)->setClock(clock());
         singleton<MotionPreview>(engine, "MotionPreview")->setClock(clock());
-        singleton<AppState>(engine, "AppState")->setClock(clock());
+        singleton<Sketch>(engine, "Sketch")->setClock(clock());
     }
 
     // Milliseconds on the steady clock.
