@@ -47,7 +47,8 @@ TestCase {
         tryCompare(window, "active", true)
         const size = width + "x" + height
         const prefix = (robot === "demo" ? "demo" : robot + "servos") + "_" + size + "_"
-        wait(300)
+        // The carousel's slide settles first.
+        wait(1000)
         save(window, prefix + "home.png")
         if (robot === "demo") {
             MovementPlan.loadExample()
