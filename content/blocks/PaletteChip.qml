@@ -8,6 +8,8 @@ Rectangle {
     id: chip
 
     property var joint: undefined
+    // One line only: the name, and the channel at the right end.
+    property bool compact: false
     readonly property string jointId: joint ? joint.id : ""
     readonly property color accent: joint ? joint.accent : Theme.accent
     // A palette drag of this chip's joint is running, wherever the pointer is.
@@ -52,16 +54,17 @@ Rectangle {
 
         AppText {
             objectName: "nameLine"
-            width: parent.width
+            width: parent.width - (chip.compact ? channelText.implicitWidth + 4 : 0)
             text: chip.joint ? chip.joint.name : ""
             color: Theme.textPrimary
-            font.pixelSize: Theme.fontBody
+            font.pixelSize: chip.compact ? Theme.fontSmall : Theme.fontBody
             font.bold: true
             elide: Text.ElideRight
         }
 
         AppText {
             objectName: "subtitleLine"
+            visible: !chip.compact
             width: parent.width
             text: chip.joint ? chip.joint.subtitle : ""
             color: Theme.textMuted
@@ -71,6 +74,7 @@ Rectangle {
 
         AppText {
             objectName: "detailLine"
+            visible: !chip.compact
             width: parent.width
             text: {
                 const j = chip.joint
@@ -85,6 +89,19 @@ Rectangle {
             font.pixelSize: Theme.fontTiny
             elide: Text.ElideRight
         }
+    }
+
+    AppText {
+        id: channelText
+        objectName: "channelText"
+        visible: chip.compact
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.spacingSmall
+        anchors.verticalCenter: parent.verticalCenter
+        text: chip.joint ? "ch " + chip.joint.channel : ""
+        color: Theme.fade(chip.accent, 0.85)
+        mono: true
+        font.pixelSize: Theme.fontTiny
     }
 
     TimelineTip {

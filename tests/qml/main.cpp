@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "motionpreview.h"
 #include "projectdocument.h"
+#include "servorobots.h"
 #include "sketch.h"
 
 #include <QDateTime>
@@ -99,6 +100,38 @@ private:
     }
 };
 
+// Robots for the tests of the views (import OrvaneTest): the project becomes an empty plan on a
+// robot of any number of servos, or on the demo arm again, as opening a project makes it.
+class TestRobots : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestRobots(QQmlEngine *engine) : m_engine(engine) {}
+
+    // An empty plan on a robot of `count` servos (servoRobot in the fixtures).
+    Q_INVOKABLE void useServos(int count) const { use(servoRobot(count)); }
+    // An empty plan on the demo arm.
+    Q_INVOKABLE void useDemo() const { use(RobotModels::tolvekArmDemo()); }
+    // Where screenshots go: $ORVANE_SHOT_DIR, else /tmp/orvane-shots.
+    Q_INVOKABLE QString shotFolder() const
+    {
+        const QString folder = qEnvironmentVariable("ORVANE_SHOT_DIR", QStringLiteral("/tmp/orvane-shots"));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+private:
+    void use(const RobotModels::RobotModel &model) const
+    {
+        ProjectSnapshot snapshot;
+        snapshot.model = model;
+        ProjectDocument::of(m_engine)->restore(snapshot);
+    }
+
+    QQmlEngine *m_engine;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -126,6 +159,9 @@ public slots:
         qmlRegisterSingletonType<TestClock>(
             "OrvaneTest", 1, 0, "TestClock",
             [](QQmlEngine *engine, QJSEngine *) { return new TestClock(engine); });
+        qmlRegisterSingletonType<TestRobots>(
+            "OrvaneTest", 1, 0, "TestRobots",
+            [](QQmlEngine *engine, QJSEngine *) { return new TestRobots(engine); });
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
