@@ -364,25 +364,4 @@ std::optional<QString> textValue(const QVariant &value)
     return ProjectOps::textValue(value);
 }
 
-void setField(RobotModel &model, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(model);
-    map.insert(key, value);
-    model = modelFromVariant(map);
-}
-
-void setField(Joint &joint, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(joint);
-    map.insert(key, value);
-    joint = jointFromVariant(map);
-}
-
-void setField(Constraint &constraint, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(constraint);
-    map.insert(key, value);
-    constraint = constraintFromVariant(map);
-}
-
 } // namespace Records
