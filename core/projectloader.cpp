@@ -50,6 +50,7 @@ QVariant storedValue(const RobotModel &model, const QString &key)
         {"holdRefreshMs", model.holdRefreshMs},
         {"motionProfile", model.motionProfile},
         {"releaseAfterSequence", model.releaseAfterSequence},
+        {"liveSilenceRelease", model.liveSilenceRelease},
         {"pwmDriverCode", RobotModels::pwmDriverCodeKey(model.pwmDriverCode)},
     };
     for (const auto &[name, value] : fields) {

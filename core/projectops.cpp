@@ -805,12 +805,13 @@ Result setModelProperty(const ProjectSnapshot &project, const QString &key, cons
         if (!code)
             return Result::refused();
         copy.pwmDriverCode = *code;
-    } else if (isOneOf(key, {"startupHoming", "releaseAfterSequence"})) {
+    } else if (isOneOf(key, {"startupHoming", "releaseAfterSequence", "liveSilenceRelease"})) {
         const std::optional<bool> flag = flagValue(value);
         if (!flag)
             return Result::refused();
-        (key == QLatin1String("startupHoming") ? copy.startupHoming : copy.releaseAfterSequence) =
-            *flag;
+        (key == QLatin1String("startupHoming")          ? copy.startupHoming
+         : key == QLatin1String("releaseAfterSequence") ? copy.releaseAfterSequence
+                                                        : copy.liveSilenceRelease) = *flag;
     } else if (isOneOf(key, {"minDuration", "maxDuration"})) {
         // Not edited in the dialog: a positive number that keeps the shortest movement at or
         // below the longest, clamped into DURATION_RANGE.
