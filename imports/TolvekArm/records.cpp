@@ -1,5 +1,7 @@
 #include "records.h"
 
+#include "projectops.h"
+
 #include <QJSValue>
 
 #include <cmath>
@@ -359,60 +361,17 @@ QVariantList toVariant(const QList<int> &ids)
 
 std::optional<double> finiteNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number))
-            return number;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    return ProjectOps::finiteNumber(value);
 }
 
 std::optional<bool> flagValue(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    return std::nullopt;
+    return ProjectOps::flagValue(value);
 }
 
 std::optional<QString> textValue(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    return std::nullopt;
-}
-
-void setField(RobotModel &model, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(model);
-    map.insert(key, value);
-    model = modelFromVariant(map);
-}
-
-void setField(Joint &joint, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(joint);
-    map.insert(key, value);
-    joint = jointFromVariant(map);
-}
-
-void setField(Constraint &constraint, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(constraint);
-    map.insert(key, value);
-    constraint = constraintFromVariant(map);
+    return ProjectOps::textValue(value);
 }
 
 } // namespace Records

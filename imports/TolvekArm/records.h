@@ -44,10 +44,4 @@ namespace Records {
 [[nodiscard]] std::optional<bool> flagValue(const QVariant &value);
 [[nodiscard]] std::optional<QString> textValue(const QVariant &value);
 
-// Writes `value` into field `key` of the record by way of its map form, so that every field the
-// record has can be set by name. Keys the record does not have are ignored.
-void setField(RobotModels::RobotModel &model, const QString &key, const QVariant &value);
-void setField(RobotModels::Joint &joint, const QString &key, const QVariant &value);
-void setField(RobotModels::Constraint &constraint, const QString &key, const QVariant &value);
-
 } // namespace Records
