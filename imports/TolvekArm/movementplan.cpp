@@ -235,8 +235,8 @@ int MovementPlan::addBlock(const QString &jointId, double startTime)
     Block block;
     block.blockId = takeNextBlockId();
     block.jointId = jointId;
-    block.role = joint->role;
-    if (joint->role == QLatin1String("gripper")) {
+    block.role = RobotModels::jointRoleKey(joint->role);
+    if (joint->role == RobotModels::JointRole::Gripper) {
         const RobotModels::GripperCommand *command = RobotModels::gripperCommand(joint, QString());
         // A gripper without commands has nowhere to go: it holds its start angle.
         block.targetAngle = command ? command->angle : joint->homeAngle;
@@ -251,7 +251,7 @@ int MovementPlan::addBlock(const QString &jointId, double startTime)
     block.duration = 1.0;
     block.naturalDuration = true;
 
-    if (joint->role != QLatin1String("gripper")) {
+    if (joint->role != RobotModels::JointRole::Gripper) {
         // The trials run on a copy of the plan with the new block at its end, so the list model
         // reports the new row once, with its opening target already chosen.
         QList<Block> plan = snapshotBlocks();
@@ -358,13 +358,13 @@ void MovementPlan::setProperty(int blockId, const QString &key, const QVariant &
     } else if (key == QLatin1String("jointId")) {
         const std::optional<QString> jointId = Records::textValue(value);
         const Joint *target = jointId ? RobotModels::findJoint(current, *jointId) : nullptr;
-        if (!target || target->role != block.role)
+        if (!target || RobotModels::jointRoleKey(target->role) != block.role)
             return;
         block.jointId = target->id;
         if (target->commands && !RobotModels::gripperCommand(target, block.commandId))
             return;
     } else if (key == QLatin1String("role")) {
-        if (!joint || Records::textValue(value) != joint->role)
+        if (!joint || Records::textValue(value) != RobotModels::jointRoleKey(joint->role))
             return;
     } else if (key == QLatin1String("commandId")) {
         const std::optional<QString> commandId = Records::textValue(value);
@@ -754,8 +754,8 @@ QList<int> MovementPlan::pasteBlocks(const QList<Block> &blocks)
         if (!joint || !std::isfinite(block.startTime) || !std::isfinite(block.duration) ||
             !std::isfinite(block.targetAngle))
             continue;
-        block.role = joint->role;
-        if (joint->role == QLatin1String("gripper")) {
+        block.role = RobotModels::jointRoleKey(joint->role);
+        if (joint->role == RobotModels::JointRole::Gripper) {
             const RobotModels::GripperCommand *command =
                 RobotModels::gripperCommand(joint, block.commandId);
             block.commandId = command ? command->id : QString();

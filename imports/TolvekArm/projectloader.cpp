@@ -119,13 +119,14 @@ std::optional<Problem> checkBlock(const Block &block, const RobotModel &model,
         return Problem{line, QStringLiteral("block %1 moves \"%2\", a joint %3 does not have")
                                  .arg(block.blockId)
                                  .arg(shownText(block.jointId), model.name)};
-    if (block.role != joint->role)
+    if (const QString role = RobotModels::jointRoleKey(joint->role); block.role != role)
         return Problem{line, QStringLiteral("block %1 has the role \"%2\"; %3 is a%4 %5")
                                  .arg(block.blockId)
                                  .arg(shownText(block.role), joint->name,
-                                      joint->role.startsWith(u'a') ? QStringLiteral("n")
-                                                                   : QString(),
-                                      joint->role)};
+                                      joint->role == RobotModels::JointRole::Axis
+                                          ? QStringLiteral("n")
+                                          : QString(),
+                                      role)};
     if (joint->commands) {
         // The lookup falls back to the first command; a file must name one the joint has.
         if (!commandIds.value(joint->id).contains(block.commandId))

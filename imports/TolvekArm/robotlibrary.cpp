@@ -168,19 +168,12 @@ double RobotLibrary::pwmFrequencyTo() const
 
 QVariantMap RobotLibrary::ranges() const
 {
-    const auto entry = [](const FieldRange &range) {
-        return QVariantMap{{QStringLiteral("from"), range.from}, {QStringLiteral("to"), range.to}};
-    };
-    QVariantMap map;
-    for (const char *key : {"i2cAddress", "pwmFrequencyHz", "oscillatorHz",
-                            "naturalSecondsPer60Deg", "startDelayMs", "holdRefreshMs"})
-        map.insert(QLatin1String(key), entry(*modelFieldRange(QLatin1String(key))));
-    map.insert(QStringLiteral("channel"), entry(CHANNEL_RANGE));
-    map.insert(QStringLiteral("minPulseUs"), entry(PULSE_RANGE));
-    map.insert(QStringLiteral("maxPulseUs"), entry(PULSE_RANGE));
-    map.insert(QStringLiteral("minDifference"), entry(DIFFERENCE_RANGE));
-    map.insert(QStringLiteral("maxDifference"), entry(DIFFERENCE_RANGE));
-    return map;
+    return Records::fieldRanges();
+}
+
+QVariantMap RobotLibrary::fields() const
+{
+    return Records::fieldTable();
 }
 
 double RobotLibrary::rangeFrom(const QString &key) const
@@ -280,7 +273,7 @@ void RobotLibrary::setJointProperty(const QString &jointId, const QString &key,
         if (!Records::textValue(value))
             return;
         Records::setField(*joint, key, value);
-    } else if (key == QLatin1String("commands") && joint->role == QLatin1String("gripper")) {
+    } else if (key == QLatin1String("commands") && joint->role == JointRole::Gripper) {
         const std::optional<QList<GripperCommand>> commands = commandList(value, *joint);
         if (!commands)
             return;

@@ -32,6 +32,9 @@ class RobotLibrary : public QObject
     // The hardware ranges of the fields the robot model dialog edits, {key: {from, to}}: the same
     // numbers the setters clamp to and the validator checks.
     Q_PROPERTY(QVariantMap ranges READ ranges CONSTANT)
+    // The field table (core/fieldtable.h) for the dialog: {model, joint, rule}, each
+    // {key: {key, label, change, unit, section, kind, decimals, hex, from, to}}.
+    Q_PROPERTY(QVariantMap fields READ fields CONSTANT)
     // The PWM frequencies, hertz, that the PCA9685 can make from the current model's oscillator
     // (RobotModels::pwmFrequencyRange): the dialog's frequency field takes only these. A
     // frequency outside them, set through setModelProperty or a project file, is stored and
@@ -53,6 +56,7 @@ public:
     [[nodiscard]] double minDuration() const { return m_current.minDuration; }
     [[nodiscard]] double maxDuration() const { return m_current.maxDuration; }
     [[nodiscard]] QVariantMap ranges() const;
+    [[nodiscard]] QVariantMap fields() const;
     [[nodiscard]] double pwmFrequencyFrom() const;
     [[nodiscard]] double pwmFrequencyTo() const;
     [[nodiscard]] QVariantList settingWarnings() const;
