@@ -171,9 +171,19 @@ QVariantMap RobotLibrary::ranges() const
     return Records::fieldRanges();
 }
 
-QVariantMap RobotLibrary::fields() const
+QVariantMap RobotLibrary::modelFields() const
 {
-    return Records::fieldTable();
+    return Records::fieldTable().value(QStringLiteral("model")).toMap();
+}
+
+QVariantMap RobotLibrary::jointFields() const
+{
+    return Records::fieldTable().value(QStringLiteral("joint")).toMap();
+}
+
+QVariantMap RobotLibrary::ruleFields() const
+{
+    return Records::fieldTable().value(QStringLiteral("rule")).toMap();
 }
 
 double RobotLibrary::rangeFrom(const QString &key) const
