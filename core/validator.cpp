@@ -419,8 +419,8 @@ void checkRule(const Constraint &rule, QList<Issue> &issues)
             QStringLiteral("The minimum difference ") + angleText(*rule.minDifference) +
                 QStringLiteral("° is above the maximum ") + angleText(*rule.maxDifference) +
                 QStringLiteral("°, so no pose can keep this rule."),
-            QStringLiteral("Set a minimum at or below the maximum in Robot Model → Mechanical "
-                           "constraints.")));
+            QStringLiteral("Set a minimum at or below the maximum in Robot Model → ") +
+                maxBound.section.toString() + u'.'));
         return;
     }
     if (inRange)
@@ -614,7 +614,8 @@ Issue reportWindow(const PlanMath::Timeline &timeline, const Constraint &rule, c
     }
     if (startingPose) {
         hint = QStringLiteral("The starting pose already breaks this rule. Adjust the start angles "
-                              "in Robot Model → Servo channels, or add an opening movement.");
+                              "in ") +
+               SERVO_SECTION_HINT + QStringLiteral(", or add an opening movement.");
     }
 
     Issue issue =
