@@ -50,6 +50,10 @@ constexpr FieldOf<RobotModel> MODEL_FIELDS[] = {
     {{.key = u"releaseAfterSequence", .label = u"Cut PWM when the sequence ends (servos go limp)",
       .change = u"PWM cut at the end", .section = STARTUP_SECTION, .kind = Kind::Flag},
      &RobotModel::releaseAfterSequence},
+    // How the live link's firmware meets a silent link: it releases the servos or holds them.
+    {{.key = u"liveSilenceRelease", .label = u"Release the servos when the live link falls silent",
+      .kind = Kind::Flag},
+     &RobotModel::liveSilenceRelease},
     {{.key = u"minDuration", .label = u"Shortest move", .change = u"shortest move", .unit = u" s",
       .kind = Kind::Number, .range = DURATION_RANGE, .decimals = 2, .pairedBound = true},
      &RobotModel::minDuration},

@@ -103,6 +103,9 @@ struct RobotModel
     int holdRefreshMs = 1000;
     bool releaseAfterSequence = false;
     PwmDriverCode pwmDriverCode = PwmDriverCode::AdafruitLibrary;
+    // What the live firmware does when no valid frame has come for 500 ms, and when Live is
+    // turned off: hold the last pose (false) or release every servo (true).
+    bool liveSilenceRelease = false;
     QList<Joint> joints;
     QList<Constraint> constraints;
 
