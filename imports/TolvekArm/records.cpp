@@ -135,6 +135,10 @@ QVariantMap toVariant(const Joint &joint)
         {QStringLiteral("role"), jointRoleKey(joint.role)},
         {QStringLiteral("nominalMin"), joint.nominalMin},
         {QStringLiteral("nominalMax"), joint.nominalMax},
+        {QStringLiteral("motion"), jointMotionKey(joint.motion)},
+        {QStringLiteral("linkLengthMm"), joint.linkLengthMm},
+        {QStringLiteral("zeroDirection"), joint.zeroDirection},
+        {QStringLiteral("pitchFromGround"), joint.pitchFromGround},
     };
     putFields(map, joint, FieldTable::jointFields());
     if (joint.commands) {
@@ -201,6 +205,10 @@ Joint jointFromVariant(const QVariantMap &map)
     joint.nominalMin = number(map, "nominalMin", NOMINAL_MIN);
     joint.nominalMax = number(map, "nominalMax", NOMINAL_MAX);
     takeFields(joint, map, FieldTable::jointFields());
+    joint.motion = jointMotionFromKey(text(map, "motion")).value_or(JointMotion::Other);
+    joint.linkLengthMm = number(map, "linkLengthMm");
+    joint.zeroDirection = number(map, "zeroDirection");
+    joint.pitchFromGround = flag(map, "pitchFromGround");
     if (map.contains(QStringLiteral("commands"))) {
         QList<GripperCommand> commands;
         for (const QVariant &command : listOf(map.value(QStringLiteral("commands"))))
