@@ -40,7 +40,7 @@ QList<PlanMath::Block> blocksFor(const RobotModels::RobotModel &model)
         PlanMath::Block block;
         block.blockId = int(blocks.size()) + 1;
         block.jointId = jointId;
-        block.role = joint->role;
+        block.role = RobotModels::jointRoleKey(joint->role);
         block.startTime = entry.startTime;
         if (const RobotModels::GripperCommand *command =
                 entry.commandId

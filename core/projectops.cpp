@@ -379,11 +379,12 @@ std::optional<QString> BlockCheck::misfit(const Block &block) const
         return QStringLiteral("block %1 moves \"%2\", a joint %3 does not have")
             .arg(block.blockId)
             .arg(shown(block.jointId), m_model.name);
-    if (block.role != joint->role)
+    if (const QString role = RobotModels::jointRoleKey(joint->role); block.role != role)
         return QStringLiteral("block %1 has the role \"%2\"; %3 is a%4 %5")
             .arg(block.blockId)
             .arg(shown(block.role), joint->name,
-                 joint->role.startsWith(u'a') ? QStringLiteral("n") : QString(), joint->role);
+                 joint->role == RobotModels::JointRole::Axis ? QStringLiteral("n") : QString(),
+                 role);
     if (joint->commands) {
         // The lookup falls back to the first command; a file must name one the joint has.
         if (!m_commandIds.value(joint->id).contains(block.commandId))
@@ -438,8 +439,8 @@ Result addBlock(const ProjectSnapshot &project, const QString &jointId, double s
     Block block;
     block.blockId = project.nextBlockId;
     block.jointId = jointId;
-    block.role = joint->role;
-    if (joint->role == QLatin1String("gripper")) {
+    block.role = RobotModels::jointRoleKey(joint->role);
+    if (joint->role == RobotModels::JointRole::Gripper) {
         const GripperCommand *command = RobotModels::gripperCommand(joint, QString());
         // A gripper without commands has nowhere to go: it holds its start angle.
         block.targetAngle = command ? command->angle : joint->homeAngle;
@@ -452,7 +453,7 @@ Result addBlock(const ProjectSnapshot &project, const QString &jointId, double s
     block.startTime = std::isfinite(startTime) ? clamp(startTime, 0.0, MAX_START_TIME) : 0.0;
     block.duration = 1.0;
     block.naturalDuration = true;
-    if (joint->role != QLatin1String("gripper")) {
+    if (joint->role != RobotModels::JointRole::Gripper) {
         // The trials run on a copy of the plan with the new block at its end.
         QList<Block> plan = project.blocks;
         plan.append(block);
@@ -618,14 +619,14 @@ Result setProperty(const ProjectSnapshot &project, int blockId, const QString &k
     } else if (key == QLatin1String("jointId")) {
         const std::optional<QString> jointId = textValue(value);
         const Joint *target = jointId ? RobotModels::findJoint(&project.model, *jointId) : nullptr;
-        if (!target || target->role != block.role)
+        if (!target || RobotModels::jointRoleKey(target->role) != block.role)
             return Result::refused();
         block.jointId = target->id;
         if (target->commands && !RobotModels::gripperCommand(target, block.commandId))
             return Result::refused();
         label = blockLabel("edit", project.model, block.jointId);
     } else if (key == QLatin1String("role")) {
-        if (!joint || textValue(value) != joint->role)
+        if (!joint || textValue(value) != RobotModels::jointRoleKey(joint->role))
             return Result::refused();
         return Result::unchanged();
     } else if (key == QLatin1String("commandId")) {
@@ -729,8 +730,8 @@ Result pasteBlocks(const ProjectSnapshot &project, const QList<Block> &blocks)
         if (!joint || !std::isfinite(block.startTime) || !std::isfinite(block.duration) ||
             !std::isfinite(block.targetAngle))
             continue;
-        block.role = joint->role;
-        if (joint->role == QLatin1String("gripper")) {
+        block.role = RobotModels::jointRoleKey(joint->role);
+        if (joint->role == RobotModels::JointRole::Gripper) {
             const GripperCommand *command = RobotModels::gripperCommand(joint, block.commandId);
             block.commandId = command ? command->id : QString();
             block.targetAngle = command ? command->angle : joint->homeAngle;
@@ -857,7 +858,7 @@ Result setJointProperty(const ProjectSnapshot &project, const QString &jointId, 
         (key == QLatin1String("name")       ? joint->name
          : key == QLatin1String("subtitle") ? joint->subtitle
                                             : joint->accent) = *text;
-    } else if (key == QLatin1String("commands") && joint->role == QLatin1String("gripper")) {
+    } else if (key == QLatin1String("commands") && joint->role == RobotModels::JointRole::Gripper) {
         const std::optional<QList<GripperCommand>> commands = commandList(value.toList(), *joint);
         if (!commands)
             return Result::refused();

@@ -11,7 +11,8 @@
 #include <optional>
 
 // The one place that turns the domain's records into QML values (maps with the records' field
-// names, lists, `undefined` for "nothing") and back.
+// names, lists, `undefined` for "nothing") and back. The hardware description's editable fields
+// go by the field table.
 namespace Records {
 
 [[nodiscard]] QVariantMap toVariant(const RobotModels::GripperCommand &command);
@@ -37,6 +38,13 @@ namespace Records {
 [[nodiscard]] QVariantMap toVariant(const Validator::ValidationResult &result);
 
 [[nodiscard]] QVariantList toVariant(const QList<int> &ids);
+
+// The field table for the views: for each record ("model", "joint", "rule") a map from each
+// field's key to { key, label, change, unit, section, kind, decimals, hex } and, for a field
+// with a fixed range, its `from` and `to`.
+[[nodiscard]] QVariantMap fieldTable();
+// The fixed ranges of the number fields the dialog clamps one by one, by key: { from, to }.
+[[nodiscard]] QVariantMap fieldRanges();
 
 // What a value from QML holds, for the setters that check their input: a number that is finite
 // (integers and doubles; not text, flags or nothing), a flag (a boolean), a text (a string).

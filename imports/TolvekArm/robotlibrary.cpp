@@ -120,19 +120,22 @@ double RobotLibrary::pwmFrequencyTo() const
 
 QVariantMap RobotLibrary::ranges() const
 {
-    const auto entry = [](const FieldRange &range) {
-        return QVariantMap{{QStringLiteral("from"), range.from}, {QStringLiteral("to"), range.to}};
-    };
-    QVariantMap map;
-    for (const char *key : {"i2cAddress", "pwmFrequencyHz", "oscillatorHz",
-                            "naturalSecondsPer60Deg", "startDelayMs", "holdRefreshMs"})
-        map.insert(QLatin1String(key), entry(*modelFieldRange(QLatin1String(key))));
-    map.insert(QStringLiteral("channel"), entry(CHANNEL_RANGE));
-    map.insert(QStringLiteral("minPulseUs"), entry(PULSE_RANGE));
-    map.insert(QStringLiteral("maxPulseUs"), entry(PULSE_RANGE));
-    map.insert(QStringLiteral("minDifference"), entry(DIFFERENCE_RANGE));
-    map.insert(QStringLiteral("maxDifference"), entry(DIFFERENCE_RANGE));
-    return map;
+    return Records::fieldRanges();
+}
+
+QVariantMap RobotLibrary::modelFields() const
+{
+    return Records::fieldTable().value(QStringLiteral("model")).toMap();
+}
+
+QVariantMap RobotLibrary::jointFields() const
+{
+    return Records::fieldTable().value(QStringLiteral("joint")).toMap();
+}
+
+QVariantMap RobotLibrary::ruleFields() const
+{
+    return Records::fieldTable().value(QStringLiteral("rule")).toMap();
 }
 
 double RobotLibrary::rangeFrom(const QString &key) const

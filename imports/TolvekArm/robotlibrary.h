@@ -32,6 +32,11 @@ class RobotLibrary : public QObject
     // The hardware ranges of the fields the robot model dialog edits, {key: {from, to}}: the same
     // numbers the setters clamp to and the validator checks.
     Q_PROPERTY(QVariantMap ranges READ ranges CONSTANT)
+    // The field table (core/fieldtable.h) for the dialog, by record: for each field's key
+    // {key, label, change, unit, section, kind, decimals, hex} and a fixed range's {from, to}.
+    Q_PROPERTY(QVariantMap modelFields READ modelFields CONSTANT)
+    Q_PROPERTY(QVariantMap jointFields READ jointFields CONSTANT)
+    Q_PROPERTY(QVariantMap ruleFields READ ruleFields CONSTANT)
     // The PWM frequencies, hertz, that the PCA9685 can make from the current model's oscillator
     // (RobotModels::pwmFrequencyRange): the dialog's frequency field takes only these. A
     // frequency outside them, set through setModelProperty or a project file, is stored and
@@ -53,6 +58,9 @@ public:
     [[nodiscard]] double minDuration() const { return model().minDuration; }
     [[nodiscard]] double maxDuration() const { return model().maxDuration; }
     [[nodiscard]] QVariantMap ranges() const;
+    [[nodiscard]] QVariantMap modelFields() const;
+    [[nodiscard]] QVariantMap jointFields() const;
+    [[nodiscard]] QVariantMap ruleFields() const;
     [[nodiscard]] double pwmFrequencyFrom() const;
     [[nodiscard]] double pwmFrequencyTo() const;
     [[nodiscard]] QVariantList settingWarnings() const;
