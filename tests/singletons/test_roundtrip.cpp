@@ -13,6 +13,7 @@
 #include "robotlibrary.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -397,6 +398,9 @@ private slots:
                     old.remove(at, old.indexOf('\n', at + 1) - at);
             }
         }
+        // Such files were of version 1; a key that ended its object leaves no comma before the end.
+        old.replace("\"version\": 2,", "\"version\": 1,");
+        old = QString::fromUtf8(old).replace(QRegularExpression(QStringLiteral(",(\\n *[}\\]])")), QStringLiteral("\\1")).toUtf8();
         QVERIFY(!old.contains("\"minDuration\""));
         const auto first = ProjectLoader::load(old);
         if (const auto *problem = std::get_if<ProjectFile::Problem>(&first))
