@@ -804,11 +804,43 @@ QString generateRejection(const RobotModel *model, const Validator::ValidationRe
     return lines.join(u'\n');
 }
 
-QString buildConfigSection(const RobotModel *model)
+QString buildPwmConfig(const RobotModel *model)
 {
     if (!model)
         return {};
     const bool builtIn = model->pwmDriverCode == RobotModels::PwmDriverCode::BuiltIn;
+    return QStringLiteral(
+               R"sketch(static const uint8_t  PWM_DRIVER_I2C_ADDRESS  = %1;
+static const uint16_t PWM_DRIVER_FREQUENCY_HZ = %2;      // standard analog servo rate
+// Actual PCA9685 crystal. 25 MHz is the datasheet figure, but most
+// boards measure 26-27 MHz. If the servos buzz or the travel range is
+// off, measure the real output frequency and correct this value --
+// every pulse width scales with it.
+static const uint32_t PWM_DRIVER_OSCILLATOR_HZ = %3UL;
+// The chip divides its oscillator by 4096 * (prescale + 1), and the
+// prescale is a whole number: for the two values above %6
+// loads %4, so the PWM really runs at %5 Hz. Every pulse is timed from
+// that rate. Regenerate after changing the frequency or the oscillator.
+static const uint8_t  PWM_DRIVER_PRESCALE     = %4;)sketch")
+        .arg(hex8(model->i2cAddress), QString::number(model->pwmFrequencyHz),
+             QString::number(model->oscillatorHz),
+             QString::number(RobotModels::loadedPrescale(*model)),
+             f(RobotModels::actualPwmFrequencyHz(*model), 2),
+             builtIn ? QStringLiteral("the driver") : QStringLiteral("setPWMFreq()"));
+}
+
+QString buildDriverObject(RobotModels::PwmDriverCode driverCode)
+{
+    return driverCode == RobotModels::PwmDriverCode::BuiltIn
+        ? QStringLiteral("Pca9685Driver pwmDriver(PWM_DRIVER_I2C_ADDRESS);")
+        : QStringLiteral("Adafruit_PWMServoDriver pwmDriver = "
+                         "Adafruit_PWMServoDriver(PWM_DRIVER_I2C_ADDRESS);");
+}
+
+QString buildConfigSection(const RobotModel *model)
+{
+    if (!model)
+        return {};
     QStringList lines;
     lines
         << QStringLiteral(
@@ -817,38 +849,20 @@ QString buildConfigSection(const RobotModel *model)
 //    Mirror of the Robot Model page. Change it there and regenerate, or
 //    tweak the numbers here while calibrating on the bench.
 // ===========================================================================
+)sketch")
+        << buildPwmConfig(model)
+        << QStringLiteral(R"sketch(
+// Servo command range as specified by the %1 datasheet.
+static const float SERVO_NOMINAL_MIN_DEG = %2f;
+static const float SERVO_NOMINAL_MAX_DEG = %3f;
 
-static const uint8_t  PWM_DRIVER_I2C_ADDRESS  = %1;
-static const uint16_t PWM_DRIVER_FREQUENCY_HZ = %2;      // standard analog servo rate
-// Actual PCA9685 crystal. 25 MHz is the datasheet figure, but most
-// boards measure 26-27 MHz. If the servos buzz or the travel range is
-// off, measure the real output frequency and correct this value --
-// every pulse width scales with it.
-static const uint32_t PWM_DRIVER_OSCILLATOR_HZ = %3UL;
-// The chip divides its oscillator by 4096 * (prescale + 1), and the
-// prescale is a whole number: for the two values above %9
-// loads %7, so the PWM really runs at %8 Hz. Every pulse is timed from
-// that rate. Regenerate after changing the frequency or the oscillator.
-static const uint8_t  PWM_DRIVER_PRESCALE     = %7;
-
-// Servo command range as specified by the %4 datasheet.
-static const float SERVO_NOMINAL_MIN_DEG = %5f;
-static const float SERVO_NOMINAL_MAX_DEG = %6f;
-
-%10
+%4
 
 // Logical servo names. The PCA9685 channel each one uses is in SERVO_CONFIG,
 // so re-wiring the expander never changes the movement table below.
 enum ServoId : uint8_t {)sketch")
-               .arg(hex8(model->i2cAddress), QString::number(model->pwmFrequencyHz),
-                    QString::number(model->oscillatorHz), commentText(model->servoType),
-                    f(RobotModels::NOMINAL_MIN, 1), f(RobotModels::NOMINAL_MAX, 1),
-                    QString::number(RobotModels::loadedPrescale(*model)),
-                    f(RobotModels::actualPwmFrequencyHz(*model), 2),
-                    builtIn ? QStringLiteral("the driver") : QStringLiteral("setPWMFreq()"),
-                    builtIn ? QStringLiteral("Pca9685Driver pwmDriver(PWM_DRIVER_I2C_ADDRESS);")
-                            : QStringLiteral("Adafruit_PWMServoDriver pwmDriver = "
-                                             "Adafruit_PWMServoDriver(PWM_DRIVER_I2C_ADDRESS);"));
+               .arg(commentText(model->servoType), f(RobotModels::NOMINAL_MIN, 1),
+                    f(RobotModels::NOMINAL_MAX, 1), buildDriverObject(model->pwmDriverCode));
     for (const Joint &joint : model->joints) {
         lines << QStringLiteral("  ") + pad(enumName(joint) + u',', 18) + QStringLiteral("// ") +
                      commentText(joint.name) + QStringLiteral(" – ") + commentText(joint.subtitle);
@@ -1054,6 +1068,19 @@ QString completionMessage(bool releaseAfterSequence)
     return (releaseAfterSequence ? COMPLETION_MESSAGE_RELEASED : COMPLETION_MESSAGE_HOLDING).toString();
 }
 
+QString buildDriverIncludes(RobotModels::PwmDriverCode driverCode)
+{
+    if (driverCode == RobotModels::PwmDriverCode::BuiltIn)
+        return QStringLiteral("#include <Wire.h>   // the Arduino core's I2C library");
+    return QStringLiteral("#include <Wire.h>\n#include <") + DRIVER_LIBRARY_HEADER.toString() +
+           QStringLiteral(">   // Library Manager: \"") + DRIVER_LIBRARY_NAME.toString() + u'"';
+}
+
+QString buildDriverSetup(RobotModels::PwmDriverCode driverCode)
+{
+    return driverCode == RobotModels::PwmDriverCode::BuiltIn ? BUILT_IN_SETUP : LIBRARY_SETUP;
+}
+
 QString buildMainSection(RobotModels::PwmDriverCode driverCode)
 {
     return driverCode == RobotModels::PwmDriverCode::BuiltIn ? MAIN_BUILT_IN : MAIN_LIBRARY;
@@ -1088,15 +1115,9 @@ QString generate(const QList<PlanMath::Block> &blocks, const RobotModel *model,
         *isSketch = true;
 
     QStringList pieces{buildHeader(model, timeline, moves), QString()};
-    if (model->pwmDriverCode == RobotModels::PwmDriverCode::BuiltIn) {
-        pieces << QStringLiteral("#include <Wire.h>   // the Arduino core's I2C library")
-               << QString() << buildDriverSection(model);
-    } else {
-        pieces << QStringLiteral("#include <Wire.h>")
-               << QStringLiteral("#include <") + DRIVER_LIBRARY_HEADER.toString() +
-                      QStringLiteral(">   // Library Manager: \"") +
-                      DRIVER_LIBRARY_NAME.toString() + u'"';
-    }
+    pieces << buildDriverIncludes(model->pwmDriverCode);
+    if (model->pwmDriverCode == RobotModels::PwmDriverCode::BuiltIn)
+        pieces << QString() << buildDriverSection(model);
     pieces << QString() << buildConfigSection(model);
     pieces << QString() << buildPlanSection(model, timeline, moves) << QString()
            << buildRuntimeSection(model, moves.size());

@@ -109,6 +109,16 @@ struct MoveRow
 // through the library or through the built-in driver.
 [[nodiscard]] QString buildMainSection(
     RobotModels::PwmDriverCode driverCode = RobotModels::PwmDriverCode::AdafruitLibrary);
+// The driver's pieces, which the live firmware carries too. The include lines: Wire, and the
+// library's header with its Library Manager name, or Wire alone for the built-in driver.
+[[nodiscard]] QString buildDriverIncludes(RobotModels::PwmDriverCode driverCode);
+// The PCA9685 constants: bus address, frequency, oscillator and the prescale the chip loads.
+// Empty text without a model.
+[[nodiscard]] QString buildPwmConfig(const RobotModels::RobotModel *model);
+// The driver object `pwmDriver` on PWM_DRIVER_I2C_ADDRESS.
+[[nodiscard]] QString buildDriverObject(RobotModels::PwmDriverCode driverCode);
+// The lines of setup() that start the PWM after Wire.begin(), indented by two spaces.
+[[nodiscard]] QString buildDriverSetup(RobotModels::PwmDriverCode driverCode);
 // 0. The PCA9685 driver a sketch with the built-in driver code carries in place of the library:
 // reset, the prescale sequence and one five-byte write per servo. Empty text without a model or
 // for a model that uses the library.

@@ -144,6 +144,7 @@ void writeModel(Writer &w, const RobotModel &model)
     w.string("motionProfile", model.motionProfile);
     w.flag("releaseAfterSequence", model.releaseAfterSequence);
     w.string("pwmDriverCode", RobotModels::pwmDriverCodeKey(model.pwmDriverCode));
+    w.flag("liveSilenceRelease", model.liveSilenceRelease);
     w.open("joints", '[');
     for (const Joint &joint : model.joints) {
         w.open(nullptr, '{');
@@ -601,6 +602,7 @@ const FieldSpec MODEL_FIELDS[] = {
     {"startupHoming", Kind::Flag},    {"startDelayMs", Kind::Whole},
     {"holdRefreshMs", Kind::Whole},   {"motionProfile", Kind::Text},
     {"releaseAfterSequence", Kind::Flag}, {"pwmDriverCode", Kind::Text},
+    {"liveSilenceRelease", Kind::Flag},
 };
 const FieldSpec JOINT_FIELDS[] = {
     {"name", Kind::Text},        {"subtitle", Kind::Text},     {"accent", Kind::Text},

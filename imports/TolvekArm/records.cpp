@@ -135,6 +135,7 @@ QVariantMap toVariant(const RobotModel &model)
         {QStringLiteral("holdRefreshMs"), model.holdRefreshMs},
         {QStringLiteral("releaseAfterSequence"), model.releaseAfterSequence},
         {QStringLiteral("pwmDriverCode"), RobotModels::pwmDriverCodeKey(model.pwmDriverCode)},
+        {QStringLiteral("liveSilenceRelease"), model.liveSilenceRelease},
         {QStringLiteral("joints"), joints},
         {QStringLiteral("constraints"), constraints},
     };
@@ -219,6 +220,7 @@ RobotModel modelFromVariant(const QVariantMap &map)
     model.motionProfile = text(map, "motionProfile");
     model.holdRefreshMs = whole(map, "holdRefreshMs");
     model.releaseAfterSequence = flag(map, "releaseAfterSequence");
+    model.liveSilenceRelease = flag(map, "liveSilenceRelease");
     model.pwmDriverCode = RobotModels::pwmDriverCodeFromKey(text(map, "pwmDriverCode"))
                               .value_or(RobotModels::PwmDriverCode::AdafruitLibrary);
     for (const QVariant &joint : listOf(map.value(QStringLiteral("joints"))))

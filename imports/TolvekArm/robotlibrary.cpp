@@ -234,7 +234,7 @@ void RobotLibrary::setModelProperty(const QString &key, const QVariant &value)
         if (!code)
             return;
         copy.pwmDriverCode = *code;
-    } else if (isOneOf(key, {"startupHoming", "releaseAfterSequence"})) {
+    } else if (isOneOf(key, {"startupHoming", "releaseAfterSequence", "liveSilenceRelease"})) {
         if (!Records::flagValue(value))
             return;
         Records::setField(copy, key, value);
