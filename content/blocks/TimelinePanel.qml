@@ -339,6 +339,19 @@ PanelCard {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
 
+            LiveSwitch {
+                objectName: "timelineLive"
+                anchors.verticalCenter: parent.verticalCenter
+                recordShown: true
+            }
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 18
+                color: Theme.border
+            }
+
             AppButton {
                 objectName: "undoButton"
                 anchors.verticalCenter: parent.verticalCenter

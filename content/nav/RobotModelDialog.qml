@@ -173,7 +173,15 @@ Item {
                 }
             }
 
+            LiveSwitch {
+                objectName: "dialogLive"
+                anchors.right: closeButton.left
+                anchors.rightMargin: Theme.spacing
+                anchors.verticalCenter: parent.verticalCenter
+            }
+
             AppButton {
+                id: closeButton
                 objectName: "closeButton"
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.spacingLarge
@@ -719,6 +727,13 @@ Item {
                         text: "Cut PWM when the sequence ends (servos go limp)"
                         checked: !!dialog.robot.releaseAfterSequence
                         onToggled: RobotLibrary.setModelProperty("releaseAfterSequence", checked)
+                    }
+
+                    AppCheckBox {
+                        objectName: "liveSilenceCheck"
+                        text: "Cut PWM when Live stops or the link falls silent for 500 ms (else hold the pose)"
+                        checked: !!dialog.robot.liveSilenceRelease
+                        onToggled: RobotLibrary.setModelProperty("liveSilenceRelease", checked)
                     }
                 }
 
