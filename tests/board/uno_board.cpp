@@ -5,7 +5,8 @@
 // reads the sketch's lines there.
 //
 //   uno_board [--hex FILE] [--bootloader FILE] [--port-file FILE] [--link PATH]
-//             [--record FILE] [--address A] [--seconds N]
+//             [--record FILE] [--address A] [--seconds N] [--inject FILE]
+//             [--record-serial]
 //
 //   --hex FILE         a program in the application section at power-up (else the flash is
 //                      empty but for the bootloader)
@@ -15,6 +16,10 @@
 //   --record FILE      where the record goes (default: standard output)
 //   --address A        the PCA9685's bus address (default 0x40)
 //   --seconds N        ends after N seconds (default: runs until SIGTERM or SIGINT)
+//   --inject FILE      bytes for the chip's UART at given times, besides the terminal's: one
+//                      line each, "<us> <hex byte> <hex byte>...", <us> the emulated
+//                      microseconds since power-up, in ascending order
+//   --record-serial    records the serial traffic too, byte by byte
 //
 // The record is one event per line, "<us> <event>", <us> being the emulated microseconds since
 // power-up (the board's clock runs with the wall clock, resets included):
@@ -25,6 +30,9 @@
 //                              gives, of power-on, external, brown-out, watchdog
 //   pwm CH ON OFF, prescale V, mode1 V, reset, i2c-write BYTES..., fault TEXT
 //                              the PCA9685's view of the bus (pca9685model.h)
+//   serial-in XX / serial-out XX
+//                              with --record-serial: a byte (hex) handed to the chip's UART
+//                              receiver, from the terminal or --inject, or sent by the chip
 //   end                        the board stops
 //
 // The terminal has no wire, so the baud rates are compared instead: while the rate the other
@@ -101,6 +109,15 @@ struct Options
     std::string record;
     uint8_t address = 0x40;
     double seconds = 0; // 0: until a signal
+    std::string inject;
+    bool recordSerial = false;
+};
+
+// Bytes for the chip's UART, due at an emulated time.
+struct Injection
+{
+    uint64_t cycle = 0;
+    std::vector<uint8_t> bytes;
 };
 
 [[noreturn]] void usage(const std::string &message)
@@ -108,7 +125,7 @@ struct Options
     std::fprintf(stderr,
                  "uno_board: %s\nusage: uno_board [--hex FILE] [--bootloader FILE] "
                  "[--port-file FILE] [--link PATH] [--record FILE] [--address A] "
-                 "[--seconds N]\n",
+                 "[--seconds N] [--inject FILE] [--record-serial]\n",
                  message.c_str());
     std::exit(2);
 }
@@ -137,6 +154,10 @@ Options parse(int argc, char **argv)
             options.address = uint8_t(std::strtoul(value().c_str(), nullptr, 0));
         else if (arg == "--seconds")
             options.seconds = std::strtod(value().c_str(), nullptr);
+        else if (arg == "--inject")
+            options.inject = value();
+        else if (arg == "--record-serial")
+            options.recordSerial = true;
         else
             usage("unknown argument " + arg);
     }
@@ -348,6 +369,9 @@ public:
 
 private:
     bool loadHex(const std::string &file, uint32_t from, uint32_t to);
+    bool loadInjections(const std::string &file);
+    void injectDue();
+    void feedChip();
     void emit(const std::string &event);
     [[nodiscard]] uint64_t cycles() const { return m_cycleBase + m_avr->cycle; }
     [[nodiscard]] double nowUs() const { return double(cycles()) / CYCLES_PER_US; }
@@ -375,6 +399,7 @@ private:
     bool m_uartFull = false;
     std::deque<uint8_t> m_toChip;
     std::vector<uint8_t> m_fromChip;
+    std::deque<Injection> m_injections;
 };
 
 Board::~Board()
@@ -448,6 +473,68 @@ bool Board::loadHex(const std::string &file, uint32_t from, uint32_t to)
     return true;
 }
 
+bool Board::loadInjections(const std::string &file)
+{
+    FILE *input = std::fopen(file.c_str(), "r");
+    if (!input) {
+        std::fprintf(stderr, "uno_board: cannot read %s\n", file.c_str());
+        return false;
+    }
+    char text[4096];
+    uint64_t last = 0;
+    for (int line = 1; std::fgets(text, sizeof text, input); ++line) {
+        char *at = text;
+        char *end = nullptr;
+        const double us = std::strtod(at, &end);
+        if (end == at)
+            continue; // an empty line
+        Injection injection;
+        injection.cycle = uint64_t(us * CYCLES_PER_US);
+        for (at = end;;) {
+            const unsigned long byte = std::strtoul(at, &end, 16);
+            if (end == at)
+                break;
+            injection.bytes.push_back(uint8_t(byte));
+            at = end;
+        }
+        if (us < 0 || injection.cycle < last || injection.bytes.empty()) {
+            std::fprintf(stderr, "uno_board: %s, line %d: not \"<us> <hex bytes>\" in order\n",
+                         file.c_str(), line);
+            std::fclose(input);
+            return false;
+        }
+        last = injection.cycle;
+        m_injections.push_back(std::move(injection));
+    }
+    std::fclose(input);
+    return true;
+}
+
+// The injections whose time has come join the bytes for the chip.
+void Board::injectDue()
+{
+    while (!m_injections.empty() && m_injections.front().cycle <= cycles()) {
+        const std::vector<uint8_t> &bytes = m_injections.front().bytes;
+        m_toChip.insert(m_toChip.end(), bytes.begin(), bytes.end());
+        m_injections.pop_front();
+    }
+}
+
+// Host to chip, at the UART's pace: simavr's receiver takes a byte while its FIFO has room.
+void Board::feedChip()
+{
+    while (!m_toChip.empty() && !m_uartFull) {
+        const uint8_t byte = m_toChip.front();
+        m_toChip.pop_front();
+        if (m_options.recordSerial) {
+            char text[24];
+            std::snprintf(text, sizeof text, "serial-in %02X", byte);
+            emit(text);
+        }
+        avr_raise_irq(m_uartInput, byte);
+    }
+}
+
 bool Board::start()
 {
     if (m_options.record.empty()) {
@@ -483,6 +570,8 @@ bool Board::start()
     if (!loadHex(m_options.bootloader, BOOT_START, FLASH_SIZE))
         return false;
     if (!m_options.hex.empty() && !loadHex(m_options.hex, 0, BOOT_START))
+        return false;
+    if (!m_options.inject.empty() && !loadInjections(m_options.inject))
         return false;
 
     m_chip = std::make_unique<Pca9685Model>(m_options.address,
@@ -591,18 +680,13 @@ void Board::serveTerminal()
         m_fromChip.clear();
         return;
     }
-    // Host to chip, at the UART's pace: simavr's receiver takes a byte while its FIFO has room.
     std::vector<uint8_t> incoming = m_terminal.read();
     if (!incoming.empty()) {
         if (!baudsAgree())
             incoming = resampled(incoming, m_terminal.baud(), uartBaud());
         m_toChip.insert(m_toChip.end(), incoming.begin(), incoming.end());
     }
-    while (!m_toChip.empty() && !m_uartFull) {
-        const uint8_t byte = m_toChip.front();
-        m_toChip.pop_front();
-        avr_raise_irq(m_uartInput, byte);
-    }
+    feedChip();
     // Chip to host.
     if (!m_fromChip.empty()) {
         m_terminal.write(baudsAgree() ? m_fromChip
@@ -632,7 +716,13 @@ void Board::onTwi(avr_irq_t *, uint32_t value, void *param)
 
 void Board::onUart(avr_irq_t *, uint32_t value, void *param)
 {
-    static_cast<Board *>(param)->m_fromChip.push_back(uint8_t(value));
+    auto *board = static_cast<Board *>(param);
+    board->m_fromChip.push_back(uint8_t(value));
+    if (board->m_options.recordSerial) {
+        char text[24];
+        std::snprintf(text, sizeof text, "serial-out %02X", unsigned(value & 0xFF));
+        board->emit(text);
+    }
 }
 
 void Board::onXoff(avr_irq_t *, uint32_t value, void *param)
@@ -650,7 +740,10 @@ void Board::run()
     bool halted = false; // the chip stopped (crashed, or looping with interrupts off)
 
     while (!g_stop && cycles() < endCycles) {
-        const uint64_t sliceEnd = cycles() + SLICE_CYCLES;
+        // A slice ends early where bytes are due, so they reach the chip on time.
+        uint64_t sliceEnd = cycles() + SLICE_CYCLES;
+        if (!m_injections.empty() && m_injections.front().cycle > cycles())
+            sliceEnd = std::min(sliceEnd, m_injections.front().cycle);
         while (cycles() < sliceEnd) {
             if (halted) {
                 // A stopped chip waits for a reset; its clock goes on.
@@ -669,6 +762,8 @@ void Board::run()
             }
         }
         serveTerminal();
+        injectDue();
+        feedChip();
         if (halted && m_avr->state == cpu_Running)
             halted = false; // the reset woke it
         // The emulated time keeps with the wall clock, so that the bootloader's watchdog and the

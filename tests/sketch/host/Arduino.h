@@ -25,6 +25,11 @@ public:
     size_t print(const char *text);
     size_t println(const char *text);
     size_t println(const __FlashStringHelper *text);
+    // The bytes hostBoardFeedSerial gave, one at a time; -1 when none is left.
+    int available();
+    int read();
+    size_t write(uint8_t byte);
+    size_t write(const uint8_t *bytes, size_t count);
 };
 
 extern HardwareSerial Serial;

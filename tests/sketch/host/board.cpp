@@ -1,13 +1,14 @@
 // The simulated board: a clock, a serial port, an I2C bus and a PCA9685 that record every call
-// a generated sketch makes. main() runs setup() and then loop() once per simulated millisecond
-// and prints the record, one event per line: "<millis> <event> <values...>".
-//
-//   board <clockStartMs> <runMs>
+// a generated sketch makes, one event per line: "<millis> <event> <values...>". A main()
+// (boardmain.cpp, livemain.cpp) runs the sketch on it through hostboard.h.
+
+#include "hostboard.h"
 
 #include <Adafruit_PWMServoDriver.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,35 @@ void record(const std::string &event)
     events().push_back((started ? std::to_string(clockMs) : std::string("init")) + ' ' + event);
 }
 
+std::deque<uint8_t> &serialInput()
+{
+    static std::deque<uint8_t> bytes;
+    return bytes;
+}
+
 } // namespace
+
+void hostBoardStart(uint32_t clockStartMs)
+{
+    clockMs = clockStartMs;
+    started = true;
+}
+
+void hostBoardSetClock(uint32_t ms)
+{
+    clockMs = ms;
+}
+
+void hostBoardFeedSerial(const uint8_t *bytes, size_t count)
+{
+    serialInput().insert(serialInput().end(), bytes, bytes + count);
+}
+
+void hostBoardPrintRecord()
+{
+    for (const std::string &event : events())
+        std::puts(event.c_str());
+}
 
 HardwareSerial Serial;
 TwoWire Wire;
@@ -66,6 +95,38 @@ size_t HardwareSerial::println(const char *text)
 size_t HardwareSerial::println(const __FlashStringHelper *text)
 {
     return println(reinterpret_cast<const char *>(text));
+}
+
+int HardwareSerial::available()
+{
+    return int(serialInput().size());
+}
+
+int HardwareSerial::read()
+{
+    if (serialInput().empty())
+        return -1;
+    const uint8_t byte = serialInput().front();
+    serialInput().pop_front();
+    return byte;
+}
+
+size_t HardwareSerial::write(uint8_t byte)
+{
+    return write(&byte, 1);
+}
+
+// One event per call: "serial-write" and the bytes in hexadecimal.
+size_t HardwareSerial::write(const uint8_t *bytes, size_t count)
+{
+    std::string text = "serial-write";
+    for (size_t i = 0; i < count; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+        text += hex;
+    }
+    record(text);
+    return count;
 }
 
 void TwoWire::begin()
@@ -118,26 +179,5 @@ void Adafruit_PWMServoDriver::setPWMFreq(float freq)
 uint8_t Adafruit_PWMServoDriver::setPWM(uint8_t num, uint16_t on, uint16_t off)
 {
     record("pwm " + std::to_string(num) + ' ' + std::to_string(on) + ' ' + std::to_string(off));
-    return 0;
-}
-
-int main(int argc, char **argv)
-{
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <clockStartMs> <runMs>\n", argv[0]);
-        return 2;
-    }
-    const uint32_t clockStart = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
-    const uint32_t runMs = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
-
-    clockMs = clockStart;
-    started = true;
-    setup();
-    for (uint32_t t = 0; t <= runMs; ++t) {
-        clockMs = clockStart + t; // wraps like the board's counter
-        loop();
-    }
-    for (const std::string &event : events())
-        std::puts(event.c_str());
     return 0;
 }
