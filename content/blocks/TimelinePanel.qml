@@ -25,6 +25,7 @@ PanelCard {
     signal interacted()
 
     title: "Timeline"
+    headerRightReserve: timelineLive.width + Theme.spacingSmall
     subtitle: "drag blocks to reposition · drag the right edge to change duration · stack lanes to move together"
 
     // During playback the lanes scroll along so that the playhead stays in view, a little way
@@ -175,6 +176,16 @@ PanelCard {
         const fitted = width / Math.max(AppState.minimumSpan, MovementPlan.endTime + 1)
         AppState.pixelsPerSecond = Math.max(AppState.minPixelsPerSecond,
                                             Math.min(AppState.maxPixelsPerSecond, fitted))
+    }
+
+    // Live, at the right end of the header: the arm follows the playhead.
+    LiveSwitch {
+        id: timelineLive
+        objectName: "timelineLive"
+        parent: panel
+        x: panel.width - Theme.spacing - width
+        y: (38 - height) / 2
+        recordShown: true
     }
 
     Item {
@@ -338,19 +349,6 @@ PanelCard {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
-
-            LiveSwitch {
-                objectName: "timelineLive"
-                anchors.verticalCenter: parent.verticalCenter
-                recordShown: true
-            }
-
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 1
-                height: 18
-                color: Theme.border
-            }
 
             AppButton {
                 objectName: "undoButton"

@@ -8,6 +8,8 @@ Row {
     id: root
 
     property bool recordShown: false
+    // The most room the state's text takes; a long port name is shortened in its middle.
+    property int textWidth: 280
 
     readonly property string liveState: LiveControl.state
     readonly property color tone: liveState === "live" ? Theme.success
@@ -21,7 +23,7 @@ Row {
         id: switchBody
         objectName: "liveSwitch"
         anchors.verticalCenter: parent.verticalCenter
-        width: track.width + stateLabel.implicitWidth + 26
+        width: track.width + stateLabel.width + 26
         height: 24
         radius: height / 2
         color: switchMouse.containsMouse ? Theme.surfaceHover : Theme.surfaceAlt
@@ -64,6 +66,8 @@ Row {
             anchors.left: track.right
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, root.textWidth)
+            elide: Text.ElideMiddle
             text: LiveControl.stateText
             color: root.liveState === "off" ? Theme.textSecondary : root.tone
             font.pixelSize: Theme.fontTiny

@@ -175,6 +175,7 @@ Item {
 
             LiveSwitch {
                 objectName: "dialogLive"
+                textWidth: 170
                 anchors.right: closeButton.left
                 anchors.rightMargin: Theme.spacing
                 anchors.verticalCenter: parent.verticalCenter
