@@ -117,8 +117,12 @@ TestCase {
         const liveSwitch = timelineSwitch()
         compare(item("liveStateText", liveSwitch).text, "Live off")
         verify(!item("liveStopButton", item("timelineLive")).visible)
+        waitForRendering(window.contentItem)
+        grabImage(window.contentItem).save(BoardFixture.port() + "_off.png")
         click(liveSwitch)
         compare(LiveControl.state, "connecting")
+        waitForRendering(window.contentItem)
+        grabImage(window.contentItem).save(BoardFixture.port() + "_connecting.png")
         compare(BoardConnection.portOwner, "live link")
         compare(item("liveStateText", liveSwitch).text, "Connecting to " + BoardFixture.port() + "…")
         // The board runs nothing but its bootloader: no live answer.
@@ -128,6 +132,8 @@ TestCase {
         compare(LiveControl.banner, "The board on " + BoardFixture.port()
                 + " does not answer as live. Upload the live firmware to it?")
         const upload = item("liveUploadButton", item("timelineLive"))
+        waitForRendering(window.contentItem)
+        grabImage(window.contentItem).save(BoardFixture.port() + "_offer.png")
         click(upload)
         tryCompare(LiveControl, "state", "live", 180000)
         compare(LiveControl.firmwareVersion, 1)
@@ -266,7 +272,8 @@ TestCase {
 
     function test_f_recordPoseWithR() {
         goLive()
-        MotionPreview.time = 2
+        // Between the base's two moves, where it holds 60°.
+        MotionPreview.time = 6.5
         const plan = MotionPreview.angleOf("axis1")
         const count = MovementPlan.blockCount
         LiveControl.jog("axis1", plan + 25)
@@ -274,11 +281,12 @@ TestCase {
         item("blocksModule").forceActiveFocus()
         keyClick(Qt.Key_R)
         compare(MovementPlan.blockCount, count + 1)
-        const blocks = MovementPlan.snapshot().filter(b => b.jointId === "axis1" && Math.abs(b.startTime - 2) < 1e-9)
+        const blocks = MovementPlan.snapshot().filter(b => b.jointId === "axis1" && Math.abs(b.startTime - 6.5) < 1e-9)
         compare(blocks.length, 1)
         compare(blocks[0].targetAngle, Math.round((plan + 25) * 10) / 10)
         compare(blocks[0].naturalDuration, true)
         compare(ProjectDocument.undoText, "Undo: Record pose")
+        compare(MovementPlan.errorCount, 0)
         waitForRendering(window.contentItem)
         grabImage(window.contentItem).save(BoardFixture.port() + "_recorded.png")
         ProjectDocument.undo()
@@ -328,7 +336,36 @@ TestCase {
         tryCompare(dialog, "opacity", 0)
     }
 
-    function test_i_losingThePortShowsItAndTurnsLiveOff() {
+    // Turning Live off holds the pose by default, and releases every servo when the robot says
+    // so (a setting the live firmware is built with: changing it asks for the firmware again).
+    function test_i_turningLiveOffHoldsOrReleases() {
+        goLive()
+        LiveControl.jog("axis1", 80)
+        waitForTicks(0, BoardFixture.ticksFor("axis1", 80))
+        let since = BoardFixture.boardMicros()
+        click(timelineSwitch())
+        compare(LiveControl.state, "off")
+        compare(item("liveStateText", timelineSwitch()).text, "Live off")
+        wait(900) // past the firmware's silence timeout
+        compare(writesOf(0, since).length, 0)
+        compare(lastTicks(0), BoardFixture.ticksFor("axis1", 80))
+
+        goLive()
+        RobotLibrary.setModelProperty("liveSilenceRelease", true)
+        compare(LiveControl.state, "off")
+        verify(LiveControl.firmwareOffered)
+        click(item("liveUploadButton", item("timelineLive")))
+        tryCompare(LiveControl, "state", "live", 180000)
+        LiveControl.jog("axis1", 70)
+        waitForTicks(0, BoardFixture.ticksFor("axis1", 70))
+        since = BoardFixture.boardMicros()
+        click(timelineSwitch())
+        const channels = RobotLibrary.joints.map(j => j.channel)
+        tryVerify(() => channels.every(ch => lastTicks(ch) === 4096), 2000, "every channel released")
+        RobotLibrary.setModelProperty("liveSilenceRelease", false)
+    }
+
+    function test_j_losingThePortShowsItAndTurnsLiveOff() {
         goLive()
         BoardFixture.stop()
         tryCompare(LiveControl, "state", "lost", 2000)
