@@ -46,33 +46,6 @@ void loop() {
 }
 )sketch");
 
-struct Program
-{
-    QString elf;
-    QString hex;
-    QString failure;
-};
-
-// Builds a sketch for the Uno and writes the Intel HEX avrdude uploads.
-Program build(const QString &sketch, const QString &name)
-{
-    Program program;
-    const QString dir = workDir(name);
-    const SketchScenarios::AvrBuild built = SketchScenarios::buildForUno(sketch, dir);
-    if (!built.ok) {
-        program.failure = built.failure;
-        return program;
-    }
-    program.elf = built.elf;
-    program.hex = dir + QStringLiteral("/sketch.hex");
-    QString output;
-    if (!SketchScenarios::run(QStringLiteral(AVR_OBJCOPY),
-                              {"-O", "ihex", "-R", ".eeprom", program.elf, program.hex},
-                              &output))
-        program.failure = output;
-    return program;
-}
-
 qint64 flashBytes(const QString &hex)
 {
     // Each data record: ":" count(2) address(4) type(2) data checksum.

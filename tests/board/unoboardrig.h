@@ -1,8 +1,9 @@
 // The emulated Uno (uno_board) as a test drives it: started with its port and record, the servo
 // writes its PCA9685 model recorded, and those the plain emulator records of the same program.
-// The including target defines UNO_BOARD, UNO_EMULATOR and BOARD_WORK_DIR.
+// The including target defines UNO_BOARD, UNO_EMULATOR, AVR_OBJCOPY and BOARD_WORK_DIR.
 #pragma once
 
+#include "avrbuild.h"
 #include "scenarios.h"
 
 #include <QDir>
@@ -27,6 +28,35 @@ inline QString workDir(const QString &name)
     const QString dir = QStringLiteral(BOARD_WORK_DIR "/") + name;
     QDir().mkpath(dir);
     return dir;
+}
+
+struct Program
+{
+    QString elf;
+    QString hex;
+    QString failure;
+};
+
+// Builds a sketch for the Uno and writes the Intel HEX avrdude uploads.
+inline Program build(const QString &sketch, const QString &name,
+                     RobotModels::PwmDriverCode driverCode =
+                         RobotModels::PwmDriverCode::AdafruitLibrary)
+{
+    Program program;
+    const QString dir = workDir(name);
+    const SketchScenarios::AvrBuild built = SketchScenarios::buildForUno(sketch, dir, driverCode);
+    if (!built.ok) {
+        program.failure = built.failure;
+        return program;
+    }
+    program.elf = built.elf;
+    program.hex = dir + QStringLiteral("/sketch.hex");
+    QString output;
+    if (!SketchScenarios::run(QStringLiteral(AVR_OBJCOPY),
+                              {"-O", "ihex", "-R", ".eeprom", program.elf, program.hex},
+                              &output))
+        program.failure = output;
+    return program;
 }
 
 // uno_board running for one test, its record in a file.

@@ -3,6 +3,7 @@
 // one owner of the port.
 #include "arduinogenerator.h"
 #include "boardconnection.h"
+#include "livefirmware.h"
 #include "planfixtures.h"
 #include "robotmodels.h"
 #include "validator.h"
@@ -227,6 +228,32 @@ private slots:
         QCOMPARE(again.hexFile, first.hexFile);
         qInfo("first build %lld ms, a changed sketch %lld ms, unchanged %lld ms", firstMs, changedMs,
               clock.elapsed());
+    }
+
+    // The live firmware builds the way the app builds a sketch, with either driver code, and
+    // stays small.
+    void buildsTheLiveFirmware_data()
+    {
+        QTest::addColumn<bool>("builtIn");
+        QTest::addColumn<bool>("release");
+        QTest::newRow("library, hold") << false << false;
+        QTest::newRow("built-in, release") << true << true;
+    }
+    void buildsTheLiveFirmware()
+    {
+        QFETCH(bool, builtIn);
+        QFETCH(bool, release);
+        RobotModels::RobotModel model = RobotModels::tolvekArmDemo();
+        model.pwmDriverCode = builtIn ? RobotModels::PwmDriverCode::BuiltIn
+                                      : RobotModels::PwmDriverCode::AdafruitLibrary;
+        model.liveSilenceRelease = release;
+        SketchBuilder builder;
+        const BuildResult built = buildNow(builder, LiveFirmware::generate(model), m_toolchain);
+        QVERIFY2(built.outcome == BuildResult::Built, qPrintable(built.message + built.details));
+        QVERIFY(QFileInfo::exists(built.hexFile));
+        QVERIFY2(built.flashBytes < 10000, qPrintable(QString::number(built.flashBytes)));
+        QVERIFY2(built.sramBytes < 700, qPrintable(QString::number(built.sramBytes)));
+        qInfo("live firmware: %d bytes of flash, %d of SRAM", built.flashBytes, built.sramBytes);
     }
 
     // Two builds of the same sketch into one cache at once (two windows, or a window and the
