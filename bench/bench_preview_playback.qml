@@ -22,11 +22,11 @@ TestCase {
     function initTestCase() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.pixelsPerSecond = 72
-        AppState.showModule("home")
+        TimelineViewport.pixelsPerSecond = 72
+        Navigation.showModule("home")
         window = appComponent.createObject(testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         const joints = ["axis1", "axis2", "axis3", "gripper"]

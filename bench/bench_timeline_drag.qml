@@ -21,12 +21,12 @@ TestCase {
     function initTestCase() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.pixelsPerSecond = 72
-        AppState.snapEnabled = false
-        AppState.showModule("home")
+        TimelineViewport.pixelsPerSecond = 72
+        TimelineViewport.snapEnabled = false
+        Navigation.showModule("home")
         window = appComponent.createObject(testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
 
@@ -51,7 +51,7 @@ TestCase {
 
     function cleanupTestCase() {
         window.destroy()
-        AppState.snapEnabled = true
+        TimelineViewport.snapEnabled = true
     }
 
     function at(target, x, y) { return target.mapToItem(window.contentItem, x, y) }
@@ -131,11 +131,11 @@ TestCase {
         const p = at(b, 10, b.height / 2)
         mousePress(window.contentItem, p.x, p.y)
         mouseMove(window.contentItem, p.x + 5, p.y, -1, Qt.LeftButton)
-        verify(AppState.dragging)
+        verify(DragState.dragging)
         timeFrames("move with rendering", 100, (i) => {
             mouseMove(window.contentItem, p.x + 5 + i, p.y, -1, Qt.LeftButton)
         })
         mouseRelease(window.contentItem, p.x + 105, p.y)
-        verify(!AppState.dragging)
+        verify(!DragState.dragging)
     }
 }

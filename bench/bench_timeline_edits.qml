@@ -27,19 +27,19 @@ TestCase {
     function initTestCase() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.pixelsPerSecond = 72
-        AppState.snapEnabled = false
-        AppState.showModule("home")
+        TimelineViewport.pixelsPerSecond = 72
+        TimelineViewport.snapEnabled = false
+        Navigation.showModule("home")
         window = appComponent.createObject(testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
     }
 
     function cleanupTestCase() {
         window.destroy()
-        AppState.snapEnabled = true
+        TimelineViewport.snapEnabled = true
     }
 
     // `count` blocks, one after the other on each of the four lanes, 1 s long each.
@@ -96,7 +96,7 @@ TestCase {
         const card = findChild(window.contentItem, "card" + id)
         verify(card)
         mouseClick(card, 20, card.height / 2)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
         const start = MovementPlan.block(id).startTime
 
         report("nudge (Right key)", data.count,
@@ -114,7 +114,7 @@ TestCase {
 
     function test_removeAllAndUndo() {
         buildPlan(255)
-        AppState.selectBlock(-1)
+        Selection.selectBlock(-1)
         report("remove every block", 255, timeSteps(1, () => MovementPlan.clear()))
         compare(MovementPlan.blockCount, 0)
         report("undo the removal", 255, timeSteps(1, () => ProjectDocument.undo()))

@@ -28,10 +28,10 @@ TestCase {
     function initTestCase() {
         RobotLibrary.resetHardwareToDefaults()
         ProjectDocument.newProject()
-        AppState.showModule("home")
+        Navigation.showModule("home")
         window = appComponent.createObject(testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
@@ -119,7 +119,7 @@ TestCase {
         const wheelArea = item("laneWheelArea")
         const times = {}
         times.open = toFrame(() => verify(ProjectDocument.open(path)))
-        compare(AppState.pixelsPerSecond, 72)
+        compare(TimelineViewport.pixelsPerSecond, 72)
         const p = wheelArea.mapFromItem(lanes, lanes.width / 2, 60)
         times.scrollEnd = toFrame(() => { lanes.contentX = lanes.contentWidth - lanes.width })
         times.scrollWheel = toFrame(() => mouseWheel(wheelArea, p.x, p.y, 0, 120 * 10))
@@ -129,7 +129,7 @@ TestCase {
         times.zoomIn = toFrame(() => mouseWheel(wheelArea, p.x, p.y, 0, 120 * 5, Qt.NoButton,
                                                 Qt.ControlModifier))
         times.fit = toFrame(() => mouseClick(item("fitButton")))
-        times.back = toFrame(() => { AppState.pixelsPerSecond = 72 })
+        times.back = toFrame(() => { TimelineViewport.pixelsPerSecond = 72 })
         const used = memory()
         console.log("RESULT " + data.tag + ": " + Object.keys(times).map(
                         (k) => k + " " + times[k] + " ms").join(", ")

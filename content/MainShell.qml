@@ -74,9 +74,9 @@ Item {
 
     // The module being shown is made at once.
     function makeShownModule() {
-        if (AppState.currentModule === AppState.moduleBlocks)
+        if (Navigation.currentModule === Navigation.moduleBlocks)
             blocksPart.make()
-        else if (AppState.currentModule === AppState.moduleCode)
+        else if (Navigation.currentModule === Navigation.moduleCode)
             codePart.make()
     }
 
@@ -137,7 +137,7 @@ Item {
         context: Qt.ApplicationShortcut
         enabled: LiveControl.live
         onActivated: {
-            AppState.cancelGestures()
+            DragState.cancelGestures()
             LiveControl.stop()
         }
     }
@@ -342,8 +342,8 @@ Item {
             HomeModule {
                 objectName: "homeModule"
                 anchors.fill: parent
-                visible: AppState.currentModule === AppState.moduleHome
-                onOpenBlocksRequested: AppState.showModule(AppState.moduleBlocks)
+                visible: Navigation.currentModule === Navigation.moduleHome
+                onOpenBlocksRequested: Navigation.showModule(Navigation.moduleBlocks)
                 onOpenRobotSelector: shell.openRobotDialog()
                 onNewProjectRequested: shell.newProject()
                 onOpenProjectRequested: shell.chooseProjectToOpen()
@@ -357,7 +357,7 @@ Item {
                 onMade: shell.prepareNextPart()
                 sourceComponent: BlocksModule {
                     objectName: "blocksModule"
-                    visible: AppState.currentModule === AppState.moduleBlocks
+                    visible: Navigation.currentModule === Navigation.moduleBlocks
                 }
             }
 
@@ -372,7 +372,7 @@ Item {
                 onMade: shell.prepareNextPart()
                 sourceComponent: CodeModule {
                     objectName: "codeModule"
-                    visible: AppState.currentModule === AppState.moduleCode
+                    visible: Navigation.currentModule === Navigation.moduleCode
                 }
             }
 
@@ -396,7 +396,7 @@ Item {
     Rectangle {
         id: liveStrip
         objectName: "liveStrip"
-        readonly property bool switchInView: AppState.currentModule === AppState.moduleBlocks
+        readonly property bool switchInView: Navigation.currentModule === Navigation.moduleBlocks
                                              || (shell.robotDialog?.opened ?? false)
         readonly property bool stopShown: LiveControl.live && !switchInView
         z: 2500
@@ -437,13 +437,13 @@ Item {
         }
     }
 
-    // Carries every drag to its drop target: sources only report the pointer to AppState.
+    // Carries every drag to its drop target: sources only report the pointer to DragState.
     Item {
         id: dragProxy
         objectName: "dragProxy"
         z: 1000
-        x: AppState.dragX
-        y: AppState.dragY
+        x: DragState.dragX
+        y: DragState.dragY
         width: 1
         height: 1
         Drag.hotSpot.x: 0
@@ -452,13 +452,17 @@ Item {
     }
 
     Connections {
-        target: AppState
+        target: Navigation
         function onCurrentModuleChanged() { shell.makeShownModule() }
+    }
+
+    Connections {
+        target: DragState
         // The key must be set before the drag starts: drop areas read it when the drag enters.
         function onDragKindChanged() {
-            dragProxy.Drag.keys = AppState.dragKind === AppState.dragBlock ? ["tolvekarm.block"]
+            dragProxy.Drag.keys = DragState.dragKind === DragState.dragBlock ? ["tolvekarm.block"]
                                                                           : ["tolvekarm.palette"]
-            dragProxy.Drag.active = AppState.dragging
+            dragProxy.Drag.active = DragState.dragging
         }
         function onDropRequested() { dragProxy.Drag.drop() }
     }
@@ -467,9 +471,9 @@ Item {
         objectName: "dragGhost"
         z: 1001
         // Left of the pointer where the right of it has no room (the trash bin at the edge).
-        x: AppState.dragX + 12 + width <= shell.width ? AppState.dragX + 12 : AppState.dragX - 12 - width
-        y: AppState.dragY + 12
-        visible: AppState.dragging
+        x: DragState.dragX + 12 + width <= shell.width ? DragState.dragX + 12 : DragState.dragX - 12 - width
+        y: DragState.dragY + 12
+        visible: DragState.dragging
     }
 
     DeferredPart {

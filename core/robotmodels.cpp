@@ -46,6 +46,31 @@ std::optional<PwmDriverCode> pwmDriverCodeFromKey(const QString &key)
     return std::nullopt;
 }
 
+QString jointMotionKey(JointMotion motion)
+{
+    switch (motion) {
+    case JointMotion::BaseTurn:
+        return QStringLiteral("baseTurn");
+    case JointMotion::Pitch:
+        return QStringLiteral("pitch");
+    case JointMotion::Jaws:
+        return QStringLiteral("jaws");
+    case JointMotion::Other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
+std::optional<JointMotion> jointMotionFromKey(const QString &key)
+{
+    for (JointMotion motion :
+         {JointMotion::Other, JointMotion::BaseTurn, JointMotion::Pitch, JointMotion::Jaws}) {
+        if (key == jointMotionKey(motion))
+            return motion;
+    }
+    return std::nullopt;
+}
+
 RobotModel tolvekArmDemo()
 {
     RobotModel model;
@@ -84,6 +109,21 @@ RobotModel tolvekArmDemo()
         makeJoint(QStringLiteral("gripper"), QStringLiteral("Gripper"), QStringLiteral("gripper"),
                   QStringLiteral("Servo gripper"), 3, 0, 90, 90, false, QStringLiteral("#E9A14B")),
     };
+    // How the arm is built, for the preview: the shoulder stands 32 mm above the foot on the
+    // turning base; the upper arm (62 mm) rises at Axis-2's angle (0° forward, 90° up); the
+    // forearm (58 mm) is driven through a parallel linkage from a mirrored servo, so Axis-3 sets
+    // its direction against the ground, 180° pointing forward and 90° straight down; the jaws
+    // are 24 mm long.
+    model.joints[0].motion = JointMotion::BaseTurn;
+    model.joints[0].linkLengthMm = 32.0;
+    model.joints[1].motion = JointMotion::Pitch;
+    model.joints[1].linkLengthMm = 62.0;
+    model.joints[2].motion = JointMotion::Pitch;
+    model.joints[2].linkLengthMm = 58.0;
+    model.joints[2].zeroDirection = -180.0;
+    model.joints[2].pitchFromGround = true;
+    model.joints[3].motion = JointMotion::Jaws;
+    model.joints[3].linkLengthMm = 24.0;
     model.joints[3].commands = QList<GripperCommand>{
         {QStringLiteral("grip"), QStringLiteral("Grip"), 0.0},
         {QStringLiteral("release"), QStringLiteral("Release"), 90.0},

@@ -22,6 +22,21 @@ enum class PwmDriverCode { AdafruitLibrary, BuiltIn };
 // The setting of a key; nullopt for any other text.
 [[nodiscard]] std::optional<PwmDriverCode> pwmDriverCodeFromKey(const QString &key);
 
+// How a servo moves the arm, for the preview's drawing. The side view is the chain of the pitch
+// joints in model order, standing on the base; the top view shows the base's turn; the jaws open
+// at the chain's tip; every other servo is drawn as a dial of its angle.
+enum class JointMotion {
+    Other,    // a dial with its angle
+    BaseTurn, // turns the arm about the vertical
+    Pitch,    // lifts a link in the arm's plane
+    Jaws,     // a gripper's jaws, at the tip of the arm
+};
+
+// The motion's key in the QML records: "other", "baseTurn", "pitch", "jaws".
+[[nodiscard]] QString jointMotionKey(JointMotion motion);
+// The motion of a key; nullopt for any other text.
+[[nodiscard]] std::optional<JointMotion> jointMotionFromKey(const QString &key);
+
 struct GripperCommand
 {
     QString id;
@@ -47,6 +62,19 @@ struct Joint
     int maxPulseUs = 2500;
     bool inverted = false;
     QString accent;
+    // How the servo moves the arm, for the preview.
+    JointMotion motion = JointMotion::Other;
+    // Millimetres: the link a pitch joint lifts, the shoulder's height above the foot for the base
+    // turn, the jaws' length for a gripper's jaws.
+    double linkLengthMm = 0.0;
+    // Where the link points at 0°: degrees counter-clockwise from straight ahead (in the side
+    // view the arm's forward direction, in the top view the right-hand side). The angle adds to
+    // it counter-clockwise.
+    double zeroDirection = 0.0;
+    // A pitch joint whose angle is measured against the ground (driven through a parallel
+    // linkage) rather than against the link before it. The first pitch joint's link before it is
+    // the ground, so the two agree there.
+    bool pitchFromGround = false;
     // Gripper joints only; axis joints have no such list at all.
     std::optional<QList<GripperCommand>> commands;
 

@@ -1,18 +1,21 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic
 import TolvekArm
 import Orvane.Common
 
 // The arm at the playhead, drawn schematically in the style of the Home page's arm art: a side
-// view of the base, the upper arm, the forearm and the gripper's jaws (ArmSideView, which also
-// holds the side view's angle conventions), and a top view dial of the base rotation, with each
-// joint's angle as text in its accent colour. The angles come from MotionPreview; the side view
-// is scaled to hold every pose of the plan, so it fills its box and keeps its scale while the
-// arm moves. The drawing repaints only when the pose changes, and not at all while it is hidden.
+// view of the base, the pitch joints' links and the gripper's jaws (ArmSideView, which also
+// holds the side view's conventions), a top view dial of the base's turn, each of these joints'
+// angle as text in its accent colour, and a labelled dial for every other servo (and every
+// gripper without jaws at the tip). The angles come from MotionPreview; the side view is scaled
+// to hold every pose of the plan, so it fills its box and keeps its scale while the arm moves.
+// The drawing repaints only when the pose changes, and not at all while it is hidden.
 //
-// The top view's convention: the base (the first axis, Axis-1) points right at 0°, straight
-// ahead (up on the dial) at 90° and left at 180°; counter-clockwise positive.
+// The top view's convention: the base points at its joint's zeroDirection + its angle, in
+// degrees counter-clockwise from the right; the demo's Axis-1 points right at 0°, straight ahead
+// (up on the dial) at 90° and left at 180°.
 Item {
     id: preview
 
@@ -20,12 +23,26 @@ Item {
     property bool detachable: false
     signal detachRequested()
 
-    function baseDirection(axis1: real): real { return axis1 }
+    function baseDirection(angle: real): real {
+        return baseJoint ? baseJoint.zeroDirection + angle : angle
+    }
 
-    // Which joint drives which part: the axes in model order (base, upper arm, forearm) and the
-    // first gripper. A model with other joints still lists them in the read-outs.
+    // Which joint drives which part of the drawing (ArmSideView decides); every other joint gets
+    // a dial of its own instead of a read-out line.
     readonly property var joints: RobotLibrary.joints
     readonly property var baseJoint: side.baseJoint
+    function drawn(joint: var): bool {
+        return joint.motion === "pitch" || (!!baseJoint && joint.id === baseJoint.id)
+                || (!!side.gripperJoint && joint.id === side.gripperJoint.id)
+    }
+    readonly property var drawnJoints: joints.filter(joint => drawn(joint))
+    readonly property var dialJoints: joints.filter(joint => !drawn(joint))
+    // The height of the drawing and its read-outs: all of it, unless dials take the bottom.
+    readonly property real chainHeight: dialJoints.length > 0
+                                        ? Math.max(0, height - dialArea.height - Theme.spacingSmall)
+                                        : height
+    // A robot of dials only has no drawing: the dials take the drawing board's place.
+    readonly property bool drawsArm: drawnJoints.length > 0
 
     // The pose's revision while shown; while hidden the bindings below do not follow the pose.
     readonly property int revision: visible ? MotionPreview.poseRevision : -1
@@ -63,6 +80,9 @@ Item {
         if (visible)
             dial.requestPaint()
     }
+    // The dials' pictures follow the pose too.
+    signal dialsRepaint()
+    onPosesChanged: dialsRepaint()
 
     readonly property int sideWidth: Math.max(0, width - readouts.width - Theme.spacing)
 
@@ -70,14 +90,15 @@ Item {
     DrawingBoard {
         id: sideView
         objectName: "sideView"
-        width: preview.sideWidth
-        height: preview.height
-        caption: "SIDE VIEW"
+        width: preview.drawsArm ? preview.sideWidth : preview.width
+        height: preview.drawsArm ? preview.chainHeight : preview.height
+        caption: preview.drawsArm ? "SIDE VIEW" : "SERVOS"
 
         // Clear of the captions above and of the rule banner below.
         ArmSideView {
             id: side
             objectName: "sideCanvas"
+            visible: preview.drawsArm
             anchors.fill: parent
             sideMargin: Theme.spacing
             topMargin: 30
@@ -146,14 +167,16 @@ Item {
     Column {
         id: readouts
         objectName: "readouts"
+        visible: preview.drawsArm
         x: preview.width - width
         width: Math.max(190, Math.min(260, Numbers.whole(preview.width * 0.28)))
         spacing: Theme.spacingSmall
 
         Item {
             width: parent.width
+            visible: !!preview.baseJoint || preview.dialJoints.length === 0
             height: Math.max(0, Math.min(parent.width * 0.72,
-                                         preview.height - labels.height - Theme.spacingSmall))
+                                         preview.chainHeight - labels.height - Theme.spacingSmall))
 
             Canvas {
                 id: dial
@@ -255,8 +278,9 @@ Item {
             }
         }
 
-        // One line per joint, in the model's order: "Axis-2 72.4°" in the joint's accent, the
-        // error colour while it belongs to the broken rule, faint while it has not moved yet.
+        // One line per joint of the drawing, in the model's order: "Axis-2 72.4°" in the
+        // joint's accent, the error colour while it belongs to the broken rule, faint while it
+        // has not moved yet.
         Column {
             id: labels
             objectName: "angleLabels"
@@ -264,7 +288,7 @@ Item {
             spacing: 2
 
             Repeater {
-                model: RobotLibrary.joints
+                model: preview.drawnJoints
 
                 Row {
                     id: label
@@ -299,6 +323,140 @@ Item {
                         visible: !label.pose.moved
                         text: "not moved yet"
                         color: Theme.textMuted
+                        font.pixelSize: Theme.fontTiny
+                    }
+                }
+            }
+        }
+    }
+    // --- the other servos' dials ---------------------------------------------------------------
+    // One dial per servo the drawing does not show: its limits on the rim, a needle at its
+    // angle, its name and angle below, coloured as the read-outs. They wrap into rows and
+    // scroll when there are more than the room holds.
+    Flickable {
+        id: dialArea
+        objectName: "dialArea"
+        visible: preview.dialJoints.length > 0
+        x: preview.drawsArm ? 0 : Theme.spacingSmall
+        y: preview.drawsArm ? preview.height - height : 30
+        width: preview.width - 2 * x
+        height: preview.drawsArm ? Math.min(dialFlow.implicitHeight,
+                                            Math.max(dialRowHeight, Numbers.whole(preview.height * 0.45)))
+                                 : Math.min(dialFlow.implicitHeight, Math.max(0, preview.height - 70))
+        readonly property int dialRowHeight: 74
+        contentWidth: width
+        contentHeight: dialFlow.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+
+        ScrollBar.vertical: ScrollBar {
+            id: dialScrollBar
+            objectName: "dialScrollBar"
+            policy: dialArea.contentHeight > dialArea.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            contentItem: Rectangle {
+                implicitWidth: 4
+                radius: 2
+                color: dialScrollBar.pressed ? Theme.textMuted : Theme.borderStrong
+            }
+        }
+
+        Flow {
+            id: dialFlow
+            width: dialArea.width
+            spacing: Theme.spacingSmall
+
+            Repeater {
+                model: preview.dialJoints
+
+                Rectangle {
+                    id: servoDial
+                    required property var modelData
+                    readonly property var pose: {
+                        preview.revision
+                        return preview.poseOf(modelData)
+                    }
+                    objectName: "servoDial_" + modelData.id
+                    width: 74
+                    height: dialArea.dialRowHeight
+                    radius: Theme.radiusSmall
+                    color: Theme.surfaceAlt
+                    border.width: 1
+                    border.color: Theme.border
+                    opacity: pose.moved ? 1 : 0.5
+
+                    Canvas {
+                        id: gauge
+                        objectName: "dialGauge"
+                        x: (parent.width - width) / 2
+                        y: 4
+                        width: 44
+                        height: 38
+                        antialiasing: true
+                        Connections {
+                            target: preview
+                            function onDialsRepaint() {
+                                if (preview.visible)
+                                    gauge.requestPaint()
+                            }
+                        }
+                        onPaint: {
+                            const ctx = getContext("2d")
+                            ctx.reset()
+                            ctx.clearRect(0, 0, width, height)
+                            const cx = width / 2, cy = height / 2 + 2, r = 16
+                            const joint = servoDial.modelData, pose = servoDial.pose
+                            // 0° to the right, counter-clockwise, as the servo's own scale.
+                            const at = degrees => -degrees * Math.PI / 180
+                            ctx.lineWidth = 1
+                            ctx.strokeStyle = Theme.border
+                            ctx.beginPath()
+                            ctx.arc(cx, cy, r, 0, 2 * Math.PI)
+                            ctx.stroke()
+                            ctx.strokeStyle = Theme.fade(joint.accent, 0.35)
+                            ctx.lineWidth = 3
+                            ctx.beginPath()
+                            ctx.arc(cx, cy, r - 1.5, at(joint.mechMin), at(joint.mechMax), true)
+                            ctx.stroke()
+                            ctx.strokeStyle = pose.color
+                            ctx.lineWidth = 3
+                            ctx.lineCap = "round"
+                            ctx.setLineDash(pose.moved ? [] : [2, 2])
+                            ctx.beginPath()
+                            ctx.moveTo(cx, cy)
+                            ctx.lineTo(cx + 0.8 * r * Math.cos(at(pose.angle)),
+                                       cy + 0.8 * r * Math.sin(at(pose.angle)))
+                            ctx.stroke()
+                            ctx.setLineDash([])
+                            ctx.fillStyle = Theme.textSecondary
+                            ctx.beginPath()
+                            ctx.arc(cx, cy, 2.5, 0, 2 * Math.PI)
+                            ctx.fill()
+                        }
+                    }
+
+                    AppText {
+                        objectName: "dialName"
+                        x: 4
+                        y: gauge.y + gauge.height
+                        width: parent.width - 8
+                        horizontalAlignment: Text.AlignHCenter
+                        text: servoDial.modelData.name
+                        color: servoDial.pose.color
+                        font.pixelSize: Theme.fontTiny
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+
+                    AppText {
+                        objectName: "dialAngle"
+                        x: 4
+                        y: gauge.y + gauge.height + 13
+                        width: parent.width - 8
+                        horizontalAlignment: Text.AlignHCenter
+                        text: preview.angleText(servoDial.pose.angle)
+                        color: servoDial.pose.color
+                        mono: true
                         font.pixelSize: Theme.fontTiny
                     }
                 }

@@ -180,11 +180,11 @@ Rectangle {
         // Ctrl+click adds the block to the selection or takes it out, Shift+click adds it.
         onClicked: (mouse) => {
             if (mouse.modifiers & Qt.ControlModifier)
-                AppState.toggleBlockSelection(card.blockId)
+                Selection.toggleBlockSelection(card.blockId)
             else if (mouse.modifiers & Qt.ShiftModifier)
-                AppState.addToSelection(card.blockId)
+                Selection.addToSelection(card.blockId)
             else
-                AppState.selectBlock(card.blockId)
+                Selection.selectBlock(card.blockId)
         }
         // The first click of the pair has already selected this block; the copy stays
         // unselected.

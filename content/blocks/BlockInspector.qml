@@ -11,7 +11,7 @@ import Orvane.Common
 PanelCard {
     id: inspector
 
-    readonly property int blockId: AppState.selectedBlockId
+    readonly property int blockId: Selection.selectedBlockId
     // The selected block's row of the plan's block list, notified only when that block changes.
     BlockEntry {
         id: entry
@@ -441,7 +441,7 @@ PanelCard {
                     variant: "secondary"
                     text: "Duplicate"
                     tip: "Duplicate this block (Ctrl+D); the copy starts where it ends"
-                    onClicked: AppState.selectBlock(MovementPlan.duplicateBlock(inspector.blockId))
+                    onClicked: Selection.selectBlock(MovementPlan.duplicateBlock(inspector.blockId))
                 }
 
                 AppButton {

@@ -1,11 +1,14 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic
 import TolvekArm
 import Orvane.Common
 
 // One chip per joint of the current model. A click on a chip appends a block after the joint's
-// last-ending block; dragging a chip onto the joint's lane places one where it is dropped.
+// last-ending block; dragging a chip onto the joint's lane places one where it is dropped. When
+// the chips do not fit in one row they shrink to a line each and wrap into two rows, which the
+// wheel scrolls when there are more.
 PanelCard {
     id: paletteCard
 
@@ -29,25 +32,59 @@ PanelCard {
         return latest
     }
 
-    Row {
-        id: chipRow
-        objectName: "chipRow"
+    readonly property int chipWidth: 148
+    readonly property int compactChipWidth: 118
+    readonly property bool compact: {
+        const count = RobotLibrary.joints.length
+        return count * (chipWidth + Theme.spacingSmall) - Theme.spacingSmall > chipArea.width
+    }
+
+    Flickable {
+        id: chipArea
+        objectName: "chipArea"
+        width: parent.width
         height: parent.height
-        spacing: Theme.spacingSmall
+        contentWidth: width
+        contentHeight: chipRow.height
+        clip: paletteCard.compact
+        interactive: paletteCard.compact && contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
 
-        Repeater {
-            model: RobotLibrary.joints
+        ScrollBar.vertical: ScrollBar {
+            id: chipScrollBar
+            objectName: "chipScrollBar"
+            policy: chipArea.contentHeight > chipArea.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            contentItem: Rectangle {
+                implicitWidth: 4
+                radius: 2
+                color: chipScrollBar.pressed ? Theme.textMuted : Theme.borderStrong
+            }
+        }
 
-            PaletteChip {
-                required property var modelData
-                objectName: "paletteChip_" + modelData.id
-                joint: modelData
-                height: chipRow.height
-                onInteracted: paletteCard.interacted()
-                onQuickAdd: {
-                    const jointId = modelData.id
-                    const id = MovementPlan.addBlock(jointId, paletteCard.appendTimeFor(jointId))
-                    AppState.selectBlock(id)
+        Flow {
+            id: chipRow
+            objectName: "chipRow"
+            width: chipArea.width
+            spacing: Theme.spacingSmall
+
+            Repeater {
+                model: RobotLibrary.joints
+
+                PaletteChip {
+                    required property var modelData
+                    objectName: "paletteChip_" + modelData.id
+                    joint: modelData
+                    compact: paletteCard.compact
+                    width: compact ? paletteCard.compactChipWidth : paletteCard.chipWidth
+                    height: compact ? Math.floor((chipArea.height - chipRow.spacing) / 2)
+                                    : chipArea.height
+                    onInteracted: paletteCard.interacted()
+                    onQuickAdd: {
+                        const jointId = modelData.id
+                        const id = MovementPlan.addBlock(jointId, paletteCard.appendTimeFor(jointId))
+                        Selection.selectBlock(id)
+                    }
                 }
             }
         }

@@ -36,9 +36,9 @@ PanelCard {
 
     // A selection made elsewhere (timeline, palette, issue rows) scrolls its card into view.
     Connections {
-        target: AppState
+        target: Selection
         function onSelectedBlockIdChanged() {
-            const index = MovementPlan.cardOrder.indexOf(AppState.selectedBlockId)
+            const index = MovementPlan.cardOrder.indexOf(Selection.selectedBlockId)
             if (index >= 0)
                 cardList.positionViewAtIndex(index, ListView.Contain)
         }

@@ -66,8 +66,8 @@ Item {
         // Escape stops a drag or a resize in progress: nothing is created, moved or resized, and
         // the release that follows does nothing.
         if (event.key === Qt.Key_Escape) {
-            event.accepted = AppState.dragging
-            AppState.cancelGestures()
+            event.accepted = DragState.dragging
+            DragState.cancelGestures()
             return
         }
         const control = event.modifiers & Qt.ControlModifier
@@ -79,30 +79,30 @@ Item {
             return
         }
         if (control && event.key === Qt.Key_A) {
-            AppState.selectAll()
+            Selection.selectAll()
             event.accepted = true
             return
         }
         if (control && event.key === Qt.Key_V) {
-            AppState.paste()
+            Selection.paste()
             event.accepted = true
             return
         }
-        if (AppState.selectionCount === 0)
+        if (Selection.selectionCount === 0)
             return
         if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
-            AppState.removeSelection()
+            Selection.removeSelection()
             event.accepted = true
         } else if (event.key === Qt.Key_D && control) {
-            AppState.duplicateSelection()
+            Selection.duplicateSelection()
             event.accepted = true
         } else if (event.key === Qt.Key_C && control) {
-            AppState.copySelection()
+            Selection.copySelection()
             event.accepted = true
         } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && !control) {
             // Each press, auto-repeats included, is one step of its own.
             const step = (event.modifiers & Qt.ShiftModifier) ? 1 : 0.1
-            AppState.nudgeSelection(event.key === Qt.Key_Left ? -step : step)
+            Selection.nudgeSelection(event.key === Qt.Key_Left ? -step : step)
             event.accepted = true
         }
     }

@@ -104,7 +104,7 @@ Rectangle {
                                                                  : Qt.ArrowCursor
         onClicked: {
             if (root.firstBlockId !== -1) {
-                AppState.selectBlock(root.firstBlockId)
+                Selection.selectBlock(root.firstBlockId)
                 root.activated(root.firstBlockId)
             } else if (root.aboutModel) {
                 root.robotModelRequested()

@@ -8,11 +8,13 @@ Rectangle {
     id: chip
 
     property var joint: undefined
+    // One line only: the name, and the channel at the right end.
+    property bool compact: false
     readonly property string jointId: joint ? joint.id : ""
     readonly property color accent: joint ? joint.accent : Theme.accent
     // A palette drag of this chip's joint is running, wherever the pointer is.
-    readonly property bool dragging: AppState.dragKind === AppState.dragPalette
-                                     && AppState.dragJointId === jointId
+    readonly property bool dragging: DragState.dragKind === DragState.dragPalette
+                                     && DragState.dragJointId === jointId
     readonly property bool hovered: mouseArea.containsMouse
     readonly property bool lit: hovered || dragging
 
@@ -52,16 +54,17 @@ Rectangle {
 
         AppText {
             objectName: "nameLine"
-            width: parent.width
+            width: parent.width - (chip.compact ? channelText.implicitWidth + 4 : 0)
             text: chip.joint ? chip.joint.name : ""
             color: Theme.textPrimary
-            font.pixelSize: Theme.fontBody
+            font.pixelSize: chip.compact ? Theme.fontSmall : Theme.fontBody
             font.bold: true
             elide: Text.ElideRight
         }
 
         AppText {
             objectName: "subtitleLine"
+            visible: !chip.compact
             width: parent.width
             text: chip.joint ? chip.joint.subtitle : ""
             color: Theme.textMuted
@@ -71,6 +74,7 @@ Rectangle {
 
         AppText {
             objectName: "detailLine"
+            visible: !chip.compact
             width: parent.width
             text: {
                 const j = chip.joint
@@ -87,9 +91,22 @@ Rectangle {
         }
     }
 
+    AppText {
+        id: channelText
+        objectName: "channelText"
+        visible: chip.compact
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.spacingSmall
+        anchors.verticalCenter: parent.verticalCenter
+        text: chip.joint ? "ch " + chip.joint.channel : ""
+        color: Theme.fade(chip.accent, 0.85)
+        mono: true
+        font.pixelSize: Theme.fontTiny
+    }
+
     TimelineTip {
         objectName: "chipTip"
-        shown: chip.hovered && !mouseArea.pressed && !AppState.dragging
+        shown: chip.hovered && !mouseArea.pressed && !DragState.dragging
         y: chip.height + 4
         text: {
             const name = chip.joint ? chip.joint.name : ""
@@ -100,7 +117,7 @@ Rectangle {
 
     // Escape during the drag: the release that follows adds nothing.
     Connections {
-        target: AppState
+        target: DragState
         function onGesturesCanceled() {
             if (mouseArea.pressed)
                 mouseArea.escaped = true
@@ -137,9 +154,9 @@ Rectangle {
             const scene = mapToItem(null, mouse.x, mouse.y)
             if (!moved) {
                 moved = true
-                AppState.beginPaletteDrag(chip.jointId, scene.x, scene.y)
+                DragState.beginPaletteDrag(chip.jointId, scene.x, scene.y)
             }
-            AppState.updateDrag(scene.x, scene.y)
+            DragState.updateDrag(scene.x, scene.y)
         }
 
         onReleased: {
@@ -150,7 +167,7 @@ Rectangle {
             if (wasCanceled)
                 return
             if (wasMoved)
-                AppState.finishDrag()
+                DragState.finishDrag()
             else
                 chip.quickAdd()
         }
@@ -159,7 +176,7 @@ Rectangle {
             const wasMoved = moved
             moved = false
             if (wasMoved)
-                AppState.cancelDrag()
+                DragState.cancelDrag()
         }
     }
 }

@@ -45,13 +45,13 @@ Item {
         return targetAngle.toFixed(0) + "°"
     }
 
-    readonly property bool primary: AppState.selectedBlockId === blockId
+    readonly property bool primary: Selection.selectedBlockId === blockId
     // Carried by the block drag that runs: this block's own, or one of the selection it is
     // part of.
     readonly property bool beingDragged: {
-        AppState.dragKind
-        AppState.dragBlockIds
-        return AppState.isCarried(blockId)
+        DragState.dragKind
+        DragState.dragBlockIds
+        return DragState.isCarried(blockId)
     }
     readonly property bool moving: moveArea.active
     readonly property bool resizing: gripArea.pressed
@@ -59,7 +59,7 @@ Item {
     property string hoverPart: ""
     readonly property bool hovered: hoverPart !== ""
     // Narrower than the compact width: a marker without caption and without resize grip.
-    readonly property bool compact: width < AppState.compactWidth
+    readonly property bool compact: width < TimelineViewport.compactWidth
     readonly property string jointName: {
         RobotLibrary.joints
         return RobotLibrary.jointName(jointId)
@@ -71,8 +71,8 @@ Item {
     // A block removed while it is being dragged (the Delete key during the move) takes its
     // drag with it, so the proxy and the ghost do not linger.
     Component.onDestruction: {
-        if (AppState.dragKind === AppState.dragBlock && AppState.dragBlockId === blockId)
-            AppState.cancelDrag()
+        if (DragState.dragKind === DragState.dragBlock && DragState.dragBlockId === blockId)
+            DragState.cancelDrag()
         if (gripArea.stepOpen)
             ProjectDocument.endStep()
     }
@@ -81,7 +81,7 @@ Item {
     // of a lane overlap, the lane's rule decides, and a press that is not ours passes on to the
     // block underneath.
     function owns(localX: real, part: string): bool {
-        const hit = AppState.laneHit(jointId, x + localX, pixelsPerSecond)
+        const hit = TimelineViewport.laneHit(jointId, x + localX, pixelsPerSecond)
         return hit.blockId === blockId && (part === "grip") === hit.grip
     }
 
@@ -92,18 +92,18 @@ Item {
         if (modifiers & Qt.ControlModifier) {
             if (selected)
                 return "toggle"
-            AppState.addToSelection(blockId)
+            Selection.addToSelection(blockId)
             return ""
         }
         if (modifiers & Qt.ShiftModifier) {
-            AppState.addToSelection(blockId)
+            Selection.addToSelection(blockId)
             return ""
         }
-        if (selected && AppState.selectionCount > 1) {
-            AppState.addToSelection(blockId)
+        if (selected && Selection.selectionCount > 1) {
+            Selection.addToSelection(blockId)
             return "single"
         }
-        AppState.selectBlock(blockId)
+        Selection.selectBlock(blockId)
         return ""
     }
 
@@ -111,9 +111,9 @@ Item {
     // still pointer.
     property real scrollX: 0
 
-    x: (startTime + (beingDragged ? AppState.dragTimeOffset : 0)) * pixelsPerSecond
+    x: (startTime + (beingDragged ? DragState.dragTimeOffset : 0)) * pixelsPerSecond
     y: 5
-    width: AppState.drawnWidth(duration, laneGap, pixelsPerSecond)
+    width: TimelineViewport.drawnWidth(duration, laneGap, pixelsPerSecond)
     implicitHeight: 36
 
     Item {
@@ -206,7 +206,7 @@ Item {
         objectName: "moveArea"
         x: 0
         y: 0
-        width: Math.max(0, block.width - (block.compact ? 0 : AppState.gripWidth))
+        width: Math.max(0, block.width - (block.compact ? 0 : TimelineViewport.gripWidth))
         height: block.height
         hoverEnabled: true
         preventStealing: true
@@ -225,8 +225,8 @@ Item {
         function follow() {
             const desired = Math.max(0, moveArea.anchorX + moveArea.lastSceneX - moveArea.pressSceneX
                                         + block.scrollX - moveArea.anchorScrollX)
-            AppState.dragTimeOffset = MovementPlan.clampedOffset(
-                        AppState.dragBlockIds, desired / block.pixelsPerSecond - block.startTime)
+            DragState.dragTimeOffset = MovementPlan.clampedOffset(
+                        DragState.dragBlockIds, desired / block.pixelsPerSecond - block.startTime)
         }
 
         onPressed: (mouse) => {
@@ -257,9 +257,9 @@ Item {
             }
             if (!dragStarted) {
                 dragStarted = true
-                AppState.beginBlockDrag(block.blockId, block.jointId, scene.x, scene.y)
+                DragState.beginBlockDrag(block.blockId, block.jointId, scene.x, scene.y)
             } else {
-                AppState.updateDrag(scene.x, scene.y)
+                DragState.updateDrag(scene.x, scene.y)
             }
             follow()
         }
@@ -278,24 +278,24 @@ Item {
             // The drop may delete this very block, and its item with it: everything needed
             // afterwards is taken first.
             const plan = MovementPlan
-            const state = AppState
+            const selection = Selection
             const id = block.blockId
-            const newStart = AppState.snap(block.startTime + AppState.dragTimeOffset)
+            const newStart = TimelineViewport.snap(block.startTime + DragState.dragTimeOffset)
             const offset = newStart - block.startTime
             // A copy: the property's list is cleared when the drag ends.
-            const carried = AppState.dragBlockIds.slice()
+            const carried = DragState.dragBlockIds.slice()
             const moved = active
-            const selection = pendingSelection
+            const clickSelection = pendingSelection
             pendingSelection = ""
             active = false
             dragStarted = false
-            AppState.finishDrag()
+            DragState.finishDrag()
             if (!moved) {
                 // A click without a move changes nothing but the selection.
-                if (selection === "toggle")
-                    state.toggleBlockSelection(id)
-                else if (selection === "single")
-                    state.selectBlock(id)
+                if (clickSelection === "toggle")
+                    selection.toggleBlockSelection(id)
+                else if (clickSelection === "single")
+                    selection.selectBlock(id)
                 return
             }
             if (plan.indexOf(id) === -1)
@@ -312,7 +312,7 @@ Item {
             dragStarted = false
             pendingSelection = ""
             if (wasDragging)
-                AppState.cancelDrag()
+                DragState.cancelDrag()
         }
 
         // The lanes scroll under a held, still pointer near the panel's edge.
@@ -326,7 +326,7 @@ Item {
     // Escape stops a move (the blocks go back, nothing is moved) or a resize (the block gets
     // back the duration it had at the press); the release that follows does nothing.
     Connections {
-        target: AppState
+        target: DragState
         function onGesturesCanceled() {
             if (moveArea.pressed && !moveArea.escaped) {
                 moveArea.escaped = true
@@ -345,7 +345,7 @@ Item {
         id: gripArea
         objectName: "gripArea"
         anchors.right: parent.right
-        width: block.compact ? 0 : AppState.gripWidth
+        width: block.compact ? 0 : TimelineViewport.gripWidth
         visible: !block.compact
         height: block.height
         hoverEnabled: true
@@ -367,9 +367,9 @@ Item {
             }
             block.pressedBlock()
             if (!block.selected)
-                AppState.selectBlock(block.blockId)
+                Selection.selectBlock(block.blockId)
             else
-                AppState.addToSelection(block.blockId)
+                Selection.addToSelection(block.blockId)
             pressSceneX = mapToItem(null, mouse.x, mouse.y).x
             pressDuration = block.duration
             pressStoredDuration = block.storedDuration
@@ -404,7 +404,7 @@ Item {
                 return
             const sceneX = mapToItem(null, mouse.x, mouse.y).x
             const seconds = pressDuration + (sceneX - pressSceneX) / block.pixelsPerSecond
-            MovementPlan.setDuration(block.blockId, AppState.snap(seconds))
+            MovementPlan.setDuration(block.blockId, TimelineViewport.snap(seconds))
         }
     }
 
@@ -417,7 +417,7 @@ Item {
         sourceComponent: Component {
             TimelineTip {
                 objectName: "blockTip"
-                shown: block.hovered && !moveArea.pressed && !gripArea.pressed && !AppState.dragging
+                shown: block.hovered && !moveArea.pressed && !gripArea.pressed && !DragState.dragging
                 // At the block's visible left end when its start is scrolled out of view.
                 atX: block.hoverPart === "grip" ? block.width : Math.max(0, block.scrollX - block.x)
                 y: block.height + 4

@@ -10,8 +10,8 @@ import Orvane.Common
 PanelCard {
     id: panel
 
-    readonly property real pps: AppState.pixelsPerSecond
-    readonly property real span: Math.max(AppState.minimumSpan, MovementPlan.endTime + 4)
+    readonly property real pps: TimelineViewport.pixelsPerSecond
+    readonly property real span: Math.max(TimelineViewport.minimumSpan, MovementPlan.endTime + 4)
     // The lanes, the grid and the ruler always reach across the whole visible width, also for a
     // short or strongly zoomed-out plan.
     readonly property real shownSpan: Math.max(span, laneArea.width / pps)
@@ -71,7 +71,7 @@ PanelCard {
 
     // Brings the primary block fully into view, horizontally and vertically, when it is not.
     function revealSelection() {
-        const id = AppState.selectedBlockId
+        const id = Selection.selectedBlockId
         const record = MovementPlan.block(id)
         if (!record || pressedInLanes)
             return
@@ -80,7 +80,7 @@ PanelCard {
             return
         const margin = 24
         const x1 = record.startTime * pps
-        const x2 = x1 + AppState.blockWidth(id, pps)
+        const x2 = x1 + TimelineViewport.blockWidth(id, pps)
         let contentX = laneArea.contentX
         if (x1 < contentX || x2 - x1 + 2 * margin > laneArea.width)
             contentX = x1 - margin
@@ -96,7 +96,7 @@ PanelCard {
     }
 
     Connections {
-        target: AppState
+        target: Selection
         function onSelectedBlockIdChanged() { panel.revealSelection() }
     }
 
@@ -110,10 +110,10 @@ PanelCard {
             if (bottom >= row * laneHeight && top < (row + 1) * laneHeight)
                 lanes.push(joints[row].id)
         }
-        const touched = AppState.blocksInBand(from.x, to.x, lanes, pps)
-        const primary = AppState.isSelected(AppState.selectedBlockId) && laneBackgroundArea.baseSelection.length > 0
-                ? AppState.selectedBlockId : (touched.length > 0 ? touched[touched.length - 1] : -1)
-        AppState.selectBlocks(laneBackgroundArea.baseSelection.concat(touched), primary)
+        const touched = TimelineViewport.blocksInBand(from.x, to.x, lanes, pps)
+        const primary = Selection.isSelected(Selection.selectedBlockId) && laneBackgroundArea.baseSelection.length > 0
+                ? Selection.selectedBlockId : (touched.length > 0 ? touched[touched.length - 1] : -1)
+        Selection.selectBlocks(laneBackgroundArea.baseSelection.concat(touched), primary)
     }
 
     // The wheel over the lanes: Ctrl zooms around the pointer, Shift always scrolls sideways, and
@@ -136,8 +136,8 @@ PanelCard {
     // One notch of 120 units zooms by a fifth; the time under the pointer stays where it is.
     function zoomAround(viewX: real, delta: real) {
         const time = (laneArea.contentX + viewX) / pps
-        AppState.pixelsPerSecond = Math.max(AppState.minPixelsPerSecond,
-                                            Math.min(AppState.maxPixelsPerSecond,
+        TimelineViewport.pixelsPerSecond = Math.max(TimelineViewport.minPixelsPerSecond,
+                                            Math.min(TimelineViewport.maxPixelsPerSecond,
                                                      pps * Math.pow(1.2, delta / 120)))
         scrollTo(time * pps - viewX, verticalScroller.contentY)
     }
@@ -146,12 +146,12 @@ PanelCard {
     // (or a little beyond it), the lanes scroll that way, faster nearer the edge.
     readonly property int edgeZone: 40
     readonly property real edgeSpeed: {
-        if (!AppState.dragging || laneArea.width <= 0)
+        if (!DragState.dragging || laneArea.width <= 0)
             return 0
-        const inRegion = laneRegion.mapFromItem(null, AppState.dragX, AppState.dragY)
+        const inRegion = laneRegion.mapFromItem(null, DragState.dragX, DragState.dragY)
         if (inRegion.y < 0 || inRegion.y > laneRegion.height)
             return 0
-        const x = laneArea.mapFromItem(null, AppState.dragX, AppState.dragY).x
+        const x = laneArea.mapFromItem(null, DragState.dragX, DragState.dragY).x
         const maxStep = 16
         if (x < edgeZone && x > -labelWidth - edgeZone)
             return -maxStep * Math.min(1, (edgeZone - x) / edgeZone)
@@ -173,9 +173,9 @@ PanelCard {
         const width = laneArea.width
         if (!(width > 0))
             return
-        const fitted = width / Math.max(AppState.minimumSpan, MovementPlan.endTime + 1)
-        AppState.pixelsPerSecond = Math.max(AppState.minPixelsPerSecond,
-                                            Math.min(AppState.maxPixelsPerSecond, fitted))
+        const fitted = width / Math.max(TimelineViewport.minimumSpan, MovementPlan.endTime + 1)
+        TimelineViewport.pixelsPerSecond = Math.max(TimelineViewport.minPixelsPerSecond,
+                                            Math.min(TimelineViewport.maxPixelsPerSecond, fitted))
     }
 
     // Live, at the right end of the header: the arm follows the playhead.
@@ -214,17 +214,17 @@ PanelCard {
                 width: 150
                 height: 20
                 padding: 0
-                from: AppState.minPixelsPerSecond
-                to: AppState.maxPixelsPerSecond
+                from: TimelineViewport.minPixelsPerSecond
+                to: TimelineViewport.maxPixelsPerSecond
                 stepSize: 0
                 focusPolicy: Qt.NoFocus
-                onMoved: AppState.pixelsPerSecond = value
+                onMoved: TimelineViewport.pixelsPerSecond = value
 
                 // While the handle is held the slider keeps its own position.
                 Binding {
                     target: zoomSlider
                     property: "value"
-                    value: AppState.pixelsPerSecond
+                    value: TimelineViewport.pixelsPerSecond
                     when: !zoomSlider.pressed
                     restoreMode: Binding.RestoreNone
                 }
@@ -301,8 +301,8 @@ PanelCard {
                 objectName: "snapCheckBox"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Snap 0.1 s"
-                checked: AppState.snapEnabled
-                onToggled: AppState.snapEnabled = checked
+                checked: TimelineViewport.snapEnabled
+                onToggled: TimelineViewport.snapEnabled = checked
 
                 HoverHandler { id: snapHover }
                 TimelineTip {
@@ -454,7 +454,7 @@ PanelCard {
             contentHeight: panel.lanesHeight
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
-            interactive: contentHeight > height && !AppState.dragging
+            interactive: contentHeight > height && !DragState.dragging
 
             ScrollBar.vertical: ScrollBar {
                 id: verticalBar
@@ -557,7 +557,7 @@ PanelCard {
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 // Dragging a block or a chip must never scroll the lanes.
-                interactive: !AppState.dragging
+                interactive: !DragState.dragging
 
                 ScrollBar.horizontal: ScrollBar {
                     id: horizontalBar
@@ -594,7 +594,7 @@ PanelCard {
                         bandEnd = bandStart
                         banding = false
                         baseSelection = (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier))
-                                ? AppState.selectedBlockIds.slice() : []
+                                ? Selection.selectedBlockIds.slice() : []
                     }
                     onPositionChanged: (mouse) => {
                         if (!pressed)
@@ -610,7 +610,7 @@ PanelCard {
                         const wasBanding = banding
                         banding = false
                         if (!wasBanding && !(mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)))
-                            AppState.clearSelection()
+                            Selection.clearSelection()
                     }
                     onCanceled: banding = false
                 }

@@ -30,7 +30,7 @@ Item {
     }
 
     function scrubTo(x: real) {
-        MotionPreview.time = AppState.snap(Math.max(0, x) / pixelsPerSecond)
+        MotionPreview.time = TimelineViewport.snap(Math.max(0, x) / pixelsPerSecond)
     }
 
     // The interval between labelled ticks: the first candidate that spans at least 66 px. Past

@@ -17,8 +17,8 @@ Item {
     readonly property string jointId: joint ? joint.id : ""
     readonly property color accent: joint ? joint.accent : Theme.accent
     // A palette drag of this lane's joint is running, wherever the pointer is.
-    readonly property bool droppable: AppState.dragKind === AppState.dragPalette
-                                      && AppState.dragJointId === jointId
+    readonly property bool droppable: DragState.dragKind === DragState.dragPalette
+                                      && DragState.dragJointId === jointId
     readonly property bool dragOver: droppable && dropArea.containsDrag
     // The lanes' horizontal scroll position, handed to the blocks for moves under a still pointer,
     // and the visible width: only the grid in view, plus a margin, is drawn.
@@ -34,7 +34,7 @@ Item {
     // It is asked again when the pointer moves, the scale changes or the lane's blocks change.
     property var hoverHit: null
     function updateHoverHit() {
-        hoverHit = hover.hovered ? AppState.laneHit(jointId, hoverX, pixelsPerSecond) : null
+        hoverHit = hover.hovered ? TimelineViewport.laneHit(jointId, hoverX, pixelsPerSecond) : null
     }
     onHoverXChanged: updateHoverHit()
     onPixelsPerSecondChanged: updateHoverHit()
@@ -124,7 +124,7 @@ Item {
     Rectangle {
         objectName: "landingPreview"
         visible: lane.dragOver
-        x: AppState.snap(lane.dragContentX / lane.pixelsPerSecond) * lane.pixelsPerSecond
+        x: TimelineViewport.snap(lane.dragContentX / lane.pixelsPerSecond) * lane.pixelsPerSecond
         y: 5
         width: 3
         height: lane.height - 10
@@ -140,7 +140,7 @@ Item {
 
     TimelineTip {
         objectName: "laneTip"
-        shown: hover.hovered && lane.hoverBlockId === -1 && !AppState.dragging
+        shown: hover.hovered && lane.hoverBlockId === -1 && !DragState.dragging
                && !lane.backgroundPressed
         atX: lane.hoverX + 12
         y: lane.height
@@ -165,13 +165,13 @@ Item {
         onPositionChanged: lane.scrollAtDragMove = lane.scrollX
 
         onDropped: (drop) => {
-            if (AppState.dragJointId !== lane.jointId) {
+            if (DragState.dragJointId !== lane.jointId) {
                 drop.accepted = false
                 return
             }
-            const seconds = AppState.snap(Math.max(0, drop.x) / lane.pixelsPerSecond)
+            const seconds = TimelineViewport.snap(Math.max(0, drop.x) / lane.pixelsPerSecond)
             const id = MovementPlan.addBlock(lane.jointId, seconds)
-            AppState.selectBlock(id)
+            Selection.selectBlock(id)
             drop.accept()
         }
     }
@@ -184,8 +184,8 @@ Item {
         pixelsPerSecond: lane.pixelsPerSecond
         viewX: lane.scrollX
         viewWidth: lane.viewWidth
-        carried: AppState.dragBlockIds
-        carriedOffset: AppState.dragTimeOffset
+        carried: DragState.dragBlockIds
+        carriedOffset: DragState.dragTimeOffset
     }
 
     // The blocks follow those rows of the plan's list model, so an edit of a block updates its

@@ -7,7 +7,7 @@ import Orvane.Common
 Rectangle {
     id: bin
 
-    readonly property bool armed: AppState.dragKind === AppState.dragBlock
+    readonly property bool armed: DragState.dragKind === DragState.dragBlock
     readonly property bool hot: armed && dropArea.containsDrag
     readonly property color tone: hot ? Theme.danger : armed ? Theme.textSecondary : Theme.textMuted
 
@@ -57,7 +57,7 @@ Rectangle {
     HoverHandler { id: hover }
     TimelineTip {
         objectName: "trashTip"
-        shown: hover.hovered && !AppState.dragging
+        shown: hover.hovered && !DragState.dragging
         atX: bin.width - implicitWidth
         y: bin.height + 4
         text: "Trash · drop dragged blocks here to remove them\nDelete or Backspace removes the selected blocks"
@@ -71,8 +71,8 @@ Rectangle {
 
         onDropped: (drop) => {
             // The whole selection that was dragged goes.
-            if (AppState.dragBlockId !== -1)
-                MovementPlan.removeBlocks(AppState.dragBlockIds)
+            if (DragState.dragBlockId !== -1)
+                MovementPlan.removeBlocks(DragState.dragBlockIds)
             drop.accept()
         }
     }

@@ -15,7 +15,7 @@ Item {
     id: root
 
     // Empty only before the first generation and after "Clear".
-    readonly property bool hasCode: AppState.generatedCode !== ""
+    readonly property bool hasCode: Sketch.generatedCode !== ""
     // The live plan has errors, whatever the cached text says.
     readonly property bool blocked: MovementPlan.errorCount > 0
     // The robot model as a plain record (its fields are not known to the type checker).
@@ -31,13 +31,13 @@ Item {
     // A rejection stays a rejection while the plan has errors; once the plan is valid, the
     // rejection shown is merely outdated.
     readonly property string badgeState: !hasCode ? "neutral"
-                                       : !AppState.codeValid && !nowValid ? "error"
-                                       : AppState.codeUpToDate ? "ok"
+                                       : !Sketch.codeValid && !nowValid ? "error"
+                                       : Sketch.codeUpToDate ? "ok"
                                        : "warning"
     readonly property string badgeText: !hasCode ? "NOT GENERATED"
-                                      : !AppState.codeValid && !nowValid ? "PLAN REJECTED"
-                                      : AppState.codeUpToDate
-                                        ? "MATCHES TIMELINE · " + AppState.codeGeneratedAt
+                                      : !Sketch.codeValid && !nowValid ? "PLAN REJECTED"
+                                      : Sketch.codeUpToDate
+                                        ? "MATCHES TIMELINE · " + Sketch.codeGeneratedAt
                                         : "OUTDATED – REGENERATE"
 
     // "Copied" stays on the copy button until 1.4 s after the last click.
@@ -77,14 +77,14 @@ Item {
     // false while the plan has errors.
     function showCurrentSketch() {
         commitEntry()
-        if (!AppState.codeUpToDate || !AppState.codeValid)
-            AppState.regenerateCode()
-        return AppState.codeUpToDate && AppState.codeValid
+        if (!Sketch.codeUpToDate || !Sketch.codeValid)
+            Sketch.regenerateCode()
+        return Sketch.codeUpToDate && Sketch.codeValid
     }
 
     function convert() {
         commitEntry()
-        AppState.regenerateCode()
+        Sketch.regenerateCode()
     }
 
     // Puts the sketch shown on the clipboard, once it is the live plan's.
@@ -151,7 +151,7 @@ Item {
     }
 
     // A rejection notice is shown, and the live plan has no errors any more.
-    readonly property bool nowValid: hasCode && !AppState.codeValid && !blocked
+    readonly property bool nowValid: hasCode && !Sketch.codeValid && !blocked
 
     // A dialog or a question over the module (the shell's, or the one about replacing a sketch)
     // holds the keyboard: the find keys wait until it is answered.
@@ -184,7 +184,7 @@ Item {
 
     function buildSketch() {
         if (showCurrentSketch())
-            BoardConnection.build(AppState.generatedCode)
+            BoardConnection.build(Sketch.generatedCode)
     }
 
     function uploadSketch() {
@@ -199,7 +199,7 @@ Item {
         if (BoardConnection.port === "" && unos.length === 1)
             BoardConnection.port = unos[0]
         monitorShown = true
-        BoardConnection.upload(AppState.generatedCode)
+        BoardConnection.upload(Sketch.generatedCode)
     }
 
     function toggleMonitor() {
@@ -209,7 +209,7 @@ Item {
             return
         }
         monitorShown = true
-        BoardConnection.openMonitor(AppState.generatedCode)
+        BoardConnection.openMonitor(Sketch.generatedCode)
     }
 
     readonly property bool buildKeyActive: visible && !covered && !asking && !BoardConnection.busy
@@ -313,7 +313,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(implicitWidth, Math.ceil(regenerateMetrics.advanceWidth) + 28)
                 variant: "primary"
-                text: AppState.codeUpToDate && root.hasCode ? "Regenerate" : "Convert"
+                text: Sketch.codeUpToDate && root.hasCode ? "Regenerate" : "Convert"
                 onClicked: root.convert()
             }
 
@@ -337,7 +337,7 @@ Item {
                 danger: true
                 text: "Clear"
                 enabled: root.hasCode
-                onClicked: AppState.clearCode()
+                onClicked: Sketch.clearCode()
             }
         }
 
@@ -422,7 +422,7 @@ Item {
             height: 26
             variant: "secondary"
             text: "Back to Blocks"
-            onClicked: AppState.showModule(AppState.moduleBlocks)
+            onClicked: Navigation.showModule(Navigation.moduleBlocks)
         }
     }
 
@@ -488,7 +488,7 @@ Item {
         UploadCard {
             id: uploadCard
             objectName: "uploadCard"
-            visible: root.hasCode && AppState.codeValid
+            visible: root.hasCode && Sketch.codeValid
             width: editor.width
         }
 
@@ -501,7 +501,7 @@ Item {
                                         : parent.width
             height: Math.max(0, parent.height - y
                                 - (monitorPanel.visible ? monitorPanel.height + Theme.spacingSmall : 0))
-            text: AppState.generatedCode
+            text: Sketch.generatedCode
             onFindRequested: {
                 if (root.findKeysActive)
                     editor.openFind()
@@ -516,7 +516,7 @@ Item {
             width: editor.visible ? editor.width : parent.width
             height: Math.min(200, Math.max(120, parent.height * 0.3))
             onCloseRequested: root.toggleMonitor()
-            onReconnectRequested: BoardConnection.openMonitor(AppState.generatedCode)
+            onReconnectRequested: BoardConnection.openMonitor(Sketch.generatedCode)
         }
 
         Rectangle {
@@ -581,8 +581,8 @@ Item {
                         width: parent.width
                         issue: issueEntry.modelData
                         onActivated: blockId => {
-                            AppState.showModule(AppState.moduleBlocks)
-                            AppState.selectBlock(blockId)
+                            Navigation.showModule(Navigation.moduleBlocks)
+                            Selection.selectBlock(blockId)
                         }
                         onRobotModelRequested: root.robotModelRequested()
                     }

@@ -1,28 +1,25 @@
 import QtQuick
 import TolvekArm
 
-// The arm seen from the side, drawn schematically: the base, the upper arm, the forearm and the
-// gripper's jaws, scaled and centred so that every pose in `ranges` fits the canvas inside the
-// margins. The motion preview draws the pose at the playhead with it, the Home page the robot at
-// its start angles.
+// The arm seen from the side, drawn schematically: the foot, the column up to the shoulder, one
+// link per pitch joint in model order and the gripper's jaws at the tip, scaled and centred so
+// that every pose in `ranges` fits the canvas inside the margins. The motion preview draws the
+// pose at the playhead with it, the Home page the robot at its start angles.
 //
-// Angle conventions of the side view: the one place that says which angle points where. A
-// direction is in degrees, counter-clockwise from "forward" (to the right on screen).
-// - The upper arm (the second axis, Axis-2): 0° horizontal pointing forward, 90° vertical,
-//   180° horizontal pointing back.
-// - The forearm (the third axis, Axis-3): the demo arm drives it through a parallel linkage
-//   from a mirrored (inverted) servo, so its angle sets the forearm's direction against the
-//   ground: 180° horizontal pointing forward, 90° straight down, 0° horizontal pointing back.
-//   The elbow's inner angle is then Axis-3 − Axis-2, which is what the model's two rules bound:
-//   the spread band keeps it between 40° and 140°, "Axis-2 below Axis-3" keeps the forearm from
-//   folding through the upper arm. At the start angles (60°, 120°) the upper arm rises 60° and
-//   the forearm points 60° down, the gripper level with the shoulder.
-// - The gripper: 0° closed (Grip), 90° fully open (Release); the jaws open in proportion.
+// How each servo moves comes from its joint record (RobotModels::Joint): the base turn's link
+// length is the column's height; each pitch joint's link points at `zeroDirection` + its angle,
+// in degrees counter-clockwise from forward (to the right on screen), measured against the ground
+// (`pitchFromGround`, a parallel linkage) or against the link before it; the jaws are their
+// link length long. Lengths are millimetres, one drawing unit each.
+// - The demo's upper arm (Axis-2) points at its angle: 0° forward, 90° up, 180° back.
+// - Its forearm (Axis-3) is driven through a parallel linkage from a mirrored servo, so its angle
+//   sets the forearm's direction against the ground, 180° less: 180° forward, 90° straight down.
+//   The elbow's inner angle is then Axis-3 − Axis-2, which is what the model's two rules bound.
+// - The jaws: 0° closed (Grip), 90° fully open (Release); they open in proportion.
 Canvas {
     id: drawing
 
-    // The model's joints, in its order: the axes drive the base, the upper arm and the forearm
-    // in that order, the first gripper the jaws.
+    // The model's joints, in its order.
     property var joints: []
     // How each joint is drawn now: { jointId: { angle, moved, color } }. A joint without an
     // entry stands at its start angle in its accent colour.
@@ -35,28 +32,24 @@ Canvas {
     property real bottomMargin: 16
 
     // --- the conventions --------------------------------------------------------------------
-    function upperArmDirection(axis2: real): real { return axis2 }
-    function forearmDirection(axis3: real): real { return axis3 - 180 }
-    // Each jaw's angle off the forearm's line: 5° closed, 35° fully open.
+    // Each jaw's angle off the last link's line: 5° closed, 35° fully open.
     function jawSpread(gripper: real): real {
         return 5 + 30 * Math.max(0, Math.min(90, gripper)) / 90
     }
 
-    // Geometry, in drawing units, y up from the base's foot: the shoulder sits on a column
-    // above the base.
-    readonly property real columnHeight: 32
-    readonly property real upperArmLength: 62
-    readonly property real forearmLength: 58
-    readonly property real jawLength: 24
+    // Geometry, in drawing units (millimetres), y up from the base's foot.
     readonly property real footHalfWidth: 28
     // Room around the drawing for the joints' rings and the strokes, in drawing units.
     readonly property real rim: 8
 
-    readonly property var axisJoints: joints.filter(joint => joint.role !== "gripper")
-    readonly property var baseJoint: axisJoints.length > 0 ? axisJoints[0] : undefined
-    readonly property var shoulderJoint: axisJoints.length > 1 ? axisJoints[1] : undefined
-    readonly property var elbowJoint: axisJoints.length > 2 ? axisJoints[2] : undefined
-    readonly property var gripperJoint: joints.find(joint => joint.role === "gripper")
+    // The servo that turns the base (its link is the column), the pitch joints in model order,
+    // and the first gripper with jaws at the tip.
+    readonly property var baseJoint: joints.find(joint => joint.motion === "baseTurn")
+    readonly property var pitchJoints: joints.filter(joint => joint.motion === "pitch")
+    readonly property var gripperJoint: joints.find(joint => joint.role === "gripper"
+                                                              && joint.motion === "jaws")
+    readonly property real columnHeight: baseJoint ? baseJoint.linkLengthMm : 0
+    readonly property real jawLength: gripperJoint ? gripperJoint.linkLengthMm : 0
 
     function poseFor(joint: var): var {
         if (!joint)
@@ -98,20 +91,23 @@ Canvas {
     }
 
     // Every pose within the ranges lies in this box (drawing units): the foot and the column,
-    // the elbow's arc, the wrist over the forearm's arc from there, the jaws' tips beyond.
+    // each link's end over its arc from the end of the one before, the jaws' tips beyond.
     readonly property var bounds: {
         const shoulder = { left: 0, right: 0, bottom: columnHeight, top: columnHeight }
         let box = union({ left: -footHalfWidth, right: footHalfWidth, bottom: 0, top: 0 }, shoulder)
-        const up = rangeOf(shoulderJoint), fore = rangeOf(elbowJoint)
-        const elbow = sum(shoulder, arcBox(upperArmLength, upperArmDirection(up.min),
-                                           upperArmDirection(up.max)))
-        const foreFrom = forearmDirection(fore.min), foreTo = forearmDirection(fore.max)
-        const wrist = sum(elbow, arcBox(forearmLength, foreFrom, foreTo))
-        box = union(union(box, elbow), wrist)
+        let end = shoulder
+        let from = 0, to = 0 // the directions the last link may point in
+        for (const joint of pitchJoints) {
+            const range = rangeOf(joint)
+            from = joint.zeroDirection + range.min + (joint.pitchFromGround ? 0 : from)
+            to = joint.zeroDirection + range.max + (joint.pitchFromGround ? 0 : to)
+            end = sum(end, arcBox(joint.linkLengthMm, from, to))
+            box = union(box, end)
+        }
         if (gripperJoint) {
             const grip = rangeOf(gripperJoint)
             const spread = Math.max(jawSpread(grip.min), jawSpread(grip.max))
-            box = union(box, sum(wrist, arcBox(jawLength, foreFrom - spread, foreTo + spread)))
+            box = union(box, sum(end, arcBox(jawLength, from - spread, to + spread)))
         }
         return { left: box.left - rim, right: box.right + rim,
                  bottom: box.bottom - rim, top: box.top + rim }
@@ -132,22 +128,29 @@ Canvas {
         return Qt.point(cx + (x - bounds.left) * s, cy + (bounds.top - y) * s)
     }
 
-    // The points of the pose now, drawing units: shoulder, elbow, wrist and the jaws' tips.
+    // The points of the pose now, drawing units: the shoulder, each link's end (`links`; the
+    // first is the elbow, the last the wrist) and the jaws' tips.
     function posePoints(): var {
         const rad = degrees => degrees * Math.PI / 180
-        const shoulder = poseFor(shoulderJoint), elbow = poseFor(elbowJoint)
-        const sx = 0, sy = columnHeight
-        const up = rad(upperArmDirection(shoulder.angle))
-        const ex = sx + upperArmLength * Math.cos(up), ey = sy + upperArmLength * Math.sin(up)
-        const fore = rad(forearmDirection(elbow.angle))
-        const wx = ex + forearmLength * Math.cos(fore), wy = ey + forearmLength * Math.sin(fore)
-        const points = { shoulder: Qt.point(sx, sy), elbow: Qt.point(ex, ey), wrist: Qt.point(wx, wy),
-                         jaws: [] }
+        let x = 0, y = columnHeight, direction = 0
+        const links = []
+        for (const joint of pitchJoints) {
+            direction = joint.zeroDirection + poseFor(joint).angle
+                        + (joint.pitchFromGround ? 0 : direction)
+            x = x + joint.linkLengthMm * Math.cos(rad(direction))
+            y = y + joint.linkLengthMm * Math.sin(rad(direction))
+            links.push(Qt.point(x, y))
+        }
+        const shoulder = Qt.point(0, columnHeight)
+        const wrist = links.length > 0 ? links[links.length - 1] : shoulder
+        const points = { shoulder: shoulder, links: links,
+                         elbow: links.length > 0 ? links[0] : shoulder, wrist: wrist, jaws: [] }
         if (gripperJoint) {
             const spread = rad(jawSpread(poseFor(gripperJoint).angle))
+            const tip = rad(direction)
             for (const side of [1, -1])
-                points.jaws.push(Qt.point(wx + jawLength * Math.cos(fore + side * spread),
-                                          wy + jawLength * Math.sin(fore + side * spread)))
+                points.jaws.push(Qt.point(wrist.x + jawLength * Math.cos(tip + side * spread),
+                                          wrist.y + jawLength * Math.sin(tip + side * spread)))
         }
         return points
     }
@@ -203,10 +206,12 @@ Canvas {
 
         stroke(poseFor(baseJoint), 4)
         line(0, 0, p.shoulder.x, p.shoulder.y)
-        stroke(poseFor(shoulderJoint), 4)
-        line(p.shoulder.x, p.shoulder.y, p.elbow.x, p.elbow.y)
-        stroke(poseFor(elbowJoint), 4)
-        line(p.elbow.x, p.elbow.y, p.wrist.x, p.wrist.y)
+        let from = p.shoulder
+        for (let i = 0; i < p.links.length; ++i) {
+            stroke(poseFor(pitchJoints[i]), 4)
+            line(from.x, from.y, p.links[i].x, p.links[i].y)
+            from = p.links[i]
+        }
         if (gripperJoint) {
             stroke(poseFor(gripperJoint), 4)
             ctx.beginPath()
@@ -222,7 +227,7 @@ Canvas {
         ctx.fillStyle = Theme.surface
         ctx.strokeStyle = Theme.textSecondary
         ctx.lineWidth = 3 * unit
-        for (const j of [p.shoulder, p.elbow, p.wrist]) {
+        for (const j of [p.shoulder].concat(p.links)) {
             ctx.beginPath()
             ctx.arc(j.x, j.y, 6 * unit, 0, 2 * Math.PI)
             ctx.fill()

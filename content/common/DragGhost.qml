@@ -2,22 +2,22 @@ import QtQuick
 import TolvekArm
 
 // The chip that follows the pointer during a drag. The shell shows and places it; it reads
-// what is dragged from AppState and how to name and colour it from RobotLibrary.
+// what is dragged from DragState and how to name and colour it from RobotLibrary.
 Rectangle {
     id: root
 
     // Reading currentModelId makes the bindings follow edits of the current model too.
     readonly property string jointName: {
         RobotLibrary.currentModelId
-        return RobotLibrary.jointName(AppState.dragJointId)
+        return RobotLibrary.jointName(DragState.dragJointId)
     }
     readonly property color accent: {
         RobotLibrary.currentModelId
-        return RobotLibrary.jointAccent(AppState.dragJointId)
+        return RobotLibrary.jointAccent(DragState.dragJointId)
     }
-    readonly property bool deleting: AppState.dragKind === AppState.dragBlock
+    readonly property bool deleting: DragState.dragKind === DragState.dragBlock
     // How many blocks a block drag carries: the selection moves together.
-    readonly property int carried: AppState.dragBlockIds.length
+    readonly property int carried: DragState.dragBlockIds.length
 
     implicitWidth: label.implicitWidth + 26
     implicitHeight: 28

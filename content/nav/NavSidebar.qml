@@ -85,16 +85,16 @@ Rectangle {
             objectName: "navHome"
             iconName: "home"
             label: "Home"
-            active: AppState.currentModule === AppState.moduleHome
-            onClicked: AppState.showModule(AppState.moduleHome)
+            active: Navigation.currentModule === Navigation.moduleHome
+            onClicked: Navigation.showModule(Navigation.moduleHome)
         }
 
         NavButton {
             objectName: "navBlocks"
             iconName: "blocks"
             label: "Blocks"
-            active: AppState.currentModule === AppState.moduleBlocks
-            onClicked: AppState.showModule(AppState.moduleBlocks)
+            active: Navigation.currentModule === Navigation.moduleBlocks
+            onClicked: Navigation.showModule(Navigation.moduleBlocks)
         }
 
         NavButton {
@@ -103,10 +103,10 @@ Rectangle {
             iconName: "code"
             label: "Code"
             sub: true
-            visible: AppState.blocksSectionActive
-            active: AppState.currentModule === AppState.moduleCode
-            accent: AppState.codeUpToDate ? Theme.accent : Theme.warning
-            onClicked: AppState.showModule(AppState.moduleCode)
+            visible: Navigation.blocksSectionActive
+            active: Navigation.currentModule === Navigation.moduleCode
+            accent: Sketch.codeUpToDate ? Theme.accent : Theme.warning
+            onClicked: Navigation.showModule(Navigation.moduleCode)
 
             Rectangle {
                 objectName: "outdatedDot"
@@ -116,7 +116,7 @@ Rectangle {
                 height: 6
                 radius: 3
                 color: Theme.warning
-                visible: !AppState.codeUpToDate && MovementPlan.blockCount > 0
+                visible: !Sketch.codeUpToDate && MovementPlan.blockCount > 0
             }
         }
     }

@@ -1,8 +1,8 @@
 #include "laneblockmodel.h"
 
-#include "appstate.h"
 #include "blocklistmodel.h"
 #include "movementplan.h"
+#include "timelineviewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +161,6 @@ bool LaneBlockModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
                                                   : block.duration;
     // Drawn at least the floor wide: the window takes the widest the block may be drawn.
     const double left = start * m_pixelsPerSecond;
-    const double right = left + std::max(AppState::BLOCK_FLOOR, duration * m_pixelsPerSecond);
+    const double right = left + std::max(TimelineViewport::BLOCK_FLOOR, duration * m_pixelsPerSecond);
     return right >= m_from && left <= m_to;
 }

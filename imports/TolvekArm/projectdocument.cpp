@@ -344,6 +344,7 @@ void ProjectDocument::adopt(const ProjectSnapshot &project, const ProjectFile::E
     m_port.clear();
     setPort(extras.port);
     emit portChanged();
+    m_openedViewState = ViewState{extras.pixelsPerSecond, extras.snapEnabled};
     emit viewStateLoaded(extras.pixelsPerSecond, extras.snapEnabled);
     markClean();
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class QLockFile;
@@ -169,6 +170,9 @@ public:
     // saves and hands them back when it opens.
     using ViewState = std::pair<double, bool>;
     void setViewStateProvider(std::function<ViewState()> provider);
+    // The view state of the project opened last, for a view made after it opened; nothing
+    // before the first open.
+    [[nodiscard]] std::optional<ViewState> openedViewState() const { return m_openedViewState; }
 
     [[nodiscard]] static QString defaultNote();
 
@@ -246,4 +250,5 @@ private:
     std::unique_ptr<QLockFile> m_offeredLock;
     ClockTimer m_recoveryTimer;
     std::function<ViewState()> m_viewState;
+    std::optional<ViewState> m_openedViewState;
 };

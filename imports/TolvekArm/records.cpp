@@ -73,6 +73,10 @@ QVariantMap toVariant(const Joint &joint)
         {QStringLiteral("maxPulseUs"), joint.maxPulseUs},
         {QStringLiteral("inverted"), joint.inverted},
         {QStringLiteral("accent"), joint.accent},
+        {QStringLiteral("motion"), jointMotionKey(joint.motion)},
+        {QStringLiteral("linkLengthMm"), joint.linkLengthMm},
+        {QStringLiteral("zeroDirection"), joint.zeroDirection},
+        {QStringLiteral("pitchFromGround"), joint.pitchFromGround},
     };
     if (joint.commands) {
         QVariantList commands;
@@ -171,6 +175,10 @@ Joint jointFromVariant(const QVariantMap &map)
     joint.maxPulseUs = whole(map, "maxPulseUs");
     joint.inverted = flag(map, "inverted");
     joint.accent = text(map, "accent");
+    joint.motion = jointMotionFromKey(text(map, "motion")).value_or(JointMotion::Other);
+    joint.linkLengthMm = number(map, "linkLengthMm");
+    joint.zeroDirection = number(map, "zeroDirection");
+    joint.pitchFromGround = flag(map, "pitchFromGround");
     if (map.contains(QStringLiteral("commands"))) {
         QList<GripperCommand> commands;
         for (const QVariant &command : listOf(map.value(QStringLiteral("commands"))))

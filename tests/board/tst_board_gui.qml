@@ -36,8 +36,8 @@ TestCase {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
         MovementPlan.loadExample()
-        AppState.clearCode()
-        AppState.showModule("home")
+        Sketch.clearCode()
+        Navigation.showModule("home")
         BoardConnection.port = ""
         BoardConnection.closeMonitor()
         BoardConnection.clearMonitor()
@@ -108,7 +108,7 @@ TestCase {
         click(item("navBlocks"))
         click(item("navCode"))
         click(part("generateButton"))
-        const sketch = AppState.generatedCode
+        const sketch = Sketch.generatedCode
         compare(sketch.indexOf("Adafruit_PWMServoDriver") >= 0, !data.builtIn)
         choosePort()
 

@@ -36,7 +36,7 @@ TestCase {
         MovementPlan.clear()
         MovementPlan.loadExample()
         MotionPreview.time = 0
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         BoardConnection.port = BoardFixture.port()
         window = appComponent.createObject(testCase)
         verify(window)
@@ -204,7 +204,7 @@ TestCase {
         // A jump of the playhead, clicked on the ruler.
         const ruler = item("timelineRuler")
         const since = BoardFixture.boardMicros()
-        mouseClick(ruler, 4.5 * AppState.pixelsPerSecond, ruler.height / 2)
+        mouseClick(ruler, 4.5 * TimelineViewport.pixelsPerSecond, ruler.height / 2)
         verify(Math.abs(MotionPreview.time - 4.5) < 0.2, "the playhead at " + MotionPreview.time)
         RobotLibrary.joints.forEach((joint, i) => {
             const to = MotionPreview.angleOf(joint.id)

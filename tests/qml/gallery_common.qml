@@ -147,12 +147,12 @@ Rectangle {
         when: windowShown
 
         function test_render() {
-            AppState.beginBlockDrag(3, "gripper", 10, 10)
+            DragState.beginBlockDrag(3, "gripper", 10, 10)
             mouseMove(findChild(gallery, "hoverButton"), 10, 10)
             findChild(findChild(gallery, "focusedField"), "field").forceActiveFocus()
             wait(3000)
             grabImage(gallery).save("/tmp/gallery_common.png")
-            AppState.cancelDrag()
+            DragState.cancelDrag()
         }
     }
 }

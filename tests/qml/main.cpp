@@ -1,9 +1,10 @@
 // Qt Quick Test runner: the TolvekArm module and the view modules are linked in, as in the
 // application, so tests import them by name (Orvane, Orvane.Common, ...).
-#include "appstate.h"
 #include "clock.h"
 #include "motionpreview.h"
 #include "projectdocument.h"
+#include "servorobots.h"
+#include "sketch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,7 +72,7 @@ public:
     {
         ProjectDocument::of(engine)->setClock(clock());
         singleton<MotionPreview>(engine, "MotionPreview")->setClock(clock());
-        singleton<AppState>(engine, "AppState")->setClock(clock());
+        singleton<Sketch>(engine, "Sketch")->setClock(clock());
     }
 
     // Milliseconds on the steady clock.
@@ -97,6 +98,38 @@ private:
         static ManualClock clock;
         return clock;
     }
+};
+
+// Robots for the tests of the views (import OrvaneTest): the project becomes an empty plan on a
+// robot of any number of servos, or on the demo arm again, as opening a project makes it.
+class TestRobots : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestRobots(QQmlEngine *engine) : m_engine(engine) {}
+
+    // An empty plan on a robot of `count` servos (servoRobot in the fixtures).
+    Q_INVOKABLE void useServos(int count) const { use(servoRobot(count)); }
+    // An empty plan on the demo arm.
+    Q_INVOKABLE void useDemo() const { use(RobotModels::tolvekArmDemo()); }
+    // Where screenshots go: $ORVANE_SHOT_DIR, else /tmp/orvane-shots.
+    Q_INVOKABLE QString shotFolder() const
+    {
+        const QString folder = qEnvironmentVariable("ORVANE_SHOT_DIR", QStringLiteral("/tmp/orvane-shots"));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+private:
+    void use(const RobotModels::RobotModel &model) const
+    {
+        ProjectSnapshot snapshot;
+        snapshot.model = model;
+        ProjectDocument::of(m_engine)->restore(snapshot);
+    }
+
+    QQmlEngine *m_engine;
 };
 
 class Setup : public QObject
@@ -126,6 +159,9 @@ public slots:
         qmlRegisterSingletonType<TestClock>(
             "OrvaneTest", 1, 0, "TestClock",
             [](QQmlEngine *engine, QJSEngine *) { return new TestClock(engine); });
+        qmlRegisterSingletonType<TestRobots>(
+            "OrvaneTest", 1, 0, "TestRobots",
+            [](QQmlEngine *engine, QJSEngine *) { return new TestRobots(engine); });
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

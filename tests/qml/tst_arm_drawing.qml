@@ -23,8 +23,8 @@ TestCase {
         MovementPlan.clear()
         MotionPreview.playing = false
         MotionPreview.time = 0
-        AppState.clearSelection()
-        AppState.showModule("home")
+        Selection.clearSelection()
+        Navigation.showModule("home")
     }
 
     function cleanup() {
@@ -51,7 +51,7 @@ TestCase {
     }
 
     function showPreview() {
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         clickOn(item("segment_Preview"))
         verify(item("armPreview").visible)
         waitForRendering(window.contentItem)

@@ -37,7 +37,7 @@ Item {
         function init() {
             RobotLibrary.resetHardwareToDefaults()
             MovementPlan.clear()
-            AppState.clearSelection()
+            Selection.clearSelection()
             // The window tests below open the application's window; keys go to this one again.
             root.Window.window.requestActivate()
             tryCompare(root.Window.window, "active", true)
@@ -218,7 +218,7 @@ Item {
 
         function test_issueRow_click(data) {
             const ids = makeOverlap()
-            AppState.selectBlock(ids[0])
+            Selection.selectBlock(ids[0])
             const row = create(issueRowComponent, {
                 x: 10, y: 10, width: 300,
                 issue: issueRecord("error", "", data.names ? [ids[1], ids[0]] : [])
@@ -226,7 +226,7 @@ Item {
             compare(child(row, "mouseArea").cursorShape,
                     data.names ? Qt.PointingHandCursor : Qt.ArrowCursor)
             click(row)
-            compare(AppState.selectedBlockId, data.names ? ids[1] : ids[0])
+            compare(Selection.selectedBlockId, data.names ? ids[1] : ids[0])
             compare(MovementPlan.blockCount, 2)
         }
 
@@ -322,7 +322,7 @@ Item {
             const ids = makeOverlap()
             // The start pose breaks the spread rule too: a finding that names no block.
             RobotLibrary.setJointProperty("axis2", "homeAngle", 100)
-            AppState.selectBlock(ids[1])
+            Selection.selectBlock(ids[1])
             const list = child(panel, "issueList")
             settle()
             compare(list.count, 2)
@@ -340,9 +340,9 @@ Item {
             compare(overlapRow.issue.blockIds, ids)
 
             click(poseRow)
-            compare(AppState.selectedBlockId, ids[1])
+            compare(Selection.selectedBlockId, ids[1])
             click(overlapRow)
-            compare(AppState.selectedBlockId, ids[0])
+            compare(Selection.selectedBlockId, ids[0])
         }
 
         function test_validation_scroll_bar_only_when_rows_overflow_data() {
@@ -528,13 +528,13 @@ Item {
             MovementPlan.loadExample()
 
             click(cardOf(workspace, 3))
-            compare(AppState.selectedBlockId, 3)
+            compare(Selection.selectedBlockId, 3)
 
             const card = cardOf(workspace, 4)
             settle()
             mouseDoubleClickSequence(card, 200, 30)
             compare(MovementPlan.blockCount, 6)
-            compare(AppState.selectedBlockId, 4, "the copy is not selected")
+            compare(Selection.selectedBlockId, 4, "the copy is not selected")
             const copy = MovementPlan.block(6)
             compare(copy.jointId, "axis1")
             compare(copy.startTime, 10, "the copy starts where the block ends")
@@ -590,7 +590,7 @@ Item {
                 last = MovementPlan.addBlock("axis2", i)
             const list = child(workspace, "cardList")
             compare(list.contentY, 0)
-            AppState.selectBlock(last)
+            Selection.selectBlock(last)
             const card = cardOf(workspace, last)
             verify(card.y >= list.contentY && card.y + card.height <= list.contentY + list.height,
                    "the selected card is visible")
@@ -616,7 +616,7 @@ Item {
 
         function test_inspector_empty_state(data) {
             const inspector = createInspector()
-            AppState.selectBlock(data.select())
+            Selection.selectBlock(data.select())
             compare(inspector.subtitle, "nothing selected")
             sameColor(inspector.accent, Theme.accent, "accent")
             const prompt = child(inspector, "emptyPrompt")
@@ -629,7 +629,7 @@ Item {
         function test_inspector_axis_block() {
             const inspector = createInspector()
             MovementPlan.loadExample()
-            AppState.selectBlock(1)
+            Selection.selectBlock(1)
 
             compare(inspector.subtitle, "Axis-1 · #1")
             sameColor(inspector.accent, "#A78BFA", "accent")
@@ -668,7 +668,7 @@ Item {
         function test_inspector_gripper_commands() {
             const inspector = createInspector()
             MovementPlan.loadExample()
-            AppState.selectBlock(5)
+            Selection.selectBlock(5)
             const accent = RobotLibrary.jointAccent("gripper")
 
             verify(child(inspector, "commandSection").visible)
@@ -713,7 +713,7 @@ Item {
             const inspector = createInspector()
             RobotLibrary.setJointProperty("axis1", "mechMax", data.mechMax)
             const id = MovementPlan.addBlock("axis1", 0)
-            AppState.selectBlock(id)
+            Selection.selectBlock(id)
             const angle = child(inspector, "angleSlider")
             compare([angle.from, angle.to], [0, 180], "the command range, not the mechanical one")
             compare(angle.limitTo, data.mechMax)
@@ -738,7 +738,7 @@ Item {
         function test_inspector_angle_slider_drag() {
             const inspector = createInspector()
             const id = MovementPlan.addBlock("axis3", 0)
-            AppState.selectBlock(id)
+            Selection.selectBlock(id)
             const angle = child(inspector, "angleSlider")
             dragSliderTo(angle, 100)
             const stored = MovementPlan.block(id).targetAngle
@@ -750,7 +750,7 @@ Item {
         function test_inspector_duration_modes() {
             const inspector = createInspector()
             const id = MovementPlan.addBlock("axis1", 0)
-            AppState.selectBlock(id)
+            Selection.selectBlock(id)
             const header = child(inspector, "durationHeader")
             const check = child(inspector, "naturalCheck")
             const seconds = child(inspector, "secondsSlider")
@@ -792,7 +792,7 @@ Item {
             const inspector = createInspector()
             const id = MovementPlan.addBlock("axis1", 0)
             MovementPlan.setDuration(id, 25)
-            AppState.selectBlock(id)
+            Selection.selectBlock(id)
             const seconds = child(inspector, "secondsSlider")
             compare(child(seconds, "field").text, "25.00")
             fuzzyCompare(child(seconds, "slider").position, (25 - 0.05) / (60 - 0.05), 1e-9)
@@ -812,7 +812,7 @@ Item {
             const inspector = createInspector()
             const id = MovementPlan.addBlock("axis1", 0)
             MovementPlan.setDuration(id, data.duration)
-            AppState.selectBlock(id)
+            Selection.selectBlock(id)
             compare(child(inspector, "startSlider").to, data.to)
         }
 
@@ -820,7 +820,7 @@ Item {
             const inspector = createInspector()
             const id = MovementPlan.addBlock("axis1", 0)
             MovementPlan.setDuration(id, 1)
-            AppState.selectBlock(id)
+            Selection.selectBlock(id)
             const start = child(inspector, "startSlider")
 
             typeInto(child(start, "field"), "3.25")
@@ -835,18 +835,18 @@ Item {
         function test_inspector_duplicate_and_delete() {
             const inspector = createInspector()
             MovementPlan.loadExample()
-            AppState.selectBlock(1)
+            Selection.selectBlock(1)
 
             click(child(inspector, "duplicateButton"))
             compare(MovementPlan.blockCount, 6)
-            compare(AppState.selectedBlockId, 6, "the copy is selected")
+            compare(Selection.selectedBlockId, 6, "the copy is selected")
             compare(MovementPlan.block(6).startTime, 6)
             compare(inspector.subtitle, "Axis-1 · #6")
 
             click(child(inspector, "deleteButton"))
             compare(MovementPlan.indexOf(6), -1)
             compare(MovementPlan.blockCount, 5)
-            compare(AppState.selectedBlockId, -1)
+            compare(Selection.selectedBlockId, -1)
             compare(inspector.subtitle, "nothing selected")
             verify(child(inspector, "emptyPrompt").visible)
             verify(!child(inspector, "editor").visible)
@@ -855,7 +855,7 @@ Item {
         function test_inspector_problem_row_selects_first_block() {
             const inspector = createInspector()
             const ids = makeOverlap()
-            AppState.selectBlock(ids[1])
+            Selection.selectBlock(ids[1])
             const problems = child(inspector, "problemSection")
             verify(problems.visible)
             const row = child(problems, "problemRow0")
@@ -863,7 +863,7 @@ Item {
             verify(!child(row, "hint").visible, "compact rows have no hint line")
 
             click(row)
-            compare(AppState.selectedBlockId, ids[0])
+            compare(Selection.selectedBlockId, ids[0])
             compare(inspector.subtitle, "Axis-1 · #" + ids[0])
         }
 
@@ -872,7 +872,7 @@ Item {
             const inspector = createInspector()
             const validation = create(validationComponent, { x: 10, y: 620, width: 407, height: 300 })
             MovementPlan.loadExample()
-            AppState.selectBlock(1)
+            Selection.selectBlock(1)
             const card = cardOf(workspace, 1)
 
             // A tighter mechanical range moves the start angle and makes block 1 illegal.
@@ -939,12 +939,12 @@ Item {
         function init() {
             RobotLibrary.resetHardwareToDefaults()
             MovementPlan.clear()
-            AppState.cancelDrag()
-            AppState.clearSelection()
-            AppState.showModule("home")
+            DragState.cancelDrag()
+            Selection.clearSelection()
+            Navigation.showModule("home")
             window = createTemporaryObject(appComponent, windowCase)
             verify(window)
-            AppState.showModule("blocks")
+            Navigation.showModule("blocks")
             window.requestActivate()
             tryCompare(window, "active", true)
         }
@@ -993,7 +993,7 @@ Item {
             const target = card(id)
             wheelUntilShown(item("cardList"), target)
             clickAt(centre(target))
-            compare(AppState.selectedBlockId, id)
+            compare(Selection.selectedBlockId, id)
         }
 
         function inspectorPart(name) { return item(name, item("blockInspector")) }
@@ -1133,7 +1133,7 @@ Item {
             compare(MovementPlan.block(1).duration, 2.5, "the entry is committed to its block")
             verify(!field.activeFocus)
             compare(field.text, expected === 1 ? "2.50" : MovementPlan.effectiveDuration(expected).toFixed(2))
-            compare(AppState.selectedBlockId, expected)
+            compare(Selection.selectedBlockId, expected)
 
             const count = MovementPlan.blockCount
             if (data.key === "delete") {
@@ -1143,7 +1143,7 @@ Item {
             } else {
                 keyClick(Qt.Key_D, Qt.ControlModifier)
                 compare(MovementPlan.blockCount, count + 1, "Ctrl+D duplicated the selected block")
-                const copy = AppState.selectedBlockId
+                const copy = Selection.selectedBlockId
                 verify(copy !== expected && copy !== -1)
                 compare(MovementPlan.block(copy).jointId, MovementPlan.block(expected).jointId)
             }
@@ -1228,7 +1228,7 @@ Item {
             const lastRow = item("issueRow11", list)
             verify(shownIn(list, lastRow))
             clickAt(centre(lastRow))
-            compare(AppState.selectedBlockId, lastRow.issue.blockIds[0])
+            compare(Selection.selectedBlockId, lastRow.issue.blockIds[0])
         }
 
         // ---- tooltips ------------------------------------------------------------------------

@@ -20,8 +20,8 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        Selection.clearSelection()
+        Navigation.showModule("home")
     }
 
     function item(name, parent) {
@@ -33,7 +33,7 @@ TestCase {
     function openBlocks(w, h) {
         window = createTemporaryObject(appComponent, testCase, { width: w, height: h })
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         waitForRendering(window.contentItem)
     }
 
@@ -98,7 +98,7 @@ TestCase {
         MovementPlan.loadExample()
         const block = MovementPlan.blocks.get(0).blockId
         mouseClick(item("timelineBlock_" + block), 20, 20)
-        compare(AppState.selectedBlockId, block)
+        compare(Selection.selectedBlockId, block)
         const check = item("naturalCheck"), label = item("label", check)
         compare(check.text, "Natural speed (full servo speed)")
         compare(label.lineCount, 1)

@@ -20,21 +20,21 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.cancelDrag()
-        AppState.clearSelection()
-        AppState.pixelsPerSecond = 72
-        AppState.snapEnabled = true
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Selection.clearSelection()
+        TimelineViewport.pixelsPerSecond = 72
+        TimelineViewport.snapEnabled = true
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
     }
 
     function cleanup() {
-        AppState.cancelDrag()
+        DragState.cancelDrag()
     }
 
     function item(name) {
@@ -60,7 +60,7 @@ TestCase {
         const start = centre(chip(jointId))
         press(start)
         moveTo(offset(start, 10, 0))
-        verify(AppState.dragging)
+        verify(DragState.dragging)
         moveTo(Qt.point((start.x + p.x) / 2, (start.y + p.y) / 2))
         moveTo(p)
     }
@@ -103,26 +103,26 @@ TestCase {
     }
 
     function test_paletteDrop(data) {
-        AppState.snapEnabled = data.snap
+        TimelineViewport.snapEnabled = data.snap
         item("laneArea").contentX = data.scroll || 0
         const existing = MovementPlan.addBlock("gripper", 15)
-        AppState.selectBlock(existing)
+        Selection.selectBlock(existing)
         const target = item(RobotLibrary.jointIndex(data.target) >= 0 ? "timelineTrack_" + data.target
                                                                       : data.target)
         const p = at(target, data.x, target.height / 2)
         startChipDrag(data.joint, p)
         release(p)
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
         if (data.start === null) {
             compare(MovementPlan.blockCount, 1)
-            compare(AppState.selectedBlockId, existing)
+            compare(Selection.selectedBlockId, existing)
             return
         }
         compare(MovementPlan.blockCount, 2)
         const added = MovementPlan.blocks.get(1)
         compare(added.jointId, data.joint)
         fuzzyCompare(added.startTime, data.start, 1e-9)
-        compare(AppState.selectedBlockId, added.blockId)
+        compare(Selection.selectedBlockId, added.blockId)
         verify(blockItem(added.blockId).visible)
     }
 
@@ -178,7 +178,7 @@ TestCase {
         const added = MovementPlan.blocks.get(before)
         compare(added.jointId, data.joint)
         fuzzyCompare(added.startTime, data.start, 1e-9)
-        compare(AppState.selectedBlockId, added.blockId)
+        compare(Selection.selectedBlockId, added.blockId)
     }
 
     function test_chipThreshold_data() {
@@ -194,11 +194,11 @@ TestCase {
         const p = centre(chip("axis1"))
         press(p)
         moveTo(offset(p, data.dx, data.dy))
-        compare(AppState.dragging, data.drag)
+        compare(DragState.dragging, data.drag)
         if (data.drag)
-            compare([AppState.dragKind, AppState.dragJointId], ["palette", "axis1"])
+            compare([DragState.dragKind, DragState.dragJointId], ["palette", "axis1"])
         release(offset(p, data.dx, data.dy))
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
         // A drag released on the palette drops nowhere; a click appends.
         compare(MovementPlan.blockCount, data.drag ? 0 : 1)
     }
@@ -210,7 +210,7 @@ TestCase {
         moveTo(offset(p, 4, 0))      // off the chip, but short of the drag threshold
         release(offset(p, 4, 0))
         compare(MovementPlan.blockCount, 1)
-        compare(AppState.selectedBlockId, MovementPlan.blocks.get(0).blockId)
+        compare(Selection.selectedBlockId, MovementPlan.blocks.get(0).blockId)
     }
 
     function test_cancelledPressCreatesNothing() {
@@ -218,9 +218,9 @@ TestCase {
         const p = centre(c)
         press(p)
         moveTo(offset(p, 20, 0))
-        compare(AppState.dragging, true)
+        compare(DragState.dragging, true)
         c.visible = false   // takes the grab away: the press is cancelled
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
         c.visible = true
         release(at(lane("axis2"), 250, 24))
         compare(MovementPlan.blockCount, 0)
@@ -239,23 +239,23 @@ TestCase {
     }
 
     function test_moveBlock(data) {
-        AppState.snapEnabled = data.snap
+        TimelineViewport.snapEnabled = data.snap
         const id = MovementPlan.addBlock("axis2", 1)
         const b = blockItem(id)
         const p = blockGrabPoint(id)
         const direction = data.dx < 0 ? -1 : 1
         press(p)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
         moveTo(offset(p, 3 * direction, 0))     // not yet past the threshold
-        compare([AppState.dragging, b.x], [false, 72])
+        compare([DragState.dragging, b.x], [false, 72])
         moveTo(offset(p, 4 * direction, 0))     // active from here, by the whole distance
-        compare([AppState.dragKind, AppState.dragBlockId, b.x], ["block", id, 72 + 4 * direction])
+        compare([DragState.dragKind, DragState.dragBlockId, b.x], ["block", id, 72 + 4 * direction])
         moveTo(offset(p, data.dx / 2, 0))
         moveTo(offset(p, data.dx, 0))
         compare([b.x, b.y, findChild(b, "body").opacity], [data.x, 5, 0.7])
         compare(start(id), 1)                   // the plan changes only at the release
         release(offset(p, data.dx, 0))
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
         fuzzyCompare(start(id), data.start, 1e-9)
         compare(blockItem(id), b)               // the item survived its own edit
         fuzzyCompare(b.x, data.start * 72, 1e-6)
@@ -282,10 +282,10 @@ TestCase {
         const p = blockGrabPoint(id)
         press(p)
         moveTo(offset(p, 2, 40))
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
         release(offset(p, 2, 40))
         fuzzyCompare(start(id), 1, 1e-9)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
     }
 
     // A click below the move threshold selects the block and changes nothing: snapping applies
@@ -298,7 +298,7 @@ TestCase {
     }
 
     function test_clickKeepsTheStart(data) {
-        AppState.snapEnabled = data.snap
+        TimelineViewport.snapEnabled = data.snap
         const id = MovementPlan.addBlock("axis1", 0.306)
         MovementPlan.setDuration(id, 2)
         const steps = ProjectDocument.undoText
@@ -310,7 +310,7 @@ TestCase {
         compare(start(id), 0.306)
         compare(MovementPlan.revision, revision)
         compare(ProjectDocument.undoText, steps)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
     }
 
     function test_moveReleasedOverTheTrashBin() {
@@ -330,8 +330,8 @@ TestCase {
         release(centre(bin))
         compare(MovementPlan.indexOf(id), -1)
         compare(MovementPlan.revision, revision + 1)   // the removal, and no start-time change
-        compare(AppState.selectedBlockId, -1)
-        compare(AppState.dragging, false)
+        compare(Selection.selectedBlockId, -1)
+        compare(DragState.dragging, false)
         compare(MovementPlan.blockCount, 1)
         compare(start(keep), 0)
         compare([bin.armed, bin.hot], [false, false])
@@ -348,7 +348,7 @@ TestCase {
         MovementPlan.loadExample()
         laneView().contentX = 0
         scroller().contentY = 0
-        AppState.selectBlocks(data.count === 1 ? [1] : [1, 2, 3], 1)
+        Selection.selectBlocks(data.count === 1 ? [1] : [1, 2, 3], 1)
         const bin = item("trashBin")
         const p = blockGrabPoint(1)
         press(p)
@@ -362,7 +362,7 @@ TestCase {
                "the chip ends at " + (box.x + ghost.width))
         // Still beside the pointer, not under it.
         verify(box.x + ghost.width <= target.x || box.x >= target.x)
-        AppState.cancelDrag()
+        DragState.cancelDrag()
         release(target)
     }
 
@@ -373,9 +373,9 @@ TestCase {
         const revision = MovementPlan.revision
         press(p)
         moveTo(offset(p, 60, 0))
-        compare(AppState.dragging, true)
+        compare(DragState.dragging, true)
         b.visible = false   // the grab is taken away
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
         fuzzyCompare(b.x, 72, 1e-6)
         compare(MovementPlan.revision, revision)
         b.visible = true
@@ -394,14 +394,14 @@ TestCase {
     }
 
     function test_resize(data) {
-        AppState.pixelsPerSecond = data.pps
+        TimelineViewport.pixelsPerSecond = data.pps
         const id = MovementPlan.addBlock("axis1", 0)
         MovementPlan.setDuration(id, 1)
         waitForRendering(window.contentItem)
         const b = blockItem(id)
         const p = gripPoint(id)
         press(p)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
         moveTo(offset(p, data.dx / 3, 0))
         moveTo(offset(p, data.dx, 0))
         release(offset(p, data.dx, 0))
@@ -438,16 +438,16 @@ TestCase {
         mouseClick(window.contentItem, gripPoint(id).x, gripPoint(id).y)
         compare(MovementPlan.revision, revision)
         compare(MovementPlan.block(id).naturalDuration, true)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
     }
 
     // --- selection and keys --------------------------------------------------------------------
 
     function test_clickOnEmptyLaneSpaceClearsTheSelection() {
         const id = MovementPlan.addBlock("axis1", 0)
-        AppState.selectBlock(id)
+        Selection.selectBlock(id)
         mouseClick(lane("axis3"), 600, 24)
-        compare(AppState.selectedBlockId, -1)
+        compare(Selection.selectedBlockId, -1)
         compare(MovementPlan.blockCount, 1)
     }
 
@@ -463,11 +463,11 @@ TestCase {
         const keep = MovementPlan.addBlock("axis1", 0)
         const id = MovementPlan.addBlock("axis2", 0)
         mouseClick(window.contentItem, blockGrabPoint(id).x, blockGrabPoint(id).y)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
         keyClick(data.key, data.modifiers)
         compare(MovementPlan.indexOf(id), -1)
         compare(MovementPlan.indexOf(keep), 0)
-        compare(AppState.selectedBlockId, -1)
+        compare(Selection.selectedBlockId, -1)
         // Nothing selected: the keys do nothing.
         const revision = MovementPlan.revision
         keyClick(data.key, data.modifiers)
@@ -494,7 +494,7 @@ TestCase {
             fuzzyCompare(copy.startTime, previous.startTime + 1.25, 1e-9)
             compare(copy.jointId, "axis3")
         }
-        compare(AppState.selectedBlockId, MovementPlan.blocks.get(3).blockId)
+        compare(Selection.selectedBlockId, MovementPlan.blocks.get(3).blockId)
         keyClick(Qt.Key_D)   // without Control: nothing
         compare(MovementPlan.blockCount, 4)
     }
@@ -504,17 +504,17 @@ TestCase {
         const p = blockGrabPoint(id)
         press(p)
         moveTo(offset(p, 40, 0))
-        compare(AppState.dragBlockId, id)
+        compare(DragState.dragBlockId, id)
         keyClick(Qt.Key_Delete)
         compare(MovementPlan.blockCount, 0)
-        tryCompare(AppState, "dragging", false)   // the drag ends with its block
+        tryCompare(DragState, "dragging", false)   // the drag ends with its block
         release(offset(p, 40, 0))
         compare(MovementPlan.blockCount, 0)
     }
 
     function test_keysLeaveATextFieldAlone() {
         const id = MovementPlan.addBlock("axis1", 0)
-        AppState.selectBlock(id)
+        Selection.selectBlock(id)
         const field = createTemporaryQmlObject(
             "import QtQuick; TextInput { width: 60; height: 20; text: '120' }",
             item("blocksModule"))
@@ -534,9 +534,9 @@ TestCase {
     function test_moduleTakesTheFocusWhenShown() {
         const module = item("blocksModule")
         verify(module.activeFocus)
-        AppState.showModule("home")
+        Navigation.showModule("home")
         verify(!module.activeFocus)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         verify(module.activeFocus)
     }
 
@@ -565,7 +565,7 @@ TestCase {
         compare(findChild(axisItem, "durationText").visible, true)
 
         // Selection and errors show in the border; the item survives the edits.
-        AppState.selectBlock(axis)
+        Selection.selectBlock(axis)
         const fill = findChild(axisItem, "fill")
         compare([fill.border.width, String(fill.border.color)], [2, String(Theme.textPrimary)])
         MovementPlan.setTargetAngle(axis, 150)   // beyond Axis-1's mechanical limit
@@ -621,7 +621,7 @@ TestCase {
         else
             MovementPlan.loadExample()
         const before = MovementPlan.snapshot()
-        AppState.selectBlock(MovementPlan.blocks.get(0).blockId)
+        Selection.selectBlock(MovementPlan.blocks.get(0).blockId)
         mouseClick(item("clearButton"))
         const question = item("clearQuestion")
         compare(question.opened, data.blocks > 1)
@@ -636,7 +636,7 @@ TestCase {
         }
         const cleared = data.answer !== "cancelButton" && data.answer !== "escape"
         compare(MovementPlan.blockCount, cleared ? 0 : data.blocks)
-        compare(AppState.selectedBlockId, cleared ? -1 : MovementPlan.blocks.get(0).blockId)
+        compare(Selection.selectedBlockId, cleared ? -1 : MovementPlan.blocks.get(0).blockId)
         compare(item("clearButton").enabled, !cleared)
         if (cleared) {
             ProjectDocument.undo()
@@ -648,10 +648,10 @@ TestCase {
         const box = item("snapCheckBox")
         compare(box.checked, true)
         mouseClick(box)
-        compare(AppState.snapEnabled, false)
+        compare(TimelineViewport.snapEnabled, false)
         mouseClick(box)
-        compare(AppState.snapEnabled, true)
-        AppState.snapEnabled = false
+        compare(TimelineViewport.snapEnabled, true)
+        TimelineViewport.snapEnabled = false
         compare(box.checked, false)
     }
 
@@ -661,10 +661,10 @@ TestCase {
         mousePress(slider, slider.width * 0.5, slider.height / 2)
         mouseMove(slider, slider.width, slider.height / 2, -1, Qt.LeftButton)
         mouseRelease(slider, slider.width, slider.height / 2)
-        compare(AppState.pixelsPerSecond, 260)
+        compare(TimelineViewport.pixelsPerSecond, 260)
         compare(item("zoomReadout").text, "260 px/s")
         compare(item("timelineRuler").width, 20 * 260)
-        AppState.pixelsPerSecond = 61.5
+        TimelineViewport.pixelsPerSecond = 61.5
         compare(slider.value, 61.5)
         compare(item("zoomReadout").text, "62 px/s")
     }
@@ -684,9 +684,9 @@ TestCase {
         fuzzyCompare(MovementPlan.endTime, data.end, 1e-9)
         const width = item("laneArea").width
         mouseClick(item("fitButton"))
-        const expected = Math.max(AppState.minPixelsPerSecond,
+        const expected = Math.max(TimelineViewport.minPixelsPerSecond,
                                   Math.min(260, width / Math.max(20, data.end + 1)))
-        fuzzyCompare(AppState.pixelsPerSecond, expected, 1e-9)
+        fuzzyCompare(TimelineViewport.pixelsPerSecond, expected, 1e-9)
         // The span keeps 4 s beyond the plan's end.
         fuzzyCompare(item("timelineRuler").width, Math.max(20, data.end + 4) * expected, 1e-6)
     }
@@ -700,13 +700,13 @@ TestCase {
     }
 
     function test_rulerMajorStep(data) {
-        AppState.pixelsPerSecond = data.pps
+        TimelineViewport.pixelsPerSecond = data.pps
         compare(item("timelineRuler").majorStep, data.step)
         compare(lane("gripper").majorStep, data.step)
     }
 
     function test_laneAreaStillDuringDrags() {
-        AppState.pixelsPerSecond = 200
+        TimelineViewport.pixelsPerSecond = 200
         const area = item("laneArea")
         const id = MovementPlan.addBlock("axis1", 0.5)
         const p = blockGrabPoint(id)
@@ -816,7 +816,7 @@ TestCase {
             mouseClick(item("timelineRuler"), 700, 14)
         fuzzyCompare(start(id), 3.5, 1e-9)
         verify(item("blocksModule").activeFocus)
-        AppState.selectBlock(id)
+        Selection.selectBlock(id)
         keyClick(Qt.Key_D, Qt.ControlModifier)
         compare(MovementPlan.blockCount, 2)
         keyClick(Qt.Key_Delete)
@@ -826,7 +826,7 @@ TestCase {
     // Several short blocks close together, zoomed out: none is drawn over the next one's start,
     // the hovered block lies on top, and each grip resizes the block whose end it is.
     function test_shortBlocksDoNotHideEachOther() {
-        AppState.pixelsPerSecond = 16
+        TimelineViewport.pixelsPerSecond = 16
         const ids = []
         for (const start of [1, 1.2, 1.5, 2.5, 2.6])
             ids.push(MovementPlan.addBlock("axis1", start))
@@ -843,7 +843,7 @@ TestCase {
         compare(findChild(items[0], "gripMarks").visible, false)
 
         // Hovering a block puts it on top of the selected one.
-        AppState.selectBlock(ids[3])
+        Selection.selectBlock(ids[3])
         mouseMove(window.contentItem, at(items[4], 5, 19).x, at(items[4], 5, 19).y)
         tryVerify(() => items[4].z > items[3].z)
         compare(items[4].hoverPart, "body")
@@ -855,7 +855,7 @@ TestCase {
         press(grip)
         moveTo(offset(grip, 16, 0))
         release(offset(grip, 16, 0))
-        compare(AppState.selectedBlockId, ids[4])
+        compare(Selection.selectedBlockId, ids[4])
         fuzzyCompare(MovementPlan.block(ids[4]).duration, 1.1, 1e-9)
         fuzzyCompare(MovementPlan.block(ids[3]).duration, 0.1, 1e-9)
     }
@@ -866,7 +866,7 @@ TestCase {
         MovementPlan.setDuration(longer, 3)
         const shorter = MovementPlan.addBlock("axis2", 2.5)
         MovementPlan.setDuration(shorter, 0.6)   // ends 0.1 s after the longer one
-        AppState.selectBlock(longer)
+        Selection.selectBlock(longer)
         const track = lane("axis2")
         // 3 px left of the longer block's end, inside the shorter block that lies over it.
         const p = at(track, 3 * 72 - 3, 24)
@@ -889,7 +889,7 @@ TestCase {
 
     function test_lanesFillTheWidth(data) {
         setSize(data.w, data.h)
-        AppState.pixelsPerSecond = data.pps
+        TimelineViewport.pixelsPerSecond = data.pps
         MovementPlan.addBlock("axis1", 1)
         const view = laneView()
         verify(view.contentWidth >= view.width)
@@ -902,7 +902,7 @@ TestCase {
         startChipDrag("axis2", p)
         release(p)
         compare(MovementPlan.blockCount, 2)
-        fuzzyCompare(MovementPlan.blocks.get(1).startTime, AppState.snap((view.width - 30) / data.pps), 1e-9)
+        fuzzyCompare(MovementPlan.blocks.get(1).startTime, TimelineViewport.snap((view.width - 30) / data.pps), 1e-9)
     }
 
     // The wheel over the lanes: sideways unless the lanes need vertical scrolling; Shift always
@@ -926,15 +926,15 @@ TestCase {
         const track = lane("axis1")
         const pointerX = 300
         const p = track.mapToItem(view, 400 + pointerX, 24)
-        const timeUnder = (view.contentX + pointerX) / AppState.pixelsPerSecond
+        const timeUnder = (view.contentX + pointerX) / TimelineViewport.pixelsPerSecond
         mouseWheel(view, pointerX, p.y, 0, data.zoom ? 120 * data.zoom : -120, Qt.NoButton, data.modifiers)
         if (data.zoom) {
-            compare(AppState.pixelsPerSecond, data.zoom > 0 ? 72 * 1.2 : 72 / 1.2)
-            fuzzyCompare((view.contentX + pointerX) / AppState.pixelsPerSecond, timeUnder, 1e-6)
+            compare(TimelineViewport.pixelsPerSecond, data.zoom > 0 ? 72 * 1.2 : 72 / 1.2)
+            fuzzyCompare((view.contentX + pointerX) / TimelineViewport.pixelsPerSecond, timeUnder, 1e-6)
             compare(vertical.contentY, 0)
             return
         }
-        compare(AppState.pixelsPerSecond, 72)
+        compare(TimelineViewport.pixelsPerSecond, 72)
         if (data.modifiers === Qt.NoModifier && needsVertical) {
             compare(view.contentX, 400)
             verify(vertical.contentY > 0)
@@ -945,13 +945,13 @@ TestCase {
     }
 
     function test_ctrlWheelStopsAtTheZoomLimits() {
-        AppState.pixelsPerSecond = 250
+        TimelineViewport.pixelsPerSecond = 250
         const view = laneView()
         mouseWheel(view, 200, 60, 0, 360, Qt.NoButton, Qt.ControlModifier)
-        compare(AppState.pixelsPerSecond, 260)
-        AppState.pixelsPerSecond = AppState.minPixelsPerSecond * 1.05
+        compare(TimelineViewport.pixelsPerSecond, 260)
+        TimelineViewport.pixelsPerSecond = TimelineViewport.minPixelsPerSecond * 1.05
         mouseWheel(view, 200, 60, 0, -360, Qt.NoButton, Qt.ControlModifier)
-        compare(AppState.pixelsPerSecond, AppState.minPixelsPerSecond)
+        compare(TimelineViewport.pixelsPerSecond, TimelineViewport.minPixelsPerSecond)
         compare(view.contentX, 0)
     }
 
@@ -1000,14 +1000,14 @@ TestCase {
         if (data.what === "block")
             verify(start(id) > pointerTime - 1 && start(id) < pointerTime, "moved to " + start(id))
         else
-            fuzzyCompare(MovementPlan.blocks.get(1).startTime, AppState.snap(pointerTime), 0.02)
+            fuzzyCompare(MovementPlan.blocks.get(1).startTime, TimelineViewport.snap(pointerTime), 0.02)
     }
 
     // A chip held still at the edge: the landing marker follows the content that scrolls under
     // the pointer, and the drop lands where the marker stood.
     function test_landingMarkerFollowsEdgeScroll() {
         setSize(1480, 920)
-        AppState.snapEnabled = false
+        TimelineViewport.snapEnabled = false
         const view = laneView()
         view.contentX = 0
         const edge = view.mapToItem(window.contentItem, view.width - 10, 0).x
@@ -1046,7 +1046,7 @@ TestCase {
         if (data.via === "card") {
             mouseClick(cardFor(far))
         } else if (data.via === "duplicate") {
-            AppState.selectBlock(far)
+            Selection.selectBlock(far)
             view.contentX = 0
             vertical.contentY = 0
             keyClick(Qt.Key_D, Qt.ControlModifier)
@@ -1054,13 +1054,13 @@ TestCase {
             mouseClick(chip("gripper"))
         } else {
             MovementPlan.setStartTime(far, 61)
-            AppState.selectBlock(near)
+            Selection.selectBlock(near)
             view.contentX = 0
             vertical.contentY = 0
             ProjectDocument.undo()
         }
-        const shown = blockItem(AppState.selectedBlockId)
-        verify(AppState.selectedBlockId !== near)
+        const shown = blockItem(Selection.selectedBlockId)
+        verify(Selection.selectedBlockId !== near)
         const left = shown.mapToItem(view, 0, 0).x
         verify(left >= 0 && left + shown.width <= view.width, "block at " + left)
         const top = shown.mapToItem(vertical, 0, 0).y
@@ -1086,7 +1086,7 @@ TestCase {
 
     function test_escapeCancels(data) {
         const id = MovementPlan.addBlock("axis2", 1)
-        AppState.selectBlock(id)
+        Selection.selectBlock(id)
         const before = MovementPlan.snapshot()
         const steps = ProjectDocument.undoText
         const track = lane("axis2")
@@ -1102,13 +1102,13 @@ TestCase {
             moveTo(p)
         }
         keyClick(Qt.Key_Escape)
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
         moveTo(offset(p, 30, 0))
         release(offset(p, 30, 0))
         compare(MovementPlan.snapshot(), before)
         compare(ProjectDocument.undoText, steps)
         fuzzyCompare(blockItem(id).x, 72, 1e-6)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
     }
 
     function test_durationTextContrast() {
@@ -1126,7 +1126,7 @@ TestCase {
         for (const joint of RobotLibrary.joints) {
             const other = MovementPlan.addBlock(joint.id, 10)
             MovementPlan.setDuration(other, 3)
-            AppState.selectBlock(other)
+            Selection.selectBlock(other)
             const it = blockItem(other)
             const text = findChild(it, "durationText")
             verify(text.visible)
@@ -1146,7 +1146,7 @@ TestCase {
         const b = blockItem(id)
         const text = findChild(b, "durationText"), marks = findChild(b, "gripMarks")
         for (const pps of [16, 40, 72, 260]) {
-            AppState.pixelsPerSecond = pps
+            TimelineViewport.pixelsPerSecond = pps
             if (!text.visible)
                 continue
             const textRight = text.mapToItem(b, text.width, 0).x
@@ -1166,18 +1166,18 @@ TestCase {
         click(1, Qt.NoModifier)
         click(2, Qt.ControlModifier)
         click(5, Qt.ShiftModifier)
-        compare(AppState.selectedBlockIds, [1, 2, 5])
-        compare(AppState.selectedBlockId, 5)
+        compare(Selection.selectedBlockIds, [1, 2, 5])
+        compare(Selection.selectedBlockId, 5)
         compare([blockItem(1).selected, blockItem(2).selected, blockItem(3).selected], [true, true, false])
         click(2, Qt.ControlModifier)                  // Ctrl+click on a selected block takes it out
-        compare(AppState.selectedBlockIds, [1, 5])
+        compare(Selection.selectedBlockIds, [1, 5])
         // A card takes Ctrl+click too.
         mouseClick(cardFor(3), 20, 20, Qt.LeftButton, Qt.ControlModifier)
-        compare(AppState.selectedBlockIds, [1, 5, 3])
+        compare(Selection.selectedBlockIds, [1, 5, 3])
         verify(cardFor(1).selected && cardFor(3).selected && !cardFor(2).selected)
         // A plain click on a member selects it alone.
         click(1, Qt.NoModifier)
-        compare(AppState.selectedBlockIds, [1])
+        compare(Selection.selectedBlockIds, [1])
     }
 
     // The selection moves together by the same offset, none before 0 s, in one undo step.
@@ -1191,7 +1191,7 @@ TestCase {
 
     function test_groupMove(data) {
         MovementPlan.loadExample()
-        AppState.selectBlocks(data.group, 4)
+        Selection.selectBlocks(data.group, 4)
         const before = MovementPlan.snapshot()
         const steps = ProjectDocument.undoText
         const p = blockGrabPoint(4)
@@ -1200,7 +1200,7 @@ TestCase {
         moveTo(offset(p, 4 * Math.sign(data.dx), 0))
         moveTo(end)
         // Every member follows during the move; the others stay.
-        compare(AppState.dragBlockIds.slice().sort(), data.group)
+        compare(DragState.dragBlockIds.slice().sort(), data.group)
         fuzzyCompare(blockItem(5).x, data.starts[4] * 72, 1.5)
         compare(blockItem(1).x, 0)
         if (data.dx > 0)
@@ -1244,13 +1244,13 @@ TestCase {
         if (data.how === "duplicate") {
             compare(MovementPlan.blockCount, 7)
             // The group ran from 0 s to 10 s: the copies start 10 s later and are selected.
-            compare(AppState.selectedBlockIds, [6, 7])
-            compare(AppState.selectedBlockId, 7)
+            compare(Selection.selectedBlockIds, [6, 7])
+            compare(Selection.selectedBlockId, 7)
             compare([start(6), start(7)], [10, 17])
         } else {
             compare(MovementPlan.blockCount, 3)
             compare([MovementPlan.indexOf(2), MovementPlan.indexOf(4)], [-1, -1])
-            compare(AppState.selectionCount, 0)
+            compare(Selection.selectionCount, 0)
         }
         ProjectDocument.undo()
         compare(MovementPlan.snapshot(), before)
@@ -1269,7 +1269,7 @@ TestCase {
     function test_bandSelects(data) {
         setSize(data.w, data.h)
         MovementPlan.loadExample()
-        AppState.selectBlock(1)
+        Selection.selectBlock(1)
         scroller().contentY = 0
         laneView().contentX = 0
         const a = at(lane(data.from[0]), data.from[1], 3), b = at(lane(data.to[0]), data.to[1], 40)
@@ -1281,7 +1281,7 @@ TestCase {
             grabImage(window.contentItem).save("/tmp/timeline-band.png")
         mouseRelease(window.contentItem, b.x, b.y, Qt.LeftButton, data.modifiers)
         compare(item("selectionBand").visible, false)
-        compare(AppState.selectedBlockIds.slice().sort(), data.selected)
+        compare(Selection.selectedBlockIds.slice().sort(), data.selected)
     }
 
     // Near the window's right edge the tips of the lanes stay beside the pointer, moved just so
@@ -1297,7 +1297,7 @@ TestCase {
     function test_tipsNearTheRightEdgeStayByThePointer(data) {
         // Long lanes scrolled so far that a tip mirrored within its lane would still land in
         // the view, far from the pointer.
-        AppState.pixelsPerSecond = 215
+        TimelineViewport.pixelsPerSecond = 215
         MovementPlan.addBlock("gripper", 30)
         const view = laneView()
         view.contentX = Math.round((view.contentWidth - 1.5 * view.width - 500) / 2)
@@ -1355,13 +1355,13 @@ TestCase {
 
     function test_arrowKeysNudge(data) {
         MovementPlan.loadExample()
-        AppState.selectBlocks([4, 5], 5)
+        Selection.selectBlocks([4, 5], 5)
         keyClick(data.key, data.modifiers)
         fuzzyCompare(start(4), data.starts[0], 1e-9)
         fuzzyCompare(start(5), data.starts[1], 1e-9)
         compare(start(1), 0)
         // None goes before 0 s.
-        AppState.selectBlocks([1, 4], 4)
+        Selection.selectBlocks([1, 4], 4)
         keyClick(Qt.Key_Left, Qt.ShiftModifier)
         compare(start(1), 0)
         fuzzyCompare(start(4), data.starts[0], 1e-9)
@@ -1370,13 +1370,13 @@ TestCase {
     function test_copyPasteAndSelectAll() {
         MovementPlan.loadExample()
         keyClick(Qt.Key_A, Qt.ControlModifier)
-        compare(AppState.selectionCount, 5)
-        AppState.selectBlocks([4, 5], 4)
+        compare(Selection.selectionCount, 5)
+        Selection.selectBlocks([4, 5], 4)
         keyClick(Qt.Key_C, Qt.ControlModifier)
         keyClick(Qt.Key_V, Qt.ControlModifier)
         // After the end of the plan (11.5 s), keeping their 3.5 s distance, and selected.
         compare(MovementPlan.blockCount, 7)
-        compare(AppState.selectedBlockIds, [6, 7])
+        compare(Selection.selectedBlockIds, [6, 7])
         compare([start(6), start(7)], [11.5, 15])
         compare([MovementPlan.block(6).jointId, MovementPlan.block(7).commandId], ["axis1", "grip"])
         compare(ProjectDocument.undoText, "Undo: paste 2 blocks")
@@ -1401,20 +1401,20 @@ TestCase {
         mouseClick(blockItem(2), 20, 20)
         mouseClick(blockItem(4), 20, 20, Qt.LeftButton, Qt.ControlModifier)
         mouseClick(blockItem(5), 20, 20, Qt.LeftButton, Qt.ControlModifier)
-        compare(AppState.selectedBlockIds, [2, 4, 5])
+        compare(Selection.selectedBlockIds, [2, 4, 5])
         keyClick(data.key, data.modifiers)
-        AppState.selectBlock(1)
+        Selection.selectBlock(1)
         keyClick(Qt.Key_Z, Qt.ControlModifier)
-        const sorted = () => AppState.selectedBlockIds.slice().sort((a, b) => a - b)
+        const sorted = () => Selection.selectedBlockIds.slice().sort((a, b) => a - b)
         if (data.afterUndo.length > 0) {
             compare(sorted(), data.afterUndo)
-            verify(data.afterUndo.indexOf(AppState.selectedBlockId) >= 0)
+            verify(data.afterUndo.indexOf(Selection.selectedBlockId) >= 0)
         }
-        AppState.selectBlock(1)
+        Selection.selectBlock(1)
         keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
         if (data.afterRedo.length > 0) {
             compare(sorted(), data.afterRedo)
-            verify(data.afterRedo.indexOf(AppState.selectedBlockId) >= 0)
+            verify(data.afterRedo.indexOf(Selection.selectedBlockId) >= 0)
         }
     }
 

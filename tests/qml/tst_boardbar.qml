@@ -31,8 +31,8 @@ TestCase {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
         MovementPlan.loadExample()
-        AppState.clearCode()
-        AppState.showModule("home")
+        Sketch.clearCode()
+        Navigation.showModule("home")
         // Our PWM driver stand-in is the sketchbook's library.
         BoardConnection.sketchbookFolder = FileLocations.localPath(Qt.resolvedUrl("../sketch"))
         BoardConnection.port = ""

@@ -32,8 +32,8 @@ TestCase {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
         MovementPlan.loadExample()
-        AppState.clearCode()
-        AppState.showModule("home")
+        Sketch.clearCode()
+        Navigation.showModule("home")
         BoardConnection.sketchbookFolder = FileLocations.localPath(Qt.resolvedUrl("../sketch"))
         BoardConnection.port = ""
         BoardConnection.closeMonitor()

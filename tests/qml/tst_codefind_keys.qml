@@ -20,9 +20,9 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearCode()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        Sketch.clearCode()
+        Selection.clearSelection()
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
         window.requestActivate()
@@ -30,7 +30,7 @@ TestCase {
         MovementPlan.loadExample()
         click(item("navBlocks"))
         click(item("navCode"))
-        compare(AppState.currentModule, "code")
+        compare(Navigation.currentModule, "code")
         waitForRendering(window.contentItem)
     }
 

@@ -31,10 +31,10 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.cancelDrag()
-        AppState.clearCode()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Sketch.clearCode()
+        Selection.clearSelection()
+        Navigation.showModule("home")
         Clipboard.setText("")
     }
 
@@ -67,7 +67,7 @@ TestCase {
     function openCode() {
         click(item("navBlocks"))
         click(item("navCode"))
-        compare(AppState.currentModule, "code")
+        compare(Navigation.currentModule, "code")
         verify(item("codeModule").visible)
     }
 
@@ -84,41 +84,41 @@ TestCase {
         openApp()
         MovementPlan.loadExample()
         openCode()  // the first opening generates
-        compare(AppState.codeValid, true)
-        verify(/^\d\d:\d\d:\d\d$/.test(AppState.codeGeneratedAt), AppState.codeGeneratedAt)
-        compare(badge(), ["ok", "MATCHES TIMELINE · " + AppState.codeGeneratedAt])
+        compare(Sketch.codeValid, true)
+        verify(/^\d\d:\d\d:\d\d$/.test(Sketch.codeGeneratedAt), Sketch.codeGeneratedAt)
+        compare(badge(), ["ok", "MATCHES TIMELINE · " + Sketch.codeGeneratedAt])
         compare(buttonLabels(), ["Regenerate", "Copy code", "Clear"])
         verify(part("copyButton").enabled && part("clearButton").enabled)
-        compare(part("codeEditor").text, AppState.generatedCode)
+        compare(part("codeEditor").text, Sketch.generatedCode)
         verify(!part("problemBanner").visible && !part("problemPanel").visible)
         verify(!part("emptyState").visible)
 
         // An edit outdates the sketch; nothing regenerates while the module stays open.
-        const sketch = AppState.generatedCode
+        const sketch = Sketch.generatedCode
         MovementPlan.setTargetAngle(1, 70)
         compare(badge(), ["warning", "OUTDATED – REGENERATE"])
         compare(part("generateButton").text, "Convert")
-        compare(AppState.generatedCode, sketch)
+        compare(Sketch.generatedCode, sketch)
 
         // The banner and the problem list follow the live plan, the badge the cached sketch.
         RobotLibrary.setJointProperty("axis1", "mechMax", 100)
         compare(MovementPlan.errorCount, 1)
         verify(part("problemBanner").visible && part("problemPanel").visible)
         compare(badge(), ["warning", "OUTDATED – REGENERATE"])
-        compare(AppState.generatedCode, sketch)
+        compare(Sketch.generatedCode, sketch)
 
         click(part("generateButton"))
         compare(badge(), ["error", "PLAN REJECTED"])
-        verify(AppState.generatedCode !== sketch)
-        compare(part("codeEditor").text, AppState.generatedCode)
+        verify(Sketch.generatedCode !== sketch)
+        compare(part("codeEditor").text, Sketch.generatedCode)
         compare(part("generateButton").text, "Regenerate")
         // A rejection stays a rejection once it is outdated.
         MovementPlan.setTargetAngle(2, 90)
-        compare(AppState.codeUpToDate, false)
+        compare(Sketch.codeUpToDate, false)
         compare(badge(), ["error", "PLAN REJECTED"])
 
         click(part("clearButton"))
-        compare(AppState.generatedCode, "")
+        compare(Sketch.generatedCode, "")
         compare(badge(), ["neutral", "NOT GENERATED"])
         compare(buttonLabels(), ["Convert", "Copy code", "Clear"])
         verify(!part("copyButton").enabled && !part("clearButton").enabled)
@@ -133,13 +133,13 @@ TestCase {
         RobotLibrary.resetHardwareToDefaults()
         TestClock.setTimeOfDay(9, 41, 7)
         click(part("generateButton"))
-        const time = AppState.codeGeneratedAt, text = AppState.generatedCode
+        const time = Sketch.codeGeneratedAt, text = Sketch.generatedCode
         compare(time, "09:41:07")
         compare(badge(), ["ok", "MATCHES TIMELINE · 09:41:07"])
         click(item("navBlocks"))
         TestClock.advance(1000)  // a regeneration now would show another second
         click(item("navCode"))
-        compare([AppState.codeGeneratedAt, AppState.generatedCode], [time, text])
+        compare([Sketch.codeGeneratedAt, Sketch.generatedCode], [time, text])
         click(part("generateButton"))
         compare(badge(), ["ok", "MATCHES TIMELINE · 09:41:08"])
     }
@@ -154,8 +154,8 @@ TestCase {
                 "Convert the timeline to generate an Arduino sketch for the\n"
                 + "MG996R servos on the PCA9685 (16-channel I2C PWM expander).")
         click(part("convertTimelineButton"))
-        compare(AppState.codeUpToDate, true)
-        verify(AppState.generatedCode !== "")
+        compare(Sketch.codeUpToDate, true)
+        verify(Sketch.generatedCode !== "")
         verify(!part("emptyState").visible && part("codeEditor").visible)
         compare(badge()[0], "ok")
     }
@@ -170,7 +170,7 @@ TestCase {
                 // A plan with errors has no sketch to copy: the rejection notice stays in the view.
                 RobotLibrary.setJointProperty("axis1", "mechMax", 100)
                 click(part("generateButton"))
-                compare(AppState.codeValid, false)
+                compare(Sketch.codeValid, false)
                 verify(!copy.enabled)
                 Clipboard.setText("something else")
                 mouseClick(copy)
@@ -181,7 +181,7 @@ TestCase {
             click(copy)
             compare(copy.text, "Copied")
             const copied = Clipboard.text()
-            compare(copied, AppState.generatedCode)
+            compare(copied, Sketch.generatedCode)
             compare(copied.split("\n").length, part("codeEditor").lineCount)
             verify(copied.indexOf("°") >= 0, "degree sign")
             verify(copied.indexOf("–") >= 0, "en dash")
@@ -216,7 +216,7 @@ TestCase {
         compare(content.y, banner.y + 44 + Theme.spacing)
 
         click(part("backToBlocksButton"))
-        compare(AppState.currentModule, "blocks")
+        compare(Navigation.currentModule, "blocks")
         verify(!item("codeModule").visible)
 
         // Fixed: the banner takes no room; the notice that offers the sketch takes its place
@@ -226,7 +226,7 @@ TestCase {
         const notice = part("validNotice")
         compare(notice.height, 44)
         compare(content.y, banner.y + 44 + Theme.spacing)
-        AppState.regenerateCode()
+        Sketch.regenerateCode()
         compare([notice.visible, notice.height], [false, 0])
         compare(content.y, banner.y)
     }
@@ -270,8 +270,8 @@ TestCase {
         verify(labels.indexOf("Axis-1 · 7.25 s") >= 0, labels)
         const errorIssue = MovementPlan.issues.find(issue => issue.severity === "error")
         const warningIssue = MovementPlan.issues.find(issue => issue.severity === "warning")
-        verify(AppState.generatedCode.indexOf(errorIssue.title) >= 0)
-        verify(AppState.generatedCode.indexOf(warningIssue.title) < 0)
+        verify(Sketch.generatedCode.indexOf(errorIssue.title) >= 0)
+        verify(Sketch.generatedCode.indexOf(warningIssue.title) < 0)
 
         // A later edit renames the rows at once.
         MovementPlan.setStartTime(4, 7.5)
@@ -281,8 +281,8 @@ TestCase {
         // A click lands in Blocks with the row's first block selected.
         const blockId = MovementPlan.issues[3].blockIds[0]
         click(findChild(list.itemAtIndex(3), "issueRow"))
-        compare(AppState.currentModule, "blocks")
-        compare(AppState.selectedBlockId, blockId)
+        compare(Navigation.currentModule, "blocks")
+        compare(Selection.selectedBlockId, blockId)
         verify(item("blocksModule").visible && !item("codeModule").visible)
         waitForRendering(item("blocksModule"))
         const shown = findChild(item("blocksModule"), "timelineBlock_" + blockId)
@@ -312,8 +312,8 @@ TestCase {
         verify(row, "the error's row")
         compare(row.issue.blockIds, [4])
         click(row)
-        compare(AppState.currentModule, "blocks")
-        compare(AppState.selectedBlockId, 4)
+        compare(Navigation.currentModule, "blocks")
+        compare(Selection.selectedBlockId, 4)
         const shown = findChild(item("blocksModule"), "timelineBlock_4")
         verify(shown)
         tryVerify(() => {
@@ -347,11 +347,11 @@ TestCase {
         compare(row.issue.code, "channel-clash")
         const dialog = item("robotDialog")
         verify(!dialog.opened)
-        const selected = AppState.selectedBlockId
+        const selected = Selection.selectedBlockId
         click(row)
         tryCompare(dialog, "opened", true)
-        compare(AppState.selectedBlockId, selected)
-        compare(AppState.currentModule, data.where)
+        compare(Selection.selectedBlockId, selected)
+        compare(Navigation.currentModule, data.where)
         dialog.close()
         tryCompare(dialog, "opened", false)
         // A finding about blocks still selects its block and opens nothing.
@@ -362,7 +362,7 @@ TestCase {
         row = data.where === "code" ? findChild(part("issueList").itemAtIndex(limit), "issueRow")
                                     : findChild(item("validationPanel"), "issueRow" + limit)
         click(row)
-        compare(AppState.selectedBlockId, MovementPlan.issues[limit].blockIds[0])
+        compare(Selection.selectedBlockId, MovementPlan.issues[limit].blockIds[0])
         verify(!dialog.opened)
     }
 
@@ -375,14 +375,14 @@ TestCase {
         const shown = () => readout.text.replace(/\u00A0/g, " ").replace(/\u2060/g, "")
         compare(shown(),
                 "Tolvek-Arm Demo · PCA9685 (16-channel I2C PWM expander) @ 0x40 · Arduino Uno")
-        const sketch = AppState.generatedCode
+        const sketch = Sketch.generatedCode
         RobotLibrary.setModelProperty("i2cAddress", 0x41)
         compare(shown(),
                 "Tolvek-Arm Demo · PCA9685 (16-channel I2C PWM expander) @ 0x41 · Arduino Uno")
-        compare(AppState.generatedCode, sketch)
+        compare(Sketch.generatedCode, sketch)
         compare(badge(), ["warning", "OUTDATED – REGENERATE"])
         click(part("generateButton"))
-        verify(AppState.generatedCode.indexOf("0x41") >= 0)
+        verify(Sketch.generatedCode.indexOf("0x41") >= 0)
     }
 
     function test_copyButtonKeepsTheHeaderInPlace() {
@@ -422,7 +422,7 @@ TestCase {
         compare(badge(), ["warning", "OUTDATED – REGENERATE"])
         verify(!part("problemBanner").visible)
         click(part("validConvertButton"))
-        compare(AppState.codeValid, true)
+        compare(Sketch.codeValid, true)
         compare(badge()[0], "ok")
         verify(!notice.visible)
         // Broken again: the banner, not the notice.
@@ -485,8 +485,8 @@ TestCase {
         verify(value("power").indexOf("V+") >= 0)
         verify(detail("power").indexOf("Never from the Uno's 5 V pin") >= 0)
         // What the card says is what the shown sketch does.
-        verify(AppState.generatedCode.indexOf("Serial.begin(115200);") >= 0)
-        verify(AppState.generatedCode.indexOf("F(\"Sequence complete - holding final pose.\")") >= 0)
+        verify(Sketch.generatedCode.indexOf("Serial.begin(115200);") >= 0)
+        verify(Sketch.generatedCode.indexOf("F(\"Sequence complete - holding final pose.\")") >= 0)
 
         // The model changes the facts at once.
         RobotLibrary.setModelProperty("i2cAddress", 0x41)
@@ -559,12 +559,12 @@ TestCase {
         verify(bar.visible)
         verify(field.activeFocus)
         typeText("Servo_Axis1")
-        const total = occurrences(AppState.generatedCode, "servo_axis1")
+        const total = occurrences(Sketch.generatedCode, "servo_axis1")
         verify(total > 60, total)
         compare(sketch.matchCount, total)
         compare(status.text, "1 of " + total)
         const first = sketch.currentMatchStart
-        compare(AppState.generatedCode.substr(first, 11).toLowerCase(), "servo_axis1")
+        compare(Sketch.generatedCode.substr(first, 11).toLowerCase(), "servo_axis1")
         compare(sketch.formatAt(first).background, sketch.currentMatchColor.toString())
         const second = sketch.matchRanges()[1][0]
         compare(sketch.formatAt(second).background, sketch.matchColor.toString())
@@ -627,7 +627,7 @@ TestCase {
         const editor = part("codeEditor")
         wheelDownTo(editor, 60)
         const top = editor.topLine
-        const lineAt = index => AppState.generatedCode.split("\n")[index]
+        const lineAt = index => Sketch.generatedCode.split("\n")[index]
         const topText = lineAt(top)
 
         // Only lines below change: the same line stays at the top, also while the text has the
@@ -638,7 +638,7 @@ TestCase {
         compare(editor.topLine, top)
         RobotLibrary.setModelProperty("holdRefreshMs", 500)
         click(part("generateButton"))
-        verify(AppState.generatedCode.indexOf("500UL") >= 0)
+        verify(Sketch.generatedCode.indexOf("500UL") >= 0)
         compare(editor.topLine, top)
         compare(lineAt(editor.topLine), topText)
 
@@ -651,7 +651,7 @@ TestCase {
         // A rejection notice is much shorter: the view stays within it.
         RobotLibrary.setJointProperty("axis1", "mechMax", 100)
         click(part("generateButton"))
-        compare(AppState.codeValid, false)
+        compare(Sketch.codeValid, false)
         verify(editor.topLine < editor.lineCount)
         const flick = findChild(editor, "textFlick")
         verify(flick.contentY <= Math.max(0, flick.contentHeight - flick.height))

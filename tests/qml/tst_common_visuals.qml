@@ -35,7 +35,7 @@ Rectangle {
         }
 
         function cleanup() {
-            AppState.cancelDrag()
+            DragState.cancelDrag()
         }
 
         function create(component, props) {
@@ -374,11 +374,11 @@ Rectangle {
 
         function test_drag_ghost_follows_the_drag_data() {
             return [
-                { tag: "palette drag", begin: function () { AppState.beginPaletteDrag("axis1", 100, 100) },
+                { tag: "palette drag", begin: function () { DragState.beginPaletteDrag("axis1", 100, 100) },
                   text: "Axis-1", accent: RobotLibrary.jointAccent("axis1"), deleting: false },
-                { tag: "block drag", begin: function () { AppState.beginBlockDrag(7, "gripper", 100, 100) },
+                { tag: "block drag", begin: function () { DragState.beginBlockDrag(7, "gripper", 100, 100) },
                   text: "Gripper block", accent: RobotLibrary.jointAccent("gripper"), deleting: true },
-                { tag: "unknown joint", begin: function () { AppState.beginPaletteDrag("wrist9", 100, 100) },
+                { tag: "unknown joint", begin: function () { DragState.beginPaletteDrag("wrist9", 100, 100) },
                   text: "wrist9", accent: "#8B5CF6", deleting: false }
             ]
         }
@@ -401,21 +401,21 @@ Rectangle {
         function test_drag_ghost_changes_with_the_drag() {
             const ghost = create(ghostComponent, {})
             const label = findChild(ghost, "label")
-            AppState.beginPaletteDrag("axis2", 10, 10)
+            DragState.beginPaletteDrag("axis2", 10, 10)
             compare(label.text, "Axis-2")
-            AppState.cancelDrag()
-            AppState.beginBlockDrag(3, "axis3", 10, 10)
+            DragState.cancelDrag()
+            DragState.beginBlockDrag(3, "axis3", 10, 10)
             compare(label.text, "Axis-3 block")
             sameColor(ghost.accent, RobotLibrary.jointAccent("axis3"), "accent")
             const narrow = ghost.width
-            AppState.cancelDrag()
-            AppState.beginPaletteDrag("axis3", 10, 10)
+            DragState.cancelDrag()
+            DragState.beginPaletteDrag("axis3", 10, 10)
             verify(ghost.width < narrow, "the chip fits its label")
         }
 
         function test_drag_ghost_look() {
             const ghost = create(ghostComponent, {})
-            AppState.beginPaletteDrag("axis1", 10, 10)
+            DragState.beginPaletteDrag("axis1", 10, 10)
             compare(ghost.radius, Theme.radiusSmall)
             compare(ghost.border.width, 1)
             compare(ghost.opacity, 0.94)

@@ -25,10 +25,10 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.cancelDrag()
-        AppState.clearCode()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Sketch.clearCode()
+        Selection.clearSelection()
+        Navigation.showModule("home")
     }
 
     // The window, made and not yet drawn; `background` false keeps the deferred parts from being

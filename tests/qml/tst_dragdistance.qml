@@ -20,23 +20,23 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.cancelDrag()
-        AppState.clearSelection()
-        AppState.pixelsPerSecond = 72
-        AppState.snapEnabled = false
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Selection.clearSelection()
+        TimelineViewport.pixelsPerSecond = 72
+        TimelineViewport.snapEnabled = false
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
     }
 
     function cleanup() {
-        AppState.cancelDrag()
-        AppState.snapEnabled = true
-        AppState.pixelsPerSecond = 72
+        DragState.cancelDrag()
+        TimelineViewport.snapEnabled = true
+        TimelineViewport.pixelsPerSecond = 72
     }
 
     function item(name) {
@@ -75,7 +75,7 @@ TestCase {
     }
 
     function test_aDropLandsTheFullDistance(data) {
-        AppState.pixelsPerSecond = data.pps
+        TimelineViewport.pixelsPerSecond = data.pps
         const id = MovementPlan.addBlock("axis2", data.from)
         waitForRendering(window.contentItem)
         drag(id, data.seconds * data.pps, data.step)
@@ -83,7 +83,7 @@ TestCase {
     }
 
     function test_snappedDropsLandOnTheGridPointUnderThePointer() {
-        AppState.snapEnabled = true
+        TimelineViewport.snapEnabled = true
         const id = MovementPlan.addBlock("axis1", 1)
         waitForRendering(window.contentItem)
         // 2.0 s at 72 px/s: 144 px. With the threshold lost this landed on 2.9 s.
@@ -94,7 +94,7 @@ TestCase {
     function test_aGroupMovesTheFullDistance() {
         const a = MovementPlan.addBlock("axis1", 1)
         const b = MovementPlan.addBlock("axis3", 4)
-        AppState.selectBlocks([a, b], a)
+        Selection.selectBlocks([a, b], a)
         waitForRendering(window.contentItem)
         drag(a, 144, 6)
         fuzzyCompare(start(a), 3, 0.005)

@@ -20,12 +20,12 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearSelection()
-        AppState.pixelsPerSecond = 72
-        AppState.showModule("home")
+        Selection.clearSelection()
+        TimelineViewport.pixelsPerSecond = 72
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
@@ -33,7 +33,7 @@ TestCase {
 
     function cleanup() {
         MovementPlan.clear()
-        AppState.pixelsPerSecond = 72
+        TimelineViewport.pixelsPerSecond = 72
     }
 
     function item(name) {
@@ -63,22 +63,22 @@ TestCase {
         const end = data.end > 0 ? data.end : longest()
         // (At 72 px/s the lanes of a plan of days are millions of pixels wide, drawn in tiles
         // of 1 024 px: start from the far end of the zoom range, and let Fit zoom in.)
-        AppState.pixelsPerSecond = AppState.minPixelsPerSecond
+        TimelineViewport.pixelsPerSecond = TimelineViewport.minPixelsPerSecond
         const id = MovementPlan.addBlock("axis1", 0)
         MovementPlan.setStartTime(id, end - MovementPlan.effectiveDuration(id))
         fuzzyCompare(MovementPlan.endTime, end, 0.01)
         verify(MovementPlan.valid)
         const lanes = item("laneArea")
         mouseClick(item("fitButton"))
-        fuzzyCompare(AppState.pixelsPerSecond, lanes.width / (MovementPlan.endTime + 1), 1e-9)
+        fuzzyCompare(TimelineViewport.pixelsPerSecond, lanes.width / (MovementPlan.endTime + 1), 1e-9)
         // The whole plan is in view, its end in the last part of the lanes.
-        const endX = MovementPlan.endTime * AppState.pixelsPerSecond
+        const endX = MovementPlan.endTime * TimelineViewport.pixelsPerSecond
         verify(endX <= lanes.width && endX > lanes.width * 0.9, endX + " px of " + lanes.width)
         // The zoom slider reaches the zoom, the read-out never says 0, the ruler's labelled
         // steps are 66 px or more, but not much more.
-        verify(item("zoomSlider").from <= AppState.pixelsPerSecond)
+        verify(item("zoomSlider").from <= TimelineViewport.pixelsPerSecond)
         verify(!/^0 /.test(item("zoomReadout").text), item("zoomReadout").text)
-        const major = item("timelineRuler").majorStep * AppState.pixelsPerSecond
+        const major = item("timelineRuler").majorStep * TimelineViewport.pixelsPerSecond
         verify(major >= 66 && major < 66 * 3, major + " px between labels")
         waitForRendering(window.contentItem)
         if (data.end < 0)
@@ -90,14 +90,14 @@ TestCase {
             { pps: 0.5, step: 300, label: "10min" },
             { pps: 0.01, step: 7200, label: "4h" },
             { pps: 0.0005, step: 172800, label: "4d" },
-            { pps: AppState.minPixelsPerSecond, step: 1728000, label: "40d" },
+            { pps: TimelineViewport.minPixelsPerSecond, step: 1728000, label: "40d" },
             { pps: 16, step: 5, label: "10s" },
         ]
     }
 
     // At every zoom the labels name the step's own unit.
     function test_rulerSteps(data) {
-        AppState.pixelsPerSecond = data.pps
+        TimelineViewport.pixelsPerSecond = data.pps
         const ruler = item("timelineRuler")
         compare(ruler.majorStep, data.step)
         compare(ruler.tickLabel(2 * data.step), data.label)
@@ -115,7 +115,7 @@ TestCase {
     }
 
     function test_readout(data) {
-        AppState.pixelsPerSecond = data.pps
+        TimelineViewport.pixelsPerSecond = data.pps
         compare(item("zoomReadout").text, data.text)
     }
 }

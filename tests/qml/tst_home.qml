@@ -34,7 +34,7 @@ Item {
 
         function init() {
             ProjectDocument.newProject()
-            AppState.showModule("home")
+            Navigation.showModule("home")
             compare(homeComponent.status, Component.Ready, homeComponent.errorString())
             home = createTemporaryObject(homeComponent, root, { width: root.width, height: root.height })
             verify(home)
@@ -278,10 +278,10 @@ Item {
             compare(slides.currentIndex, 1)
 
             mouseClick(findChild(content, "navBlocks"))
-            compare(AppState.currentModule, "blocks")
+            compare(Navigation.currentModule, "blocks")
             compare(findChild(content, "homeModule").visible, false)
             mouseClick(findChild(content, "navHome"))
-            compare(AppState.currentModule, "home")
+            compare(Navigation.currentModule, "home")
             compare(note.text, original + " Oil the gripper.")
             compare(slides.currentIndex, 1)
         }

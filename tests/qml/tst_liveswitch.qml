@@ -25,7 +25,7 @@ TestCase {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
         MovementPlan.loadExample()
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         LiveControl.setLive(false)
         BoardConnection.port = ""
         window = createTemporaryObject(appComponent, testCase)

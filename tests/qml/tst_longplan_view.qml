@@ -20,19 +20,19 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearSelection()
-        AppState.pixelsPerSecond = 72
-        AppState.showModule("home")
+        Selection.clearSelection()
+        TimelineViewport.pixelsPerSecond = 72
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
     }
 
     function cleanup() {
         MovementPlan.clear()
-        AppState.pixelsPerSecond = 72
+        TimelineViewport.pixelsPerSecond = 72
     }
 
     function item(name) {
@@ -101,12 +101,12 @@ TestCase {
         const block = item("timelineBlock_" + target)
         verify(named(track, "timelineBlock_").length < 4 * inView)
         mouseClick(block, 10, block.height / 2)
-        compare(AppState.selectedBlockId, target)
+        compare(Selection.selectedBlockId, target)
         const p = block.mapToItem(window.contentItem, 10, block.height / 2)
         mousePress(window.contentItem, p.x, p.y)
         for (let dx = 10; dx <= 40; dx += 10)
             mouseMove(window.contentItem, p.x + dx, p.y, -1, Qt.LeftButton)
         mouseRelease(window.contentItem, p.x + 40, p.y)
-        fuzzyCompare(MovementPlan.block(target).startTime, AppState.snap(750 + 40 / 72), 1e-9)
+        fuzzyCompare(MovementPlan.block(target).startTime, TimelineViewport.snap(750 + 40 / 72), 1e-9)
     }
 }

@@ -18,9 +18,9 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.cancelDrag()
-        AppState.clearCode()
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Sketch.clearCode()
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
         // The parts the window does not show at start are made now rather than in the background.
@@ -43,12 +43,12 @@ TestCase {
         compare([home.active, blocks.active, code.visible], [true, false, false])
         compare(item("homeModule").visible, true)
         clickItem(blocks)
-        compare(AppState.currentModule, "blocks")
+        compare(Navigation.currentModule, "blocks")
         compare([home.active, blocks.active, code.visible], [false, true, true])
         tryCompare(code, "y", blocks.y + blocks.height + 2)  // directly under Blocks
         compare([item("homeModule").visible, item("blocksModule").visible], [false, true])
         clickItem(code)
-        compare(AppState.currentModule, "code")
+        compare(Navigation.currentModule, "code")
         compare([code.active, item("codeModule").visible], [true, true])
         compare(code.height, 48)
         clickItem(home)
@@ -64,7 +64,7 @@ TestCase {
         compare(dot.visible, true)
         compare(String(code.accent), String(Theme.warning))
         clickItem(code)  // opening Code regenerates
-        compare(AppState.codeUpToDate, true)
+        compare(Sketch.codeUpToDate, true)
         compare(dot.visible, false)
         compare(String(code.accent), String(Theme.accent))
         RobotLibrary.setModelProperty("startDelayMs", 500)  // a hardware edit outdates it
@@ -103,8 +103,8 @@ TestCase {
             property var seen: []
             keys: ["tolvekarm.palette"]
             onDropped: drop => {
-                seen.push({ keys: drop.keys.join(","), x: drop.x, y: drop.y, kind: AppState.dragKind,
-                            joint: AppState.dragJointId, block: AppState.dragBlockId })
+                seen.push({ keys: drop.keys.join(","), x: drop.x, y: drop.y, kind: DragState.dragKind,
+                            joint: DragState.dragJointId, block: DragState.dragBlockId })
                 drop.accept()
             }
         }
@@ -112,18 +112,18 @@ TestCase {
 
     Component {
         id: dragSource
-        // A stand-in for a palette chip: reports the pointer to AppState in scene coordinates.
+        // A stand-in for a palette chip: reports the pointer to DragState in scene coordinates.
         MouseArea {
             property string jointId: "axis2"
             onPressed: mouse => {
                 const p = mapToItem(null, mouse.x, mouse.y)
-                AppState.beginPaletteDrag(jointId, p.x, p.y)
+                DragState.beginPaletteDrag(jointId, p.x, p.y)
             }
             onPositionChanged: mouse => {
                 const p = mapToItem(null, mouse.x, mouse.y)
-                AppState.updateDrag(p.x, p.y)
+                DragState.updateDrag(p.x, p.y)
             }
-            onReleased: AppState.finishDrag()
+            onReleased: DragState.finishDrag()
         }
     }
 
@@ -133,9 +133,9 @@ TestCase {
         const source = createTemporaryObject(dragSource, shell, { x: 150, y: 150, width: 40, height: 40, z: 10 })
         const ghost = item("dragGhost")
         mousePress(source, 10, 10)
-        compare(AppState.dragging, true)
+        compare(DragState.dragging, true)
         mouseMove(source, 300, 200)  // scene (450, 350): inside the drop area
-        compare([AppState.dragX, AppState.dragY], [450, 350])
+        compare([DragState.dragX, DragState.dragY], [450, 350])
         verify(ghost.visible)
         compare([ghost.x, ghost.y], [462, 362])
         tryCompare(area, "containsDrag", true)
@@ -145,18 +145,18 @@ TestCase {
         compare(drop.keys, "tolvekarm.palette")
         compare([drop.x, drop.y], [50, 50])
         compare([drop.kind, drop.joint, drop.block], ["palette", "axis2", -1])
-        compare([AppState.dragging, AppState.dragKind, AppState.dragJointId], [false, "", ""])
+        compare([DragState.dragging, DragState.dragKind, DragState.dragJointId], [false, "", ""])
         verify(!ghost.visible)
     }
 
     function test_blockKeyIsRefusedByPaletteTargets() {
         const shell = item("mainShell")
         const area = createTemporaryObject(dropTarget, shell, { x: 400, y: 300, width: 200, height: 100, z: 10 })
-        AppState.beginBlockDrag(3, "axis1", 450, 350)
+        DragState.beginBlockDrag(3, "axis1", 450, 350)
         compare(item("dragProxy").Drag.keys.join(","), "tolvekarm.block")
         compare(item("dragProxy").Drag.active, true)
-        AppState.finishDrag()
+        DragState.finishDrag()
         compare(area.seen.length, 0)
-        compare(AppState.dragging, false)
+        compare(DragState.dragging, false)
     }
 }

@@ -20,11 +20,11 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        Selection.clearSelection()
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
     }
@@ -54,7 +54,7 @@ TestCase {
         const from = MovementPlan.startAngleOf(id)
         const joint = RobotLibrary.joint("axis1")
         MovementPlan.setTargetAngle(id, from + travel <= joint.mechMax ? from + travel : from - travel)
-        AppState.selectBlock(id)
+        Selection.selectBlock(id)
         compare(MovementPlan.block(id).naturalDuration, true)
         return id
     }

@@ -21,13 +21,13 @@ TestCase {
         TestClock.advance(0)  // from its first use, the run of presses is timed on the test clock
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.cancelDrag()
-        AppState.clearSelection()
-        AppState.snapEnabled = true
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Selection.clearSelection()
+        TimelineViewport.snapEnabled = true
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
@@ -39,7 +39,7 @@ TestCase {
     function twoBlocks() {
         const a = MovementPlan.addBlock("axis1", 1)
         const b = MovementPlan.addBlock("axis2", 4)
-        AppState.selectBlock(a)
+        Selection.selectBlock(a)
         return [a, b]
     }
 
@@ -102,9 +102,9 @@ TestCase {
     function test_anotherSelectionStartsANewStep() {
         const [a, b] = twoBlocks()
         keyClick(Qt.Key_Right)
-        AppState.selectBlocks([a, b], b)
+        Selection.selectBlocks([a, b], b)
         keyClick(Qt.Key_Right)
-        AppState.selectBlock(a)
+        Selection.selectBlock(a)
         keyClick(Qt.Key_Right)
         const starts = () => [start(a), start(b)].map(t => t.toFixed(2)).join(" ")
         compare(starts(), "1.30 4.10")
@@ -127,7 +127,7 @@ TestCase {
         undo()
         compare(MovementPlan.block(b).targetAngle !== 100, true)
         // After an undo the next press does not join the step undone or the one before.
-        AppState.selectBlock(a)
+        Selection.selectBlock(a)
         keyClick(Qt.Key_Right)
         fuzzyCompare(start(a), 1.2, 1e-9)
         undo()

@@ -24,14 +24,14 @@ TestCase {
         MovementPlan.clear()
         MotionPreview.playing = false
         MotionPreview.time = 0
-        AppState.cancelDrag()
-        AppState.clearSelection()
-        AppState.pixelsPerSecond = 72
-        AppState.snapEnabled = true
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Selection.clearSelection()
+        TimelineViewport.pixelsPerSecond = 72
+        TimelineViewport.snapEnabled = true
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
@@ -39,7 +39,7 @@ TestCase {
 
     function cleanup() {
         MotionPreview.playing = false
-        AppState.cancelDrag()
+        DragState.cancelDrag()
     }
 
     function item(name) {
@@ -86,10 +86,10 @@ TestCase {
 
     function test_rulerClick(data) {
         MovementPlan.loadExample()   // ends at 11.5 s
-        AppState.snapEnabled = data.snap
+        TimelineViewport.snapEnabled = data.snap
         const area = item("laneArea")
         const selected = MovementPlan.blocks.get(0).blockId
-        AppState.selectBlock(selected)   // before scrolling: a new selection scrolls into view
+        Selection.selectBlock(selected)   // before scrolling: a new selection scrolls into view
         area.contentX = data.scroll || 0
         click(onRuler(data.x))
         fuzzyCompare(MotionPreview.time, data.time, 1e-9)
@@ -97,7 +97,7 @@ TestCase {
         compare(item("playheadReadout").text, data.time.toFixed(2) + " s")
         // The ruler's click neither scrolls the lanes nor touches the plan or the selection.
         compare(area.contentX, data.scroll || 0)
-        compare(AppState.selectedBlockId, selected)
+        compare(Selection.selectedBlockId, selected)
         compare(MovementPlan.blockCount, 5)
     }
 
@@ -113,7 +113,7 @@ TestCase {
 
     function test_dragTheHandle(data) {
         MovementPlan.loadExample()
-        AppState.snapEnabled = data.snap
+        TimelineViewport.snapEnabled = data.snap
         const from = data.from || 2
         MotionPreview.time = from
         const area = item("laneArea")
@@ -148,15 +148,15 @@ TestCase {
         const line = findChild(item("playhead"), "playheadLine")
         const lineX = () => line.mapToItem(window.contentItem, line.width / 2, 0).x
 
-        AppState.snapEnabled = false
+        TimelineViewport.snapEnabled = false
         click(onRuler(72 + 10))
-        AppState.snapEnabled = true
+        TimelineViewport.snapEnabled = true
         const grab = at(blockItem, 10, blockItem.height / 2)
         verify(Math.abs(lineX() - grab.x) < 1, lineX() + " vs " + grab.x)
         press(grab)
         moveTo(Qt.point(grab.x + 4, grab.y))
         moveTo(Qt.point(grab.x + 72, grab.y))
-        verify(AppState.dragging)
+        verify(DragState.dragging)
         release(Qt.point(grab.x + 72, grab.y))
         fuzzyCompare(MovementPlan.block(id).startTime, 2, 1e-9)
 
@@ -234,7 +234,7 @@ TestCase {
     // and the lanes have scrolled along with the playhead.
     function test_playbackReachesTheEndAndStops() {
         MovementPlan.loadExample()
-        AppState.pixelsPerSecond = 260
+        TimelineViewport.pixelsPerSecond = 260
         const area = item("laneArea")
         compare(area.contentX, 0)
         MotionPreview.time = 10.6
@@ -282,9 +282,9 @@ TestCase {
         // The preview shows the start pose of an empty plan as well.
         compare(labelText("axis2"), "Axis-2 60.0°")
         // The choice survives a visit to another module.
-        AppState.showModule("home")
+        Navigation.showModule("home")
         verify(!preview.visible)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         verify(preview.visible)
         MovementPlan.loadExample()
         verify(!list.visible)

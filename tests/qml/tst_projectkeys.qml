@@ -23,9 +23,9 @@ TestCase {
         for (const entry of ProjectDocument.recentProjects)
             ProjectDocument.removeRecent(entry.path)
         ProjectDocument.newProject()
-        AppState.clearCode()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        Sketch.clearCode()
+        Selection.clearSelection()
+        Navigation.showModule("home")
         FileLocations.rememberFolder("projects", TestFiles.path(""))
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
@@ -45,8 +45,8 @@ TestCase {
     function focusText(name) {
         if (name === "sketchText") {
             MovementPlan.loadExample()
-            AppState.showModule("code")
-            AppState.regenerateCode()
+            Navigation.showModule("code")
+            Sketch.regenerateCode()
         }
         const text = item(name)
         waitForRendering(window.contentItem)

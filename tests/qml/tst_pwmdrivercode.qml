@@ -30,7 +30,7 @@ Item {
             RobotLibrary.resetHardwareToDefaults()
             MovementPlan.clear()
             MovementPlan.loadExample()
-            AppState.clearCode()
+            Sketch.clearCode()
             dialog = createTemporaryObject(dialogComponent, root, { width: root.width, height: root.height })
             verify(dialog)
             dialog.open()
@@ -57,7 +57,7 @@ Item {
             compare([library.active, builtIn.active], [true, false])
             verify(item("pwmDriverCodeNote").text.indexOf("Library Manager") >= 0)
 
-            AppState.regenerateCode()
+            Sketch.regenerateCode()
             modelSpy.clear()
             clickItem(builtIn)
             compare(modelSpy.count, 1)
@@ -65,12 +65,12 @@ Item {
             compare([library.active, builtIn.active], [false, true])
             compare(String(builtIn.color), String(Theme.accentSoft))
             verify(item("pwmDriverCodeNote").text.indexOf("nothing but the Arduino core") >= 0)
-            compare(AppState.codeUpToDate, false)
+            compare(Sketch.codeUpToDate, false)
             compare(ProjectDocument.undoText, "Undo: change PWM driver code")
-            AppState.regenerateCode()
-            verify(AppState.generatedCode.indexOf("class Pca9685Driver {") >= 0)
-            verify(AppState.generatedCode.indexOf("pwmDriver.setPrescale(PWM_DRIVER_PRESCALE);") >= 0)
-            compare(AppState.generatedCode.indexOf("Adafruit"), -1)
+            Sketch.regenerateCode()
+            verify(Sketch.generatedCode.indexOf("class Pca9685Driver {") >= 0)
+            verify(Sketch.generatedCode.indexOf("pwmDriver.setPrescale(PWM_DRIVER_PRESCALE);") >= 0)
+            compare(Sketch.generatedCode.indexOf("Adafruit"), -1)
 
             ProjectDocument.undo()
             compare(RobotLibrary.currentModel.pwmDriverCode, "adafruit-library")
@@ -78,9 +78,9 @@ Item {
             clickItem(builtIn)
             clickItem(library)
             compare(RobotLibrary.currentModel.pwmDriverCode, "adafruit-library")
-            AppState.regenerateCode()
-            verify(AppState.generatedCode.indexOf("#include <Adafruit_PWMServoDriver.h>") >= 0)
-            compare(AppState.generatedCode.indexOf("Pca9685Driver"), -1)
+            Sketch.regenerateCode()
+            verify(Sketch.generatedCode.indexOf("#include <Adafruit_PWMServoDriver.h>") >= 0)
+            compare(Sketch.generatedCode.indexOf("Pca9685Driver"), -1)
         }
 
         function test_theLibraryRefusesOtherValues_data() {
@@ -133,7 +133,7 @@ Item {
             const nav = name => findChild(window.contentItem, name)
             mouseClick(nav("navBlocks"))
             mouseClick(nav("navCode"))
-            compare(AppState.currentModule, "code")
+            compare(Navigation.currentModule, "code")
             const module = findChild(window.contentItem, "codeModule")
             const fact = part => findChild(findChild(module, "fact_library"), part).text
 

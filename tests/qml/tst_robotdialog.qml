@@ -36,7 +36,7 @@ Item {
         function init() {
             RobotLibrary.resetHardwareToDefaults()
             MovementPlan.clear()
-            AppState.clearCode()
+            Sketch.clearCode()
             compare(dialogComponent.status, Component.Ready, dialogComponent.errorString())
             dialog = createTemporaryObject(dialogComponent, root, { width: root.width, height: root.height })
             verify(dialog)
@@ -137,13 +137,13 @@ Item {
         }
 
         function test_modelFieldCommits(data) {
-            AppState.regenerateCode()
+            Sketch.regenerateCode()
             const revision = MovementPlan.revision
             const field = item(data.field)
             enter(field, data.text)
             compare(RobotLibrary.currentModel[data.key], data.stored)
             verify(MovementPlan.revision > revision, "the plan was re-validated")
-            compare(AppState.codeUpToDate, false)
+            compare(Sketch.codeUpToDate, false)
             compare(shown(field), data.shown)
         }
 
@@ -298,7 +298,7 @@ Item {
             MovementPlan.setGripperCommand(grip, "grip")
             RobotLibrary.setJointProperty("gripper", "mechMin", 45)
             verify(!MovementPlan.valid) // Grip at 0° lies below the new limit
-            AppState.regenerateCode()
+            Sketch.regenerateCode()
             const row = jointRow("gripper")
             const gripField = item("commandAngleField_grip", row)
             reveal(gripField)
@@ -307,7 +307,7 @@ Item {
             compare(joint("gripper").commands[0].angle, 50)
             compare(MovementPlan.resolvedTarget(grip), 50)
             verify(MovementPlan.valid)
-            compare(AppState.codeUpToDate, false)
+            compare(Sketch.codeUpToDate, false)
             verify(MovementPlan.generateCode().code.indexOf("GRIPPER_GRIP_ANGLE_DEG = 50.0") > 0)
             // Clamped into the limits; text it cannot store springs back.
             enter(item("commandAngleField_release", row), "120")
@@ -356,12 +356,12 @@ Item {
         function test_motionProfileToggles() {
             const eased = item("profile_easeInOut"), linear = item("profile_linear")
             compare([eased.active, linear.active], [true, false])
-            AppState.regenerateCode()
+            Sketch.regenerateCode()
             clickItem(linear)
             compare(RobotLibrary.currentModel.motionProfile, "linear")
             compare([eased.active, linear.active], [false, true])
             compare(String(linear.color), String(Theme.accentSoft))
-            compare(AppState.codeUpToDate, false)
+            compare(Sketch.codeUpToDate, false)
             clickItem(eased)
             compare(RobotLibrary.currentModel.motionProfile, "easeInOut")
             compare([eased.active, linear.active], [true, false])

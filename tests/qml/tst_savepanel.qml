@@ -26,10 +26,10 @@ TestCase {
         for (const entry of ProjectDocument.recentProjects)
             ProjectDocument.removeRecent(entry.path)
         ProjectDocument.newProject()
-        AppState.cancelDrag()
-        AppState.clearCode()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Sketch.clearCode()
+        Selection.clearSelection()
+        Navigation.showModule("home")
         // Every test starts with the temporary folder as the last folder of both kinds.
         TestFiles.write(TestFiles.path("start/.keep"), "")
         FileLocations.rememberFolder("projects", TestFiles.path("start"))
@@ -77,8 +77,8 @@ TestCase {
 
     // In Blocks, with the block selected: types `text` into ANGLE, without Return.
     function typeAngle(id, text) {
-        AppState.showModule("blocks")
-        AppState.selectBlock(id)
+        Navigation.showModule("blocks")
+        Selection.selectBlock(id)
         const slider = item("angleSlider")
         tryCompare(slider, "visible", true)
         const field = item("field", slider)
@@ -168,19 +168,19 @@ TestCase {
 
     function test_codeCommandsStoreTheTypedEntry(row) {
         const work = makeProject("work.orvane", 135)
-        AppState.regenerateCode()
+        Sketch.regenerateCode()
         typeAngle(work.id, "100")
         const code = item("codeModule")
         code[row.command]()
         compare(targetOf(work.id), 100)
-        compare(AppState.generatedCode, MovementPlan.generateCode().code)
-        verify(AppState.codeUpToDate)
+        compare(Sketch.generatedCode, MovementPlan.generateCode().code)
+        verify(Sketch.codeUpToDate)
         if (row.command === "copyCode")
-            compare(Clipboard.text(), AppState.generatedCode)
+            compare(Clipboard.text(), Sketch.generatedCode)
         if (row.command === "chooseSketchFolder") {
             verify(code.sketchPanel.opened)
             keyClick(Qt.Key_Return)
-            compare(TestFiles.read(TestFiles.path("start/work/work.ino")), AppState.generatedCode)
+            compare(TestFiles.read(TestFiles.path("start/work/work.ino")), Sketch.generatedCode)
         }
     }
 
@@ -313,7 +313,7 @@ TestCase {
         TestFiles.write(TestFiles.path("projects/.keep"), "")
         FileLocations.rememberFolder("projects", TestFiles.path("projects"))
         MovementPlan.addBlock("axis1", 0)
-        AppState.showModule("code")
+        Navigation.showModule("code")
         const code = item("codeModule")
         click(item("saveSketchButton", code))
         const panel = code.sketchPanel
@@ -327,7 +327,7 @@ TestCase {
         click(item("acceptButton", view))
         verify(!panel.opened)
         const sketch = TestFiles.path("start/Untitled/Untitled.ino")
-        compare(TestFiles.read(sketch), AppState.generatedCode)
+        compare(TestFiles.read(sketch), Sketch.generatedCode)
         verify(!TestFiles.exists(TestFiles.path("start/boards/Untitled")))
 
         // Into the subfolder with a double-click; Return saves there.
@@ -359,11 +359,11 @@ TestCase {
 
     function test_keysWorkAfterThePanel(row) {
         const id = MovementPlan.addBlock("axis1", 1)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         const block = item("timelineBlock_" + id)
         tryCompare(block, "visible", true)
         mouseClick(block, block.width / 2, block.height / 2)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
         const focused = window.activeFocusItem
         keyClick(Qt.Key_S, Qt.ControlModifier | Qt.ShiftModifier)
         verify(shell.savePanel.opened)
@@ -404,7 +404,7 @@ TestCase {
             click(item("discardButton", item("saveQuestion")))
             break
         case "sketchPanel":
-            AppState.showModule("code")
+            Navigation.showModule("code")
             click(item("saveSketchButton", code))
             break
         }

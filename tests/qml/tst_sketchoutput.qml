@@ -22,10 +22,10 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         ProjectDocument.newProject()
-        AppState.cancelDrag()
-        AppState.clearCode()
-        AppState.clearSelection()
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Sketch.clearCode()
+        Selection.clearSelection()
+        Navigation.showModule("home")
         Clipboard.setText("")
         TestFiles.write(TestFiles.path("sketches/.keep"), "")
         FileLocations.rememberFolder("sketches", TestFiles.path("sketches"))
@@ -118,11 +118,11 @@ TestCase {
         const before = shownText()
         MovementPlan.addBlock("axis1", 30)
         compare(MovementPlan.errorCount, 0)
-        verify(!AppState.codeUpToDate)
+        verify(!Sketch.codeUpToDate)
         compare(shownText(), before)
 
         click(item(row.button))
-        verify(AppState.codeUpToDate)
+        verify(Sketch.codeUpToDate)
         const fresh = MovementPlan.generateCode().code
         verify(fresh !== before)
         compare(shownText(), fresh)

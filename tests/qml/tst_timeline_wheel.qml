@@ -21,12 +21,12 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearSelection()
-        AppState.pixelsPerSecond = 72
-        AppState.showModule("home")
+        Selection.clearSelection()
+        TimelineViewport.pixelsPerSecond = 72
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         MovementPlan.loadExample()
@@ -108,7 +108,7 @@ TestCase {
             compare(vertical.contentY, 0)
             compare(lanes.contentX, x + 60)
         }
-        compare(AppState.pixelsPerSecond, 72)
+        compare(TimelineViewport.pixelsPerSecond, 72)
     }
 
     // Scrolled to the bottom, the Gripper lane shows whole, and the wheel takes it back up.

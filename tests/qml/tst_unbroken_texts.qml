@@ -30,8 +30,8 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearCode()
-        AppState.showModule("home")
+        Sketch.clearCode()
+        Navigation.showModule("home")
     }
 
     function openApp(w, h) {

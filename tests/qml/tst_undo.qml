@@ -21,14 +21,14 @@ TestCase {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
         ProjectDocument.clearHistory()
-        AppState.cancelDrag()
-        AppState.clearSelection()
-        AppState.pixelsPerSecond = 72
-        AppState.snapEnabled = true
-        AppState.showModule("home")
+        DragState.cancelDrag()
+        Selection.clearSelection()
+        TimelineViewport.pixelsPerSecond = 72
+        TimelineViewport.snapEnabled = true
+        Navigation.showModule("home")
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
-        AppState.showModule("blocks")
+        Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
@@ -64,7 +64,7 @@ TestCase {
         keyClick(Qt.Key_Z, Qt.ControlModifier)
         compare(field(id, "startTime"), 1)
         compare(ProjectDocument.undoText, "Undo: change Axis-2 block duration")
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
         keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
         compare(field(id, "startTime"), 2)
         keyClick(Qt.Key_Z, Qt.ControlModifier)
@@ -106,13 +106,13 @@ TestCase {
         compare(MovementPlan.indexOf(id), 1) // its own row again, after block `keep`
         compare(field(id, "startTime"), 1)
         verify(findChild(item("timelineTrack_axis2"), "timelineBlock_" + id))
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
         compare(MovementPlan.indexOf(keep), 0)
     }
 
     function test_aTextFieldKeepsItsOwnUndo() {
         const id = MovementPlan.addBlock("axis1", 0)
-        AppState.selectBlock(id)
+        Selection.selectBlock(id)
         MovementPlan.setTargetAngle(id, 50)
         const steps = ProjectDocument.undoText
         const input = findChild(item("angleSlider"), "field")
@@ -130,7 +130,7 @@ TestCase {
 
     function test_aSliderDragIsOneStep() {
         const id = MovementPlan.addBlock("axis1", 0)
-        AppState.selectBlock(id)
+        Selection.selectBlock(id)
         waitForRendering(window.contentItem)
         const slider = findChild(item("angleSlider"), "slider")
         verify(slider)
@@ -155,9 +155,9 @@ TestCase {
         ProjectDocument.undo()
         compare([undo.enabled, redo.enabled], [false, true])
         compare(MovementPlan.indexOf(id), -1)
-        compare(AppState.selectedBlockId, -1)
+        compare(Selection.selectedBlockId, -1)
         ProjectDocument.redo()
         compare(MovementPlan.indexOf(id), 0)
-        compare(AppState.selectedBlockId, id)
+        compare(Selection.selectedBlockId, id)
     }
 }

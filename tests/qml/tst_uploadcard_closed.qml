@@ -20,14 +20,14 @@ TestCase {
     function init() {
         RobotLibrary.resetHardwareToDefaults()
         MovementPlan.clear()
-        AppState.clearCode()
-        AppState.showModule("home")
+        Sketch.clearCode()
+        Navigation.showModule("home")
         CodeView.uploadCardExpanded = true
         window = createTemporaryObject(appComponent, testCase)
         verify(window)
         MovementPlan.loadExample()
-        AppState.showModule("blocks")
-        AppState.showModule("code")
+        Navigation.showModule("blocks")
+        Navigation.showModule("code")
         waitForRendering(window.contentItem)
     }
 

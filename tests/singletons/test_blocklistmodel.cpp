@@ -1,11 +1,11 @@
 // The plan's block list under QAbstractItemModelTester, with the exact row and role reports
 // that keep a view's delegates alive across edits of their own block, and only them.
-#include "appstate.h"
 #include "blockentry.h"
 #include "blocklistmodel.h"
 #include "movementplan.h"
 #include "projectdocument.h"
 #include "robotlibrary.h"
+#include "selection.h"
 
 #include "records.h"
 
@@ -223,8 +223,8 @@ private slots:
     // hears of it without re-reading its other values.
     void selectionIsARole()
     {
-        auto *state = m_engine->singletonInstance<AppState *>(
-            qmlTypeId("TolvekArm", 1, 0, "AppState"));
+        auto *state = m_engine->singletonInstance<Selection *>(
+            qmlTypeId("TolvekArm", 1, 0, "Selection"));
         QVERIFY(state);
         m_plan->loadExample();
         BlockEntry entry;
@@ -264,8 +264,8 @@ private slots:
         QAbstractItemModelTester tester(m_plan->blocks(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         ProjectDocument *document = ProjectDocument::of(m_engine.get());
-        auto *state = m_engine->singletonInstance<AppState *>(
-            qmlTypeId("TolvekArm", 1, 0, "AppState"));
+        auto *state = m_engine->singletonInstance<Selection *>(
+            qmlTypeId("TolvekArm", 1, 0, "Selection"));
         m_plan->loadExample();
         Mirror mirror(m_plan->blocks());
         QRandomGenerator random(20240);

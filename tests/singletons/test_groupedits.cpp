@@ -1,17 +1,22 @@
 // Edits of several blocks at once (move, remove, duplicate, paste), the selection that drives
 // them, and the drawn geometry of the timeline's blocks. Each group edit must be one validation,
 // one notification and one undo step that gives the state before back exactly.
-#include "appstate.h"
+#include "moduleengine.h"
 #include "movementplan.h"
 #include "projectdocument.h"
 #include "robotlibrary.h"
+#include "selection.h"
+#include "timelineviewport.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
+
+Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
 
 namespace {
 
@@ -219,11 +224,13 @@ private slots:
 
     void selectionFollowsThePlan()
     {
-        ProjectDocument document(nullptr);
-        MovementPlan &plan = *document.plan();
-        AppState state(&plan, document.library());
+        ModuleEngine module;
+        QVERIFY2(module.ok(), qPrintable(module.errorString()));
+        ProjectDocument &document = module.document();
+        MovementPlan &plan = module.plan();
+        Selection &state = *module.singleton<Selection>("Selection");
         plan.loadExample();
-        QSignalSpy changed(&state, &AppState::selectionChanged);
+        QSignalSpy changed(&state, &Selection::selectionChanged);
         state.selectBlock(2);
         state.addToSelection(4);
         state.toggleBlockSelection(1);
@@ -257,9 +264,10 @@ private slots:
 
     void copyAndPasteThroughTheSelection()
     {
-        ProjectDocument document(nullptr);
-        MovementPlan &plan = *document.plan();
-        AppState state(&plan, document.library());
+        ModuleEngine module;
+        QVERIFY2(module.ok(), qPrintable(module.errorString()));
+        MovementPlan &plan = module.plan();
+        Selection &state = *module.singleton<Selection>("Selection");
         plan.loadExample();
         QVERIFY(!state.canPaste());
         state.selectBlocks(ids({2, 4}), 2);
@@ -278,9 +286,10 @@ private slots:
 
     void duplicateSelectionKeepsThePrimaryRole()
     {
-        ProjectDocument document(nullptr);
-        MovementPlan &plan = *document.plan();
-        AppState state(&plan, document.library());
+        ModuleEngine module;
+        QVERIFY2(module.ok(), qPrintable(module.errorString()));
+        MovementPlan &plan = module.plan();
+        Selection &state = *module.singleton<Selection>("Selection");
         plan.loadExample();
         state.selectBlocks(ids({4, 1}), 1);
         state.duplicateSelection();
@@ -297,9 +306,10 @@ private slots:
     {
         QRandomGenerator random(77);
         for (int round = 0; round < 30; ++round) {
-            ProjectDocument document(nullptr);
-            MovementPlan &plan = *document.plan();
-            AppState state(&plan, document.library());
+            ModuleEngine module;
+            QVERIFY2(module.ok(), qPrintable(module.errorString()));
+            MovementPlan &plan = module.plan();
+            TimelineViewport &state = *module.singleton<TimelineViewport>("TimelineViewport");
             for (int i = 0; i < 8; ++i)
                 addBlock(plan, QStringLiteral("axis1"), random.bounded(60) * 0.05,
                          0.05 + random.bounded(4) * 0.05);
@@ -309,7 +319,7 @@ private slots:
                 const double width = state.blockWidth(block.blockId, pps);
                 const double scaled = plan.effectiveDuration(block.blockId) * pps;
                 QVERIFY(width >= scaled - 1e-9);
-                QVERIFY(width <= std::max(scaled, AppState::BLOCK_FLOOR) + 1e-9);
+                QVERIFY(width <= std::max(scaled, TimelineViewport::BLOCK_FLOOR) + 1e-9);
                 for (const PlanMath::Block &other : blocks) {
                     if (other.startTime > block.startTime + 1e-9 && width > scaled + 1e-9)
                         QVERIFY(block.startTime * pps + width <= other.startTime * pps + 1e-9);
@@ -341,9 +351,10 @@ private slots:
         QFETCH(double, x);
         QFETCH(int, blockId);
         QFETCH(bool, grip);
-        ProjectDocument document(nullptr);
-        MovementPlan &plan = *document.plan();
-        AppState state(&plan, document.library());
+        ModuleEngine module;
+        QVERIFY2(module.ok(), qPrintable(module.errorString()));
+        MovementPlan &plan = module.plan();
+        TimelineViewport &state = *module.singleton<TimelineViewport>("TimelineViewport");
         addBlock(plan, QStringLiteral("axis1"), 0, 3);
         addBlock(plan, QStringLiteral("axis1"), 2.5, 0.6);
         addBlock(plan, QStringLiteral("axis1"), 4, 0.05);
@@ -358,9 +369,10 @@ private slots:
 
     void bandSelectsWhatItTouches()
     {
-        ProjectDocument document(nullptr);
-        MovementPlan &plan = *document.plan();
-        AppState state(&plan, document.library());
+        ModuleEngine module;
+        QVERIFY2(module.ok(), qPrintable(module.errorString()));
+        MovementPlan &plan = module.plan();
+        TimelineViewport &state = *module.singleton<TimelineViewport>("TimelineViewport");
         plan.loadExample();
         // At 10 px/s: 1 axis1 0–60, 2 axis2 0–100, 3 axis3 0–100, 4 axis1 70–100, 5 gripper 105–115.
         QCOMPARE(state.blocksInBand(65, 68, {"axis1", "axis2"}, 10), ids({2}));

@@ -171,13 +171,33 @@ size_t validFrameAt(const Bytes &s, size_t at, uint16_t mask)
     return total;
 }
 
+// Whether a frame begins at `at` whose header the board accepts but whose bytes the stream cuts
+// short: the board is still waiting for the rest when the stream ends.
+bool cutShortAt(const Bytes &s, size_t at)
+{
+    if (s[at] != 0xA5)
+        return false;
+    if (at + 3 > s.size())
+        return true;
+    const uint8_t kind = s[at + 1];
+    const size_t length = s[at + 2];
+    const bool lengthOk = (kind == 0x01 && length == 1) ||
+                          ((kind == 0x02 || kind == 0x04 || kind == 0x05) && length == 0) ||
+                          (kind == 0x03 && length > 0 && length <= 48 && length % 3 == 0);
+    return lengthOk && at + length + 4 > s.size();
+}
+
 // The firmware's writes and replies for the whole stream, after its start-up announcement; whether
-// a pose is in force at the end (written since the last release).
+// a pose is in force at the end (written since the last release). A frame the stream's end cuts
+// short ends the run: the board waits for its rest and reads the bytes behind its sync as part
+// of it.
 std::vector<std::string> referenceRun(const Bytes &s, uint16_t mask, bool *drivingAtEnd)
 {
     std::vector<std::string> out{versionReply(mask)};
     bool driving = false;
     for (size_t at = 0; at < s.size();) {
+        if (cutShortAt(s, at))
+            break;
         const size_t length = validFrameAt(s, at, mask);
         if (!length) {
             ++at;
@@ -327,7 +347,8 @@ private:
     std::vector<int> m_channels;
 };
 
-RobotModels::RobotModel model(bool release, std::initializer_list<int> channels = {})
+// The demo robot; `channels`, when given, moves its servos to these outputs in joint order.
+RobotModels::RobotModel model(bool release, const std::vector<int> &channels = {})
 {
     RobotModels::RobotModel robot = RobotModels::tolvekArmDemo();
     robot.liveSilenceRelease = release;
@@ -343,7 +364,8 @@ struct FuzzCase
 {
     const char *name;
     bool release;
-    std::initializer_list<int> channels;
+    // Held by value: the parameters outlive the expression that lists them.
+    std::vector<int> channels;
 };
 
 void PrintTo(const FuzzCase &param, std::ostream *out)
