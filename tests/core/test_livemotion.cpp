@@ -109,7 +109,6 @@ TEST(LiveMotion, LimitsArePassedNeitherByTargetsNorByEdits)
     model.joints[0].mechMax = 160;
     Motion motion;
     motion.setModel(model);
-    const Joint &base = motion.model().joints[0];
     for (double target : {-50.0, 0.0, 19.9, 160.1, 400.0}) {
         motion.setTarget("axis1", target, Speed::Rated);
         for (int i = 0; i < 100; ++i) {
@@ -127,7 +126,6 @@ TEST(LiveMotion, LimitsArePassedNeitherByTargetsNorByEdits)
     motion.setModel(model);
     EXPECT_EQ(motion.angleOf("axis1"), 120.0);
     EXPECT_LE(ticksOf(motion, 0), LiveMotion::ticksFor(model, model.joints[0], 120));
-    (void)base;
 }
 
 TEST(LiveMotion, LimitsAndPulsesAreApproachedSlowly)

@@ -104,6 +104,5 @@ private:
     QString m_lostPort;
     bool m_firmwareOffered = false;
     bool m_uploading = false;
-    bool m_releasePending = false;
     int m_jogRevision = 0;
 };
