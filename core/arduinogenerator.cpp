@@ -381,19 +381,9 @@ private:
 
 const QString EASE_IN_OUT = QStringLiteral("easeInOut");
 
-// floor(value + 0.5) as an integer; a value that no integer holds gives 0 instead of undefined
-// behaviour.
-[[nodiscard]] qint64 roundHalfUp(double value)
-{
-    const double rounded = std::floor(value + 0.5);
-    if (!std::isfinite(rounded) || std::fabs(rounded) > 9.0e15)
-        return 0;
-    return static_cast<qint64>(rounded);
-}
-
 [[nodiscard]] QString integerText(double value)
 {
-    return QString::number(roundHalfUp(value));
+    return QString::number(PlanMath::roundToInteger(value));
 }
 
 [[nodiscard]] QString flag(bool value)
@@ -480,11 +470,11 @@ struct CommandIdentifiers
     return result;
 }
 
-// The last joint in joint order whose role is "gripper".
+// The last joint in joint order that is a gripper.
 [[nodiscard]] const Joint *gripperJoint(const RobotModel &model)
 {
     for (auto it = model.joints.crbegin(); it != model.joints.crend(); ++it) {
-        if (it->role == QLatin1String("gripper"))
+        if (it->role == RobotModels::JointRole::Gripper)
             return &*it;
     }
     return nullptr;
@@ -498,18 +488,18 @@ struct CommandIdentifiers
 
 [[nodiscard]] qint64 startMsOf(const MoveRow &row)
 {
-    return roundHalfUp(row.start * 1000.0);
+    return PlanMath::roundToInteger(row.start * 1000.0);
 }
 
 [[nodiscard]] qint64 durationMsOf(const MoveRow &row)
 {
-    return roundHalfUp(row.duration * 1000.0);
+    return PlanMath::roundToInteger(row.duration * 1000.0);
 }
 
 // An angle as the table stores it: hundredths of a degree, rounded half up.
 [[nodiscard]] qint64 centiDegreesOf(double angle)
 {
-    return roundHalfUp(angle * 100.0);
+    return PlanMath::roundToInteger(angle * 100.0);
 }
 
 // The rows as the table holds them: by their start in whole milliseconds, rows that start in
@@ -554,7 +544,7 @@ struct RowFields
 // pose would be written (and held) a millisecond short of the target.
 [[nodiscard]] qint64 sequenceMs(const PlanMath::Timeline &timeline, const QList<MoveRow> &moves)
 {
-    qint64 ms = roundHalfUp(timeline.endTime * 1000.0);
+    qint64 ms = PlanMath::roundToInteger(timeline.endTime * 1000.0);
     for (const MoveRow &row : moves)
         ms = std::max(ms, startMsOf(row) + durationMsOf(row));
     return ms;
@@ -564,29 +554,32 @@ struct RowFields
 // must end before that clock wraps, every number must be one the sketch can write (a target in
 // 16 bits of hundredths of a degree), and the program must fit the board's flash. The validator
 // reports each of these; this is the generator's own guard for a result that did not come from
-// it.
-static_assert(Validator::BOARD_CLOCK_LIMIT_MS == 4294967295.0 - UPDATE_INTERVAL_MS);
+// it, held to the same board profile.
+static_assert(Validator::BOARD_CLOCK_LIMIT_MS == BoardProfile::CLOCK_LIMIT_MS &&
+              Validator::BOARD_FLASH_BYTES == BoardProfile::UNO.flashBytes);
 [[nodiscard]] bool fitsTheBoard(const RobotModel &model, const PlanMath::Timeline &timeline,
                                 const QList<MoveRow> &moves)
 {
-    constexpr double clockLimitMs = Validator::BOARD_CLOCK_LIMIT_MS;
+    constexpr double clockLimitMs = BoardProfile::CLOCK_LIMIT_MS;
+    constexpr double centiDegreesMax = 65535.0; // the table's unsigned 16 bits
+    const auto whole = [](double value) { return PlanMath::roundTo(value, 0); };
     for (const MoveRow &row : moves) {
-        const double startMs = std::floor(row.start * 1000.0 + 0.5);
-        const double durationMs = std::floor(row.duration * 1000.0 + 0.5);
-        const double centiDegrees = std::floor(row.to * 100.0 + 0.5);
+        const double startMs = whole(row.start * 1000.0);
+        const double durationMs = whole(row.duration * 1000.0);
+        const double centiDegrees = whole(row.to * 100.0);
         if (!std::isfinite(row.from) || !std::isfinite(row.to) || !(startMs >= 0.0) ||
             !(durationMs >= 0.0) || !(startMs + durationMs <= clockLimitMs) ||
-            !(centiDegrees >= 0.0 && centiDegrees <= 65535.0))
+            !(centiDegrees >= 0.0 && centiDegrees <= centiDegreesMax))
             return false;
     }
     const RowFields fields = rowFieldsOf(tableOrder(moves));
-    const double endMs = std::floor(timeline.endTime * 1000.0 + 0.5);
+    const double endMs = whole(timeline.endTime * 1000.0);
     return endMs >= 0.0 && endMs + std::max(model.startDelayMs, 0) <= clockLimitMs &&
            double(sequenceMs(timeline, moves)) + std::max(model.startDelayMs, 0) <= clockLimitMs &&
            Validator::estimatedFlashBytes(
                model, moves.size(),
                Validator::moveRowBytes(fields.longestStepMs, fields.longestDurationMs)) <=
-               Validator::BOARD_FLASH_BYTES;
+               BoardProfile::UNO.flashBytes;
 }
 
 } // namespace
@@ -633,11 +626,7 @@ QString enumName(const Joint &joint)
 
 QString hex8(double value)
 {
-    const qint64 rounded = roundHalfUp(value);
-    QString digits = QString::number(rounded < 0 ? -rounded : rounded, 16).toUpper();
-    if (digits.size() < 2)
-        digits.prepend(u'0');
-    return (rounded < 0 ? QStringLiteral("-0x") : QStringLiteral("0x")) + digits;
+    return PlanMath::formatHex(value);
 }
 
 QString f(double value, int decimals)
@@ -682,7 +671,7 @@ QList<MoveRow> buildMoveTable(const QList<PlanMath::Block> &blocks, const RobotM
         row.duration = segment.duration;
         row.from = segment.from;
         row.to = segment.to;
-        if (joint->role == QLatin1String("gripper")) {
+        if (joint->role == RobotModels::JointRole::Gripper) {
             if (const GripperCommand *command =
                     RobotModels::gripperCommand(joint, block.commandId))
                 row.label = command->name;

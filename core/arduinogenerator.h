@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boardprofile.h"
 #include "planmath.h"
 #include "robotmodels.h"
 #include "validator.h"
@@ -13,8 +14,8 @@
 // Every model argument may be null; lines are joined with "\n" and carry no carriage return.
 namespace ArduinoGenerator {
 
-// Servo refresh period of the emitted sketch, milliseconds (50 Hz).
-inline constexpr int UPDATE_INTERVAL_MS = 20;
+// Servo refresh period of the emitted sketch, milliseconds: the board's tick.
+inline constexpr int UPDATE_INTERVAL_MS = BoardProfile::TICK_MS;
 
 // Rows an 8-bit row counter can address; a longer table gets 16-bit counting.
 inline constexpr qsizetype MAX_ROWS_8BIT = 255;

@@ -103,7 +103,7 @@ QList<Block> generatedExample(const RobotModel &model)
         Block block;
         block.blockId = int(blocks.size()) + 1;
         block.jointId = joint.id;
-        block.role = joint.role;
+        block.role = RobotModels::jointRoleKey(joint.role);
         block.targetAngle = target;
         block.commandId = commandId;
         block.naturalDuration = true;
@@ -119,7 +119,7 @@ QList<Block> generatedExample(const RobotModel &model)
         if (room.from > room.to)
             continue;
         const double home = joint.homeAngle;
-        if (joint.role == QLatin1String("gripper")) {
+        if (joint.role == RobotModels::JointRole::Gripper) {
             if (!joint.commands)
                 continue;
             const RobotModels::GripperCommand *away = nullptr, *back = nullptr;

@@ -162,6 +162,23 @@ double roundTo(double value, int decimals)
     return std::floor(scaled + 0.5) / factor;
 }
 
+qint64 roundToInteger(double value)
+{
+    const double rounded = roundTo(value, 0);
+    if (!std::isfinite(rounded) || std::fabs(rounded) > 9.0e15)
+        return 0;
+    return static_cast<qint64>(rounded);
+}
+
+QString formatHex(double value)
+{
+    const qint64 whole = roundToInteger(value);
+    QString digits = QString::number(whole < 0 ? -whole : whole, 16).toUpper();
+    if (digits.size() < 2)
+        digits.prepend(u'0');
+    return (whole < 0 ? QStringLiteral("-0x") : QStringLiteral("0x")) + digits;
+}
+
 QString formatFixed(double value, int decimals)
 {
     decimals = std::max(decimals, 0);
@@ -173,7 +190,7 @@ QString formatFixed(double value, int decimals)
 
 double targetAngleOf(const Block &block, const RobotModels::Joint *joint)
 {
-    if (joint && joint->role == QLatin1String("gripper")) {
+    if (joint && joint->role == RobotModels::JointRole::Gripper) {
         if (const RobotModels::GripperCommand *command =
                 RobotModels::gripperCommand(joint, block.commandId))
             return command->angle;

@@ -87,9 +87,17 @@ struct Timeline
 // The one rounding operation of the logic.
 [[nodiscard]] double roundTo(double value, int decimals);
 
+// roundTo(value, 0) as an integer: the whole milliseconds, hundredths of a degree or register
+// values the sketch and the texts write. 0 for a value that is not finite or beyond ±9·10^15,
+// which no 64-bit integer holds exactly.
+[[nodiscard]] qint64 roundToInteger(double value);
+
 // roundTo first, then exactly `decimals` places; a value that rounds to zero is never "-0.0".
 // The one number format of the validator's and the sketch generator's texts.
 [[nodiscard]] QString formatFixed(double value, int decimals);
+
+// roundToInteger in upper-case hexadecimal with at least two digits: "0x40", "-0x05".
+[[nodiscard]] QString formatHex(double value);
 
 // Gripper blocks resolve to their command's angle, everything else to block.targetAngle.
 [[nodiscard]] double targetAngleOf(const Block &block, const RobotModels::Joint *joint);

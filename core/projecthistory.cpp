@@ -178,38 +178,6 @@ QStringList ruleFieldChanges(const Constraint &a, const Constraint &b)
     return changed;
 }
 
-QString describeModelChange(const RobotModel &before, const RobotModel &after)
-{
-    if (before.id != after.id)
-        return QStringLiteral("select ") + after.name;
-    QStringList places; // one text per changed place
-    const QStringList modelFields = modelFieldChanges(before, after);
-    if (!modelFields.isEmpty())
-        places << QStringLiteral("change ") + modelFields.join(QStringLiteral(", "));
-    if (before.joints.size() != after.joints.size() || before.constraints.size() != after.constraints.size())
-        return QStringLiteral("change hardware");
-    for (qsizetype i = 0; i < before.joints.size(); ++i) {
-        const QStringList fields = jointFieldChanges(before.joints.at(i), after.joints.at(i));
-        if (!fields.isEmpty())
-            places << QStringLiteral("change ") + after.joints.at(i).name + u' ' +
-                          fields.join(QStringLiteral(", "));
-    }
-    for (qsizetype i = 0; i < before.constraints.size(); ++i) {
-        const QStringList fields =
-            ruleFieldChanges(before.constraints.at(i), after.constraints.at(i));
-        if (fields.size() == 1 && (fields.constFirst() == QLatin1String("on") ||
-                                   fields.constFirst() == QLatin1String("off")))
-            places << QStringLiteral("turn ") + fields.constFirst() + u' ' +
-                          after.constraints.at(i).title;
-        else if (!fields.isEmpty())
-            places << QStringLiteral("change ") + after.constraints.at(i).title + u' ' +
-                          fields.join(QStringLiteral(", "));
-    }
-    if (places.size() == 1)
-        return places.constFirst();
-    return QStringLiteral("change hardware");
-}
-
 } // namespace
 
 qsizetype Step::memoryBytes() const
@@ -270,6 +238,39 @@ QString describe(const ProjectSnapshot &before, const ProjectSnapshot &after)
     return describeWith(before, after, commonEnds(before.blocks, after.blocks));
 }
 
+QString describeModelChange(const RobotModel &before, const RobotModel &after)
+{
+    if (before.id != after.id)
+        return QStringLiteral("select ") + after.name;
+    QStringList places; // one text per changed place
+    const QStringList modelFields = modelFieldChanges(before, after);
+    if (!modelFields.isEmpty())
+        places << QStringLiteral("change ") + modelFields.join(QStringLiteral(", "));
+    if (before.joints.size() != after.joints.size() || before.constraints.size() != after.constraints.size())
+        return QStringLiteral("change hardware");
+    for (qsizetype i = 0; i < before.joints.size(); ++i) {
+        const QStringList fields = jointFieldChanges(before.joints.at(i), after.joints.at(i));
+        if (!fields.isEmpty())
+            places << QStringLiteral("change ") + after.joints.at(i).name + u' ' +
+                          fields.join(QStringLiteral(", "));
+    }
+    for (qsizetype i = 0; i < before.constraints.size(); ++i) {
+        const QStringList fields =
+            ruleFieldChanges(before.constraints.at(i), after.constraints.at(i));
+        if (fields.size() == 1 && (fields.constFirst() == QLatin1String("on") ||
+                                   fields.constFirst() == QLatin1String("off")))
+            places << QStringLiteral("turn ") + fields.constFirst() + u' ' +
+                          after.constraints.at(i).title;
+        else if (!fields.isEmpty())
+            places << QStringLiteral("change ") + after.constraints.at(i).title + u' ' +
+                          fields.join(QStringLiteral(", "));
+    }
+    if (places.size() == 1)
+        return places.constFirst();
+    return QStringLiteral("change hardware");
+}
+
+
 std::optional<Step> difference(const ProjectSnapshot &before, const ProjectSnapshot &after,
                                const QString &label)
 {
@@ -318,15 +319,20 @@ QList<int> changedBlockIds(const Step &step, bool forward)
 ProjectSnapshot applied(const ProjectSnapshot &state, const Step &step, bool forward)
 {
     ProjectSnapshot result = state;
+    apply(result, step, forward);
+    return result;
+}
+
+void apply(ProjectSnapshot &state, const Step &step, bool forward)
+{
     const QList<Block> &from = forward ? step.rowsBefore : step.rowsAfter;
     const QList<Block> &to = forward ? step.rowsAfter : step.rowsBefore;
-    result.blocks.remove(step.firstRow, from.size());
+    state.blocks.remove(step.firstRow, from.size());
     for (qsizetype i = 0; i < to.size(); ++i)
-        result.blocks.insert(step.firstRow + i, to.at(i));
+        state.blocks.insert(step.firstRow + i, to.at(i));
     if (step.modelAfter)
-        result.model = forward ? *step.modelAfter : *step.modelBefore;
-    result.nextBlockId = forward ? step.nextBlockIdAfter : step.nextBlockIdBefore;
-    return result;
+        state.model = forward ? *step.modelAfter : *step.modelBefore;
+    state.nextBlockId = forward ? step.nextBlockIdAfter : step.nextBlockIdBefore;
 }
 
 History::History(qsizetype limit) : m_limit(std::max<qsizetype>(limit, 1)) {}

@@ -48,6 +48,11 @@ struct Step
 // when nothing more precise fits.
 [[nodiscard]] QString describe(const ProjectSnapshot &before, const ProjectSnapshot &after);
 
+// The words for a change of the robot model alone: "select Tolvek-Arm Demo", "change Gripper
+// pulse max", "turn off Axis-2 below Axis-3", "change hardware" when several places changed.
+[[nodiscard]] QString describeModelChange(const RobotModels::RobotModel &before,
+                                          const RobotModels::RobotModel &after);
+
 // The blocks a step changed or brought, as they are once it is applied forward or backward: the
 // ids of the rows it leads to that are new there or differ from the row they replace, in row
 // order. Rows inside the step's range that it left as they were are not among them.
@@ -55,6 +60,8 @@ struct Step
 
 // The state a step leads to (forward) or comes from (backward), applied to `state`.
 [[nodiscard]] ProjectSnapshot applied(const ProjectSnapshot &state, const Step &step, bool forward);
+// The same, in place.
+void apply(ProjectSnapshot &state, const Step &step, bool forward);
 
 // A linear history with a redo branch, a step limit and a clean point (the saved state).
 class History

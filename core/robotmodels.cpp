@@ -1,5 +1,8 @@
 #include "robotmodels.h"
 
+#include "fieldtable.h"
+#include "planmath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +10,7 @@ namespace RobotModels {
 
 namespace {
 
-Joint makeJoint(const QString &id, const QString &name, const QString &role, const QString &subtitle,
+Joint makeJoint(const QString &id, const QString &name, JointRole role, const QString &subtitle,
                 int channel, double mechMin, double mechMax, double homeAngle, bool inverted,
                 const QString &accent)
 {
@@ -30,6 +33,20 @@ Joint makeJoint(const QString &id, const QString &name, const QString &role, con
 }
 
 } // namespace
+
+QString jointRoleKey(JointRole role)
+{
+    return role == JointRole::Gripper ? QStringLiteral("gripper") : QStringLiteral("axis");
+}
+
+std::optional<JointRole> jointRoleFromKey(const QString &key)
+{
+    for (JointRole role : {JointRole::Axis, JointRole::Gripper}) {
+        if (key == jointRoleKey(role))
+            return role;
+    }
+    return std::nullopt;
+}
 
 QString pwmDriverCodeKey(PwmDriverCode code)
 {
@@ -77,15 +94,19 @@ RobotModel tolvekArmDemo()
     model.id = QStringLiteral("tolvek-arm-demo");
     model.name = QStringLiteral("Tolvek-Arm Demo");
     model.tagline = QStringLiteral("3-axis arm + servo gripper");
-    model.description = QStringLiteral(
-        "Demonstration arm driven by four MG996R servos on a PCA9685 PWM expander. Axis-1 rotates the "
-        "base, Axis-2 and Axis-3 form the shoulder/elbow pair, and a servo gripper handles the payload.");
-    model.controller = QStringLiteral("Arduino Uno");
-    model.driver = QStringLiteral("PCA9685 (16-channel I2C PWM expander)");
     model.servoType = QStringLiteral("MG996R");
+    const QString driver = BoardProfile::PCA9685.name.toString();
+    model.description = QStringLiteral(
+        "Demonstration arm driven by four %1 servos on a %2 PWM expander. Axis-1 rotates the "
+        "base, Axis-2 and Axis-3 form the shoulder/elbow pair, and a servo gripper handles the payload.")
+        .arg(model.servoType, driver);
+    model.controller = BoardProfile::UNO.name.toString();
+    model.driver = QStringLiteral("%1 (%2-channel I2C PWM expander)")
+                       .arg(driver)
+                       .arg(BoardProfile::PCA9685.channels);
     model.bus = QStringLiteral("I2C (Wire)");
     model.image = QString();
-    model.i2cAddress = 0x40;
+    model.i2cAddress = BoardProfile::PCA9685.baseAddress;
     model.pwmFrequencyHz = 50;
     // 25 MHz is the datasheet value, but most boards measure 26-27 MHz.
     model.oscillatorHz = 27000000;
@@ -100,13 +121,13 @@ RobotModel tolvekArmDemo()
     model.pwmDriverCode = PwmDriverCode::AdafruitLibrary;
 
     model.joints = {
-        makeJoint(QStringLiteral("axis1"), QStringLiteral("Axis-1"), QStringLiteral("axis"),
+        makeJoint(QStringLiteral("axis1"), QStringLiteral("Axis-1"), JointRole::Axis,
                   QStringLiteral("Base rotation"), 0, 0, 180, 90, false, QStringLiteral("#A78BFA")),
-        makeJoint(QStringLiteral("axis2"), QStringLiteral("Axis-2"), QStringLiteral("axis"),
+        makeJoint(QStringLiteral("axis2"), QStringLiteral("Axis-2"), JointRole::Axis,
                   QStringLiteral("Shoulder"), 1, 0, 180, 60, false, QStringLiteral("#7C9CF5")),
-        makeJoint(QStringLiteral("axis3"), QStringLiteral("Axis-3"), QStringLiteral("axis"),
+        makeJoint(QStringLiteral("axis3"), QStringLiteral("Axis-3"), JointRole::Axis,
                   QStringLiteral("Elbow"), 2, 0, 180, 120, true, QStringLiteral("#4FD1C5")),
-        makeJoint(QStringLiteral("gripper"), QStringLiteral("Gripper"), QStringLiteral("gripper"),
+        makeJoint(QStringLiteral("gripper"), QStringLiteral("Gripper"), JointRole::Gripper,
                   QStringLiteral("Servo gripper"), 3, 0, 90, 90, false, QStringLiteral("#E9A14B")),
     };
     // How the arm is built, for the preview: the shoulder stands 32 mm above the foot on the
@@ -290,7 +311,7 @@ int driverPrescale(int oscillatorHz, int frequencyHz)
     // The library's own expression, operation by operation in float: the board has no double.
     // volatile keeps the compiler from evaluating any step in a wider type.
     volatile float oscillator = float(oscillatorHz);
-    volatile float period = 4096.0f * float(frequencyHz);
+    volatile float period = float(BoardProfile::PCA9685.ticksPerPeriod) * float(frequencyHz);
     volatile float quotient = oscillator / period;
     volatile float rounded = quotient + 0.5f;
     const float prescale = rounded - 1.0f;
@@ -311,7 +332,8 @@ int loadedPrescale(const RobotModel &model)
 
 double actualPwmFrequencyHz(const RobotModel &model)
 {
-    return double(model.oscillatorHz) / (4096.0 * (loadedPrescale(model) + 1));
+    return double(model.oscillatorHz) /
+           (double(BoardProfile::PCA9685.ticksPerPeriod) * (loadedPrescale(model) + 1));
 }
 
 double microsecondsPerTick(const RobotModel &model)
@@ -341,19 +363,10 @@ FieldRange pwmFrequencyRange(int oscillatorHz)
 
 std::optional<FieldRange> modelFieldRange(const QString &key)
 {
-    static const QList<std::pair<QString, FieldRange>> ranges = {
-        {QStringLiteral("i2cAddress"), I2C_ADDRESS_RANGE},
-        {QStringLiteral("pwmFrequencyHz"), PWM_FREQUENCY_RANGE},
-        {QStringLiteral("oscillatorHz"), OSCILLATOR_RANGE},
-        {QStringLiteral("naturalSecondsPer60Deg"), NATURAL_SPEED_RANGE},
-        {QStringLiteral("startDelayMs"), START_DELAY_RANGE},
-        {QStringLiteral("holdRefreshMs"), HOLD_REFRESH_RANGE},
-    };
-    for (const auto &[name, range] : ranges) {
-        if (name == key)
-            return range;
-    }
-    return std::nullopt;
+    const FieldTable::Field *field = FieldTable::modelField(key);
+    if (!field || field->pairedBound)
+        return std::nullopt;
+    return field->range;
 }
 
 FieldRange commandRange(const Joint &joint)
@@ -363,10 +376,8 @@ FieldRange commandRange(const Joint &joint)
 
 std::optional<FieldRange> jointFieldRange(const Joint &joint, const QString &key)
 {
-    if (key == QLatin1String("channel"))
-        return CHANNEL_RANGE;
-    if (key == QLatin1String("minPulseUs") || key == QLatin1String("maxPulseUs"))
-        return PULSE_RANGE;
+    if (const FieldTable::Field *field = FieldTable::jointField(key); field && field->range)
+        return field->range;
     if (key == QLatin1String("mechMin") || key == QLatin1String("mechMax"))
         return commandRange(joint);
     if (key == QLatin1String("homeAngle"))
@@ -376,10 +387,10 @@ std::optional<FieldRange> jointFieldRange(const Joint &joint, const QString &key
 
 std::optional<FieldRange> constraintFieldRange(const Constraint &rule, const QString &key)
 {
-    if (rule.type == QLatin1String("angleDifference") &&
-        (key == QLatin1String("minDifference") || key == QLatin1String("maxDifference")))
-        return DIFFERENCE_RANGE;
-    return std::nullopt;
+    if (rule.type != QLatin1String("angleDifference"))
+        return std::nullopt;
+    const FieldTable::Field *field = FieldTable::ruleField(key);
+    return field ? field->range : std::nullopt;
 }
 
 std::optional<double> fitToRange(double value, const FieldRange &range)
@@ -387,7 +398,7 @@ std::optional<double> fitToRange(double value, const FieldRange &range)
     if (!std::isfinite(value))
         return std::nullopt;
     if (range.whole)
-        value = std::floor(value + 0.5);
+        value = PlanMath::roundTo(value, 0);
     // The upper bound wins over the lower one, as with the dialog's fields.
     return std::min(range.to, std::max(range.from, value));
 }

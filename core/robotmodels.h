@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boardprofile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,15 @@ enum class PwmDriverCode { AdafruitLibrary, BuiltIn };
 [[nodiscard]] QString pwmDriverCodeKey(PwmDriverCode code);
 // The setting of a key; nullopt for any other text.
 [[nodiscard]] std::optional<PwmDriverCode> pwmDriverCodeFromKey(const QString &key);
+
+// What a joint is: an axis, moved to any angle within its limits, or a gripper, moved to its
+// commands' angles.
+enum class JointRole { Axis, Gripper };
+
+// The role's key in the project file, the QML records and the blocks: "axis", "gripper".
+[[nodiscard]] QString jointRoleKey(JointRole role);
+// The role of a key; nullopt for any other text.
+[[nodiscard]] std::optional<JointRole> jointRoleFromKey(const QString &key);
 
 // How a servo moves the arm, for the preview's drawing. The side view is the chain of the pitch
 // joints in model order, standing on the base; the top view shows the base's turn; the jaws open
@@ -50,7 +61,7 @@ struct Joint
 {
     QString id;
     QString name;
-    QString role; // "axis" or "gripper"
+    JointRole role = JointRole::Axis;
     QString subtitle;
     int channel = 0;
     double nominalMin = NOMINAL_MIN;
@@ -129,9 +140,10 @@ struct RobotModel
     friend bool operator==(const RobotModel &, const RobotModel &) = default;
 };
 
-// The range an edit of a numeric field may store. The robot model dialog's fields take their
-// bounds from here, the library's setters clamp to them and the validator reports a model outside
-// them, so the numbers exist once. `whole` fields are rounded half up to an integer first.
+// The range an edit of a numeric field may store. The field table (fieldtable.h) carries each with
+// its field: the robot model dialog's fields take their bounds from there, the library's setters
+// clamp to them and the validator reports a model outside them, naming them, so the numbers exist
+// once. `whole` fields are rounded half up to an integer first.
 struct FieldRange
 {
     double from = 0.0;
@@ -140,17 +152,33 @@ struct FieldRange
 };
 
 // Bus, start-up and motion settings (the PCA9685 and the sketch's timing).
-inline constexpr FieldRange I2C_ADDRESS_RANGE{0x40, 0x7F, true};
+// The addresses the PCA9685 answers at, with none to all of its address pads bridged.
+inline constexpr FieldRange I2C_ADDRESS_RANGE{BoardProfile::PCA9685.baseAddress,
+                                              BoardProfile::highestAddress(BoardProfile::PCA9685),
+                                              true};
 inline constexpr FieldRange PWM_FREQUENCY_RANGE{24, 400, true};
 inline constexpr FieldRange OSCILLATOR_RANGE{23000000, 31000000, true};
 inline constexpr FieldRange NATURAL_SPEED_RANGE{0.01, 5, false};
+#ifndef ORVANE_PLANTED_RANGES
 inline constexpr FieldRange START_DELAY_RANGE{0, 60000, true};
+#else
+// A test build of the core plants wider ranges, to see every limit and text follow them.
+inline constexpr FieldRange START_DELAY_RANGE{0, 90000, true};
+#endif
 inline constexpr FieldRange HOLD_REFRESH_RANGE{0, 10000, true};
 // Per servo: the PCA9685's 16 outputs and the pulse widths its timing can carry.
-inline constexpr FieldRange CHANNEL_RANGE{0, 15, true};
+inline constexpr FieldRange CHANNEL_RANGE{0, BoardProfile::PCA9685.channels - 1, true};
+#ifndef ORVANE_PLANTED_RANGES
 inline constexpr FieldRange PULSE_RANGE{100, 3000, true};
+#else
+inline constexpr FieldRange PULSE_RANGE{50, 4000, true};
+#endif
 // The bounds of a spread rule, degrees.
+#ifndef ORVANE_PLANTED_RANGES
 inline constexpr FieldRange DIFFERENCE_RANGE{0, 180, false};
+#else
+inline constexpr FieldRange DIFFERENCE_RANGE{0, 270, false};
+#endif
 // Every movement's duration, seconds: a model's shortest and longest move lie within it, and so
 // does every block's, also after its model's bounds moved (the validator reports a block longer
 // than its model's longest move), so the project file takes each back. Durations are set in
@@ -159,8 +187,8 @@ inline constexpr FieldRange DURATION_RANGE{0.01, 300, false};
 
 // The PCA9685 divides its oscillator by 4096 × (prescale + 1), and its PRE_SCALE register takes
 // whole numbers from 3 to 255 only.
-inline constexpr int PCA9685_PRESCALE_MIN = 3;
-inline constexpr int PCA9685_PRESCALE_MAX = 255;
+inline constexpr int PCA9685_PRESCALE_MIN = BoardProfile::PCA9685.prescaleMin;
+inline constexpr int PCA9685_PRESCALE_MAX = BoardProfile::PCA9685.prescaleMax;
 
 // The prescale the driver library's setPWMFreq() works out for a frequency, before it clamps it
 // into PCA9685_PRESCALE_MIN–PCA9685_PRESCALE_MAX: (uint8_t)(oscillator / (4096 · frequency) +
@@ -185,7 +213,8 @@ inline constexpr int PCA9685_PRESCALE_MAX = 255;
 // oscillator that is not positive.
 [[nodiscard]] FieldRange pwmFrequencyRange(int oscillatorHz);
 
-// The range of a model-level field the user edits; nullopt for any other key.
+// The range of a model-level field the user edits, as the field table gives it; nullopt for any
+// other key, and for the shortest and longest move, which bound each other as well.
 [[nodiscard]] std::optional<FieldRange> modelFieldRange(const QString &key);
 // The range of a joint field the user edits, for this joint: the limits lie within its command
 // range (and the sketch's NOMINAL_MIN–NOMINAL_MAX), the start angle within its limits.

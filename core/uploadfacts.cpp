@@ -1,29 +1,11 @@
 #include "uploadfacts.h"
 
 #include "arduinogenerator.h"
+#include "fieldtable.h"
 
 #include <QStringList>
 
 namespace UploadFacts {
-
-I2cPins i2cPins(const QString &controller)
-{
-    const QString name = controller.toLower();
-    const auto names = [&name](std::initializer_list<const char *> boards) {
-        for (const char *board : boards) {
-            if (name.contains(QLatin1String(board)))
-                return true;
-        }
-        return false;
-    };
-    if (names({"uno", "nano"}))
-        return {QStringLiteral("A4"), QStringLiteral("A5")};
-    if (names({"mega"}))
-        return {QStringLiteral("20"), QStringLiteral("21")};
-    if (names({"leonardo", "micro"}))
-        return {QStringLiteral("2"), QStringLiteral("3")};
-    return {QStringLiteral("SDA"), QStringLiteral("SCL")};
-}
 
 QString boardShortName(const QString &controller)
 {
@@ -36,20 +18,28 @@ QString boardShortName(const QString &controller)
 
 QString addressPadsText(int address)
 {
-    // The PCA9685 answers at 0x40 plus the bits of its bridged address pads A0 (1) to A5 (32).
-    const int bits = address - 0x40;
-    if (bits < 0 || bits > 0x3F)
-        return QStringLiteral("Outside the PCA9685's range of 0x40 to 0x7F.");
+    // The PCA9685 answers at its base address plus the bits of its bridged address pads A0 (1)
+    // to A5 (32).
+    const BoardProfile::PwmDriver &chip = BoardProfile::PCA9685;
+    const QString name = chip.name.toString();
+    const int bits = address - chip.baseAddress;
+    if (bits < 0 || bits >= (1 << chip.addressPads)) {
+        const FieldTable::Field &field = *FieldTable::modelField(u"i2cAddress");
+        return QStringLiteral("Outside the %1's range of %2 to %3.")
+            .arg(name, FieldTable::valueText(field, field.range->from),
+                 FieldTable::valueText(field, field.range->to));
+    }
+    const QString allPads = QStringLiteral("A0–A%1").arg(chip.addressPads - 1);
     if (bits == 0)
-        return QStringLiteral("The PCA9685's own address: leave its A0–A5 pads open.");
+        return QStringLiteral("The %1's own address: leave its %2 pads open.").arg(name, allPads);
     QStringList pads;
-    for (int bit = 0; bit < 6; ++bit) {
+    for (int bit = 0; bit < chip.addressPads; ++bit) {
         if (bits & (1 << bit))
             pads.append(QStringLiteral("A%1").arg(bit));
     }
-    return QStringLiteral("Bridge the %1 %2 on the PCA9685 board, the others stay open.")
+    return QStringLiteral("Bridge the %1 %2 on the %3 board, the others stay open.")
         .arg(pads.size() == 1 ? QStringLiteral("pad") : QStringLiteral("pads"),
-             pads.join(QStringLiteral(", ")));
+             pads.join(QStringLiteral(", ")), name);
 }
 
 QList<Fact> facts(const RobotModels::RobotModel &model)

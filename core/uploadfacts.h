@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boardprofile.h"
 #include "robotmodels.h"
 
 #include <QList>
@@ -25,23 +26,15 @@ struct Fact
     friend bool operator==(const Fact &, const Fact &) = default;
 };
 
-// The I2C pins of a board, as printed on it. Boards we do not know get the generic names.
-struct I2cPins
-{
-    QString sda;
-    QString scl;
-
-    friend bool operator==(const I2cPins &, const I2cPins &) = default;
-};
-
-// "A4"/"A5" for an Uno or a Nano, "20"/"21" for a Mega, "2"/"3" for a Leonardo or a Micro
-// (the controller's name is matched without regard to case), else "SDA"/"SCL".
-[[nodiscard]] I2cPins i2cPins(const QString &controller);
+// The I2C pins of the board a model names, as the board profile knows them.
+using I2cPins = BoardProfile::I2cPins;
+using BoardProfile::i2cPins;
 
 // The board's short name: the controller's name without a leading "Arduino ", e.g. "Uno".
 [[nodiscard]] QString boardShortName(const QString &controller);
 
-// Which of the PCA9685's address pads A0–A5 to bridge for `address` (0x40 needs none).
+// Which of the PCA9685's address pads A0–A5 to bridge for `address` (its base address needs
+// none).
 [[nodiscard]] QString addressPadsText(int address);
 
 // The facts, in the order the card shows them.

@@ -1,6 +1,7 @@
 #include "validator.h"
 
 #include "arduinogenerator.h"
+#include "fieldtable.h"
 
 #include <QSet>
 
@@ -33,7 +34,14 @@ constexpr double SAME_MOMENT = 0.0001;
 const QString SEVERITY_ERROR = QStringLiteral("error");
 const QString SEVERITY_WARNING = QStringLiteral("warning");
 // Where the servos' channels, limits, start angles and calibration are set.
-const QString SERVO_SECTION_HINT = QStringLiteral("Robot Model → Servo channels");
+const QString SERVO_SECTION_HINT =
+    QStringLiteral("Robot Model → ") + FieldTable::jointField(u"channel")->section.toString();
+
+// The model's servos by their type, "MG996R"; "servo" for a model that names none.
+QString servoTypeText(const RobotModel &model)
+{
+    return model.servoType.isEmpty() ? QStringLiteral("servo") : model.servoType;
+}
 
 QString angleText(double value)
 {
@@ -134,7 +142,7 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
         return;
     }
     const QString &name = joint->name;
-    if (joint->role == QLatin1String("gripper") &&
+    if (joint->role == RobotModels::JointRole::Gripper &&
         !RobotModels::gripperCommand(joint, block.commandId)) {
         issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("bad-command"),
                                 name + QStringLiteral(": unknown command"),
@@ -158,7 +166,8 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
         issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("angle-out-of-servo-range"),
                                 name + QStringLiteral(": outside servo range"),
                                 QStringLiteral("Target ") + angleText(target) +
-                                    QStringLiteral("° is outside the MG996R command range ") +
+                                    QStringLiteral("° is outside the ") + servoTypeText(model) +
+                                    QStringLiteral(" command range ") +
                                     angleText(joint->nominalMin) + QStringLiteral("°–") +
                                     angleText(joint->nominalMax) + QStringLiteral("°."),
                                 QStringLiteral("Clamp the angle into the servo range."), ids));
@@ -209,38 +218,24 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
 
 // ---- The hardware description ----------------------------------------------------------------
 
-QString wholeText(double value, bool hex)
+// One bus, start-up or motion setting out of its range: "PWM frequency is 0 Hz, outside the range
+// 24–400 Hz.", named, written and placed as the field table has it.
+void checkSetting(const RobotModel &model, QStringView key, QList<Issue> &issues)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("not a number");
-    const qint64 whole = qint64(std::floor(value + 0.5));
-    if (!hex)
-        return QString::number(whole);
-    QString digits = QString::number(whole < 0 ? -whole : whole, 16).toUpper();
-    if (digits.size() < 2)
-        digits.prepend(u'0');
-    return (whole < 0 ? QStringLiteral("-0x") : QStringLiteral("0x")) + digits;
-}
-
-// One bus, start-up or motion setting: "PWM frequency is 0 Hz, outside the range 24–400 Hz."
-void checkSetting(const QString &label, const QString &section, double value,
-                  const FieldRange &range, const QString &unit, bool hex, QList<Issue> &issues)
-{
-    if (RobotModels::inRange(value, range))
+    const auto &entry = *FieldTable::entryOf(FieldTable::modelFields(), key);
+    const FieldTable::Field &field = entry.field;
+    const double value = *FieldTable::numberIn(model, entry);
+    if (RobotModels::inRange(value, *field.range))
         return;
-    const auto text = [&](double v) {
-        return range.whole ? wholeText(v, hex) : (std::isfinite(v) ? formatFixed(v, 2)
-                                                                   : QStringLiteral("not a number"));
-    };
-    const QString valueText =
-        std::isfinite(value) ? text(value) + unit : QStringLiteral("not a number");
+    const QString label = field.label.toString();
     issues.append(makeIssue(SEVERITY_ERROR, QStringLiteral("setting-out-of-range"),
                             label + QStringLiteral(" out of range"),
-                            label + QStringLiteral(" is ") + valueText +
-                                QStringLiteral(", outside the range ") + text(range.from) +
-                                QStringLiteral("–") + text(range.to) + unit + u'.',
+                            label + QStringLiteral(" is ") +
+                                FieldTable::valueWithUnit(field, value) +
+                                QStringLiteral(", outside the range ") +
+                                FieldTable::rangeText(field) + u'.',
                             QStringLiteral("Enter a value within the range in Robot Model → ") +
-                                section + u'.'));
+                                field.section.toString() + u'.'));
 }
 
 // A frequency the PCA9685 cannot make from the model's oscillator: setPWMFreq() would clamp the
@@ -261,10 +256,9 @@ Issue unreachableFrequencyIssue(const RobotModel &model, const QString &section)
             .arg(RobotModels::PCA9685_PRESCALE_MIN)
             .arg(RobotModels::PCA9685_PRESCALE_MAX)
             .arg(formatFixed(RobotModels::actualPwmFrequencyHz(model), 2)),
-        QStringLiteral("Pick a frequency of %1–%2 Hz for this oscillator in Robot Model → %3.")
-            .arg(reachable.from)
-            .arg(reachable.to)
-            .arg(section));
+        QStringLiteral("Pick a frequency of %1 for this oscillator in Robot Model → %2.")
+            .arg(FieldTable::rangeText(*FieldTable::modelField(u"pwmFrequencyHz"), reachable),
+                 section));
 }
 
 void checkJoint(const RobotModel &model, qsizetype index, QList<Issue> &issues)
@@ -272,13 +266,18 @@ void checkJoint(const RobotModel &model, qsizetype index, QList<Issue> &issues)
     const Joint &joint = model.joints.at(index);
     const QString &name = joint.name;
 
-    if (!RobotModels::inRange(joint.channel, RobotModels::CHANNEL_RANGE)) {
+    const FieldTable::Field &channel = *FieldTable::jointField(u"channel");
+    if (!RobotModels::inRange(joint.channel, *channel.range)) {
         issues.append(makeIssue(
             SEVERITY_ERROR, QStringLiteral("channel-out-of-range"),
             name + QStringLiteral(": no such channel"),
             QStringLiteral("Channel ") + QString::number(joint.channel) +
-                QStringLiteral(" does not exist on the PCA9685, whose channels are 0–15."),
-            QStringLiteral("Pick a channel from 0 to 15 in ") + SERVO_SECTION_HINT + u'.'));
+                QStringLiteral(" does not exist on the ") +
+                BoardProfile::PCA9685.name.toString() + QStringLiteral(", whose channels are ") +
+                FieldTable::rangeText(channel) + u'.',
+            QStringLiteral("Pick a channel from ") + FieldTable::valueText(channel, channel.range->from) +
+                QStringLiteral(" to ") + FieldTable::valueText(channel, channel.range->to) +
+                QStringLiteral(" in ") + SERVO_SECTION_HINT + u'.'));
     } else {
         for (qsizetype i = 0; i < index; ++i) {
             const Joint &other = model.joints.at(i);
@@ -328,14 +327,17 @@ void checkJoint(const RobotModel &model, qsizetype index, QList<Issue> &issues)
             QStringLiteral("Set the start angle in ") + SERVO_SECTION_HINT + u'.'));
     }
 
-    if (!RobotModels::inRange(joint.minPulseUs, RobotModels::PULSE_RANGE) ||
-        !RobotModels::inRange(joint.maxPulseUs, RobotModels::PULSE_RANGE)) {
+    const FieldTable::Field &minPulse = *FieldTable::jointField(u"minPulseUs");
+    const FieldTable::Field &maxPulse = *FieldTable::jointField(u"maxPulseUs");
+    if (!RobotModels::inRange(joint.minPulseUs, *minPulse.range) ||
+        !RobotModels::inRange(joint.maxPulseUs, *maxPulse.range)) {
         issues.append(makeIssue(
             SEVERITY_ERROR, QStringLiteral("pulse-out-of-range"),
             name + QStringLiteral(": pulse width out of range"),
             QStringLiteral("The pulse widths ") + QString::number(joint.minPulseUs) +
                 QStringLiteral("–") + QString::number(joint.maxPulseUs) +
-                QStringLiteral(" µs must each lie within 100–3000 µs."),
+                maxPulse.unit.toString() + QStringLiteral(" must each lie within ") +
+                FieldTable::rangeText(maxPulse) + u'.',
             QStringLiteral("Set the pulse widths in ") + SERVO_SECTION_HINT + u'.'));
     } else if (const int span = std::abs(joint.maxPulseUs - joint.minPulseUs); span == 0) {
         // Every angle would get the same pulse: the servo never moves, while the rules are
@@ -404,8 +406,10 @@ void checkRule(const Constraint &rule, QList<Issue> &issues)
     if (rule.type != QLatin1String("angleDifference") || !rule.minDifference ||
         !rule.maxDifference)
         return;
-    const bool inRange = RobotModels::inRange(*rule.minDifference, RobotModels::DIFFERENCE_RANGE) &&
-                         RobotModels::inRange(*rule.maxDifference, RobotModels::DIFFERENCE_RANGE);
+    const FieldTable::Field &minBound = *FieldTable::ruleField(u"minDifference");
+    const FieldTable::Field &maxBound = *FieldTable::ruleField(u"maxDifference");
+    const bool inRange = RobotModels::inRange(*rule.minDifference, *minBound.range) &&
+                         RobotModels::inRange(*rule.maxDifference, *maxBound.range);
     if (inRange && rule.enabled && *rule.minDifference > *rule.maxDifference) {
         // Every pose breaks such a rule; it is reported once here and not sampled. A disabled
         // rule checks nothing, so its band may be anything within the range.
@@ -415,8 +419,8 @@ void checkRule(const Constraint &rule, QList<Issue> &issues)
             QStringLiteral("The minimum difference ") + angleText(*rule.minDifference) +
                 QStringLiteral("° is above the maximum ") + angleText(*rule.maxDifference) +
                 QStringLiteral("°, so no pose can keep this rule."),
-            QStringLiteral("Set a minimum at or below the maximum in Robot Model → Mechanical "
-                           "constraints.")));
+            QStringLiteral("Set a minimum at or below the maximum in Robot Model → ") +
+                maxBound.section.toString() + u'.'));
         return;
     }
     if (inRange)
@@ -426,30 +430,25 @@ void checkRule(const Constraint &rule, QList<Issue> &issues)
                             QStringLiteral("The allowed difference ") +
                                 angleText(*rule.minDifference) + QStringLiteral("°–") +
                                 angleText(*rule.maxDifference) +
-                                QStringLiteral("° must lie within 0.0°–180.0°."),
-                            QStringLiteral("Set the band in Robot Model → Mechanical constraints.")));
+                                QStringLiteral("° must lie within ") +
+                                FieldTable::rangeText(maxBound) + u'.',
+                            QStringLiteral("Set the band in Robot Model → ") +
+                                maxBound.section.toString() + u'.'));
 }
 
 void checkModel(const RobotModel &model, QList<Issue> &issues)
 {
-    const QString driver = QStringLiteral("PWM driver");
-    const QString startup = QStringLiteral("Startup and motion");
-    checkSetting(QStringLiteral("I2C address"), driver, model.i2cAddress,
-                 RobotModels::I2C_ADDRESS_RANGE, QString(), true, issues);
-    checkSetting(QStringLiteral("PWM frequency"), driver, model.pwmFrequencyHz,
-                 RobotModels::PWM_FREQUENCY_RANGE, QStringLiteral(" Hz"), false, issues);
-    checkSetting(QStringLiteral("Oscillator"), driver, model.oscillatorHz,
-                 RobotModels::OSCILLATOR_RANGE, QStringLiteral(" Hz"), false, issues);
-    if (RobotModels::inRange(model.pwmFrequencyHz, RobotModels::PWM_FREQUENCY_RANGE) &&
-        RobotModels::inRange(model.oscillatorHz, RobotModels::OSCILLATOR_RANGE) &&
+    checkSetting(model, u"i2cAddress", issues);
+    checkSetting(model, u"pwmFrequencyHz", issues);
+    checkSetting(model, u"oscillatorHz", issues);
+    const FieldTable::Field &frequency = *FieldTable::modelField(u"pwmFrequencyHz");
+    if (RobotModels::inRange(model.pwmFrequencyHz, *frequency.range) &&
+        RobotModels::inRange(model.oscillatorHz, *FieldTable::modelField(u"oscillatorHz")->range) &&
         !RobotModels::prescaleFits(model))
-        issues.append(unreachableFrequencyIssue(model, driver));
-    checkSetting(QStringLiteral("Natural speed"), driver, model.naturalSecondsPer60Deg,
-                 RobotModels::NATURAL_SPEED_RANGE, QStringLiteral(" s/60°"), false, issues);
-    checkSetting(QStringLiteral("Start delay"), startup, model.startDelayMs,
-                 RobotModels::START_DELAY_RANGE, QStringLiteral(" ms"), false, issues);
-    checkSetting(QStringLiteral("Hold refresh"), startup, model.holdRefreshMs,
-                 RobotModels::HOLD_REFRESH_RANGE, QStringLiteral(" ms"), false, issues);
+        issues.append(unreachableFrequencyIssue(model, frequency.section.toString()));
+    checkSetting(model, u"naturalSecondsPer60Deg", issues);
+    checkSetting(model, u"startDelayMs", issues);
+    checkSetting(model, u"holdRefreshMs", issues);
     if (!(model.minDuration > 0.0 && model.minDuration <= model.maxDuration &&
           std::isfinite(model.maxDuration))) {
         issues.append(makeIssue(
@@ -484,7 +483,7 @@ void checkClock(const QList<PlanMath::Block> &blocks, const PlanMath::Timeline &
                 const RobotModel &model, QList<Issue> &issues)
 {
     const double delayMs = std::max(model.startDelayMs, 0);
-    const auto ms = [](double seconds) { return std::floor(seconds * 1000.0 + 0.5); };
+    const auto ms = [](double seconds) { return PlanMath::roundTo(seconds * 1000.0, 0); };
     QSet<int> lateIds;
     for (const PlanMath::JointSegments &entry : timeline.segments) {
         for (const PlanMath::Segment &segment : entry.segments) {
@@ -506,8 +505,9 @@ void checkClock(const QList<PlanMath::Block> &blocks, const PlanMath::Timeline &
         SEVERITY_ERROR, QStringLiteral("beyond-board-clock"),
         QStringLiteral("Sequence too long for the board's clock"),
         QStringLiteral("The sequence would end later than the ") + model.controller +
-            QStringLiteral("'s 32-bit millisecond clock can count: about 49.7 days after "
-                           "power-up, start delay included."),
+            QStringLiteral("'s 32-bit millisecond clock can count: about %1 days after "
+                           "power-up, start delay included.")
+                .arg(formatFixed(BoardProfile::MILLIS_MAX / 86400000.0, 1)),
         QStringLiteral("Start the marked blocks earlier or shorten them."), late));
 }
 
@@ -614,7 +614,8 @@ Issue reportWindow(const PlanMath::Timeline &timeline, const Constraint &rule, c
     }
     if (startingPose) {
         hint = QStringLiteral("The starting pose already breaks this rule. Adjust the start angles "
-                              "in Robot Model → Servo channels, or add an opening movement.");
+                              "in ") +
+               SERVO_SECTION_HINT + QStringLiteral(", or add an opening movement.");
     }
 
     Issue issue =
@@ -1056,7 +1057,7 @@ void checkSpeed(const PlanMath::Block &block, const RobotModel &model,
     if (block.naturalDuration || !(block.duration > 0.0))
         return;
     const Joint *joint = RobotModels::findJoint(&model, block.jointId);
-    if (!joint || (joint->role == QLatin1String("gripper") &&
+    if (!joint || (joint->role == RobotModels::JointRole::Gripper &&
                    !RobotModels::gripperCommand(joint, block.commandId)))
         return;
     const QList<PlanMath::Segment> *segments = timeline.segmentsOf(joint->id);
@@ -1150,7 +1151,7 @@ qint64 fixedFlashBytes(const RobotModel &model)
 // Whole milliseconds as the sketch writes them: rounded half up.
 double wholeMs(double seconds)
 {
-    return std::floor(seconds * 1000.0 + 0.5);
+    return PlanMath::roundTo(seconds * 1000.0, 0);
 }
 } // namespace
 

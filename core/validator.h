@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boardprofile.h"
 #include "planmath.h"
 #include "robotmodels.h"
 
@@ -11,8 +12,9 @@
 // Checks a whole movement plan against a robot model and reports what is wrong.
 namespace Validator {
 
-// Spacing of the sampling grid of the rule checks, seconds.
-inline constexpr double SAMPLE_STEP = 0.02;
+// Spacing of the sampling grid of the rule checks, seconds: the sketch's tick.
+inline constexpr double SAMPLE_STEP = BoardProfile::TICK_MS / 1000.0;
+static_assert(SAMPLE_STEP == 0.02);
 // The sampling goes on this long after the last movement ends, seconds.
 inline constexpr double HOLD_PADDING = 0.25;
 
@@ -66,12 +68,10 @@ struct ViolationWindow
     double worstB = 0.0;
 };
 
-// What the board (an Arduino Uno) can hold and count.
-// Flash for the program: 32 KB less the 512-byte boot loader.
-inline constexpr int BOARD_FLASH_BYTES = 32256;
-// The last millisecond the sketch's 32-bit clock reaches before it wraps, less one servo update
-// interval (20 ms): the hold-off and every movement must end by then.
-inline constexpr double BOARD_CLOCK_LIMIT_MS = 4294967295.0 - 20.0;
+// What the board can hold and count: its flash for the program, and the last millisecond by which
+// the hold-off and every movement must end (BoardProfile::CLOCK_LIMIT_MS).
+inline constexpr int BOARD_FLASH_BYTES = BoardProfile::UNO.flashBytes;
+inline constexpr double BOARD_CLOCK_LIMIT_MS = BoardProfile::CLOCK_LIMIT_MS;
 
 // One row of the sketch's move table in program memory: the servo (1 byte), the start in
 // milliseconds after the row before, the duration in milliseconds, and the target in hundredths

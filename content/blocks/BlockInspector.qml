@@ -287,7 +287,7 @@ PanelCard {
                     enabled: !inspector.isGripper
                     opacity: enabled ? 1 : 0.5
                     tip: "Target angle in degrees, absolute: drag, or type a value and press Return"
-                    onMoved: (newValue) => MovementPlan.setTargetAngle(inspector.blockId, newValue)
+                    onMoved: (newValue) => MovementPlan.setTargetAngle(inspector.blockId, newValue, angleSlider.gesture)
                 }
 
                 // 5. Gripper note
@@ -358,7 +358,7 @@ PanelCard {
                     enabled: inspector.has && !inspector.natural
                     opacity: enabled ? 1 : 0.5
                     tip: "Duration in seconds: drag, or type a value and press Return"
-                    onMoved: (newValue) => MovementPlan.setDuration(inspector.blockId, newValue)
+                    onMoved: (newValue) => MovementPlan.setDuration(inspector.blockId, newValue, secondsSlider.gesture)
                 }
             }
 
@@ -392,7 +392,7 @@ PanelCard {
                     value: inspector.startTime
                     accent: inspector.jointAccent
                     tip: "Start time in seconds: drag, or type a value and press Return"
-                    onMoved: (newValue) => MovementPlan.setStartTime(inspector.blockId, newValue)
+                    onMoved: (newValue) => MovementPlan.setStartTime(inspector.blockId, newValue, startSlider.gesture)
                 }
             }
 

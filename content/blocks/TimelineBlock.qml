@@ -73,8 +73,6 @@ Item {
     Component.onDestruction: {
         if (DragState.dragKind === DragState.dragBlock && DragState.dragBlockId === blockId)
             DragState.cancelDrag()
-        if (gripArea.stepOpen)
-            ProjectDocument.endStep()
     }
 
     // Whether a press at `localX` belongs to this block's `part` ("body" or "grip"): where blocks
@@ -334,7 +332,7 @@ Item {
                 moveArea.dragStarted = false
                 moveArea.pendingSelection = ""
             }
-            if (gripArea.pressed && gripArea.stepOpen)
+            if (gripArea.pressed && gripArea.gesture !== 0)
                 gripArea.restore()
         }
     }
@@ -357,8 +355,8 @@ Item {
         property real pressStoredDuration: 0
         property bool pressNatural: false
         property bool escaped: false
-        // The whole resize is one undo step.
-        property bool stepOpen: false
+        // The whole resize is one gesture, so one undo step; 0 while none goes on.
+        property int gesture: 0
 
         onPressed: (mouse) => {
             if (!block.owns(x + mouse.x, "grip")) {
@@ -375,28 +373,27 @@ Item {
             pressStoredDuration = block.storedDuration
             pressNatural = block.naturalDuration
             escaped = false
-            stepOpen = true
-            ProjectDocument.beginStep()
+            gesture = ProjectDocument.newGesture()
         }
-        onReleased: closeStep()
-        onCanceled: closeStep()
+        onReleased: closeGesture()
+        onCanceled: closeGesture()
 
-        function closeStep() {
-            if (!stepOpen)
+        function closeGesture() {
+            if (gesture === 0)
                 return
-            stepOpen = false
-            ProjectDocument.endStep()
+            ProjectDocument.endGesture(gesture)
+            gesture = 0
         }
 
-        // Puts the duration back as it was at the press, inside the open step, so that the
-        // gesture leaves no undo step behind.
+        // Puts the duration back as it was at the press, inside the gesture, so that the gesture
+        // leaves no undo step behind.
         function restore() {
             escaped = true
             if (block.storedDuration !== pressStoredDuration)
-                MovementPlan.setProperty(block.blockId, "duration", pressStoredDuration)
+                MovementPlan.setProperty(block.blockId, "duration", pressStoredDuration, gesture)
             if (block.naturalDuration !== pressNatural)
-                MovementPlan.setProperty(block.blockId, "naturalDuration", pressNatural)
-            closeStep()
+                MovementPlan.setProperty(block.blockId, "naturalDuration", pressNatural, gesture)
+            closeGesture()
         }
 
         onPositionChanged: (mouse) => {
@@ -404,7 +401,7 @@ Item {
                 return
             const sceneX = mapToItem(null, mouse.x, mouse.y).x
             const seconds = pressDuration + (sceneX - pressSceneX) / block.pixelsPerSecond
-            MovementPlan.setDuration(block.blockId, TimelineViewport.snap(seconds))
+            MovementPlan.setDuration(block.blockId, TimelineViewport.snap(seconds), gesture)
         }
     }
 

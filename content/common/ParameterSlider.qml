@@ -33,6 +33,10 @@ Item {
     // The text shown in the field for `value`.
     readonly property string displayText: value.toFixed(Math.max(0, Math.min(20, decimals)))
 
+    // The gesture of the handle's drag while it lasts (ProjectDocument.newGesture()), else 0: the
+    // owner writes each moved value with it, so that the drag is one undo step.
+    property int gesture: 0
+
     signal moved(real newValue)
 
     implicitWidth: 240
@@ -166,20 +170,15 @@ Item {
         snapMode: Slider.SnapAlways
         hoverEnabled: true
 
-        // A drag of the handle is one undo step, however many values it passes through.
-        property bool stepOpen: false
+        // A drag of the handle is one gesture: one undo step, however many values it passes
+        // through. The owner passes root.gesture with each value it writes.
         onPressedChanged: {
-            if (pressed && !stepOpen) {
-                stepOpen = true
-                ProjectDocument.beginStep()
-            } else if (!pressed && stepOpen) {
-                stepOpen = false
-                ProjectDocument.endStep()
+            if (pressed && root.gesture === 0) {
+                root.gesture = ProjectDocument.newGesture()
+            } else if (!pressed && root.gesture !== 0) {
+                ProjectDocument.endGesture(root.gesture)
+                root.gesture = 0
             }
-        }
-        Component.onDestruction: {
-            if (stepOpen)
-                ProjectDocument.endStep()
         }
 
         onMoved: {

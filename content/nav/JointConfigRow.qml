@@ -41,6 +41,9 @@ Rectangle {
     readonly property bool isGripper: !!joint && joint.role === "gripper"
     readonly property var commands: isGripper && joint.commands ? joint.commands : []
 
+    // The field table's entries for a joint: captions and units.
+    readonly property var fields: RobotLibrary.jointFields
+
     function store(key, value) { RobotLibrary.setJointProperty(joint.id, key, value) }
 
     implicitHeight: content.implicitHeight + 2 * Theme.spacing
@@ -105,7 +108,7 @@ Rectangle {
 
             NumberField {
                 objectName: "channelField"
-                label: "PCA9685 ch."
+                label: row.fields.channel.label
                 fieldWidth: 62
                 from: RobotLibrary.rangeFrom("channel")
                 to: RobotLibrary.rangeTo("channel")
@@ -116,48 +119,48 @@ Rectangle {
 
             NumberField {
                 objectName: "mechMinField"
-                label: "Limit min"
+                label: row.fields.mechMin.label
                 fieldWidth: 62
-                suffix: "°"
+                suffix: row.fields.mechMin.unit
                 from: row.joint.nominalMin ?? 0
                 to: row.joint.nominalMax ?? 180
                 value: row.joint.mechMin ?? 0
-                maxDecimals: 1 // degrees, to a tenth
-                entryDecimals: 1
+                maxDecimals: row.fields.mechMin.decimals // degrees, to a tenth
+                entryDecimals: row.fields.mechMin.decimals
                 onCommitted: v => row.store("mechMin", v)
             }
 
             NumberField {
                 objectName: "mechMaxField"
-                label: "Limit max"
+                label: row.fields.mechMax.label
                 fieldWidth: 62
-                suffix: "°"
+                suffix: row.fields.mechMax.unit
                 from: row.joint.nominalMin ?? 0
                 to: row.joint.nominalMax ?? 180
                 value: row.joint.mechMax ?? 0
-                maxDecimals: 1 // degrees, to a tenth
-                entryDecimals: 1
+                maxDecimals: row.fields.mechMax.decimals // degrees, to a tenth
+                entryDecimals: row.fields.mechMax.decimals
                 onCommitted: v => row.store("mechMax", v)
             }
 
             NumberField {
                 objectName: "homeAngleField"
-                label: "Start angle"
+                label: row.fields.homeAngle.label
                 fieldWidth: 62
-                suffix: "°"
+                suffix: row.fields.homeAngle.unit
                 from: row.joint.mechMin ?? 0
                 to: row.joint.mechMax ?? 180
                 value: row.joint.homeAngle ?? 0
-                maxDecimals: 1 // degrees, to a tenth
-                entryDecimals: 1
+                maxDecimals: row.fields.homeAngle.decimals // degrees, to a tenth
+                entryDecimals: row.fields.homeAngle.decimals
                 onCommitted: v => row.store("homeAngle", v)
             }
 
             NumberField {
                 objectName: "minPulseField"
-                label: "Pulse min"
+                label: row.fields.minPulseUs.label
                 fieldWidth: 68
-                suffix: " µs"
+                suffix: row.fields.minPulseUs.unit
                 from: RobotLibrary.rangeFrom("minPulseUs")
                 to: RobotLibrary.rangeTo("minPulseUs")
                 value: row.joint.minPulseUs ?? 0
@@ -168,9 +171,9 @@ Rectangle {
 
             NumberField {
                 objectName: "maxPulseField"
-                label: "Pulse max"
+                label: row.fields.maxPulseUs.label
                 fieldWidth: 68
-                suffix: " µs"
+                suffix: row.fields.maxPulseUs.unit
                 from: RobotLibrary.rangeFrom("maxPulseUs")
                 to: RobotLibrary.rangeTo("maxPulseUs")
                 value: row.joint.maxPulseUs ?? 0
@@ -188,7 +191,7 @@ Rectangle {
                     anchors.left: parent.left
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 2
-                    text: "Mirrored"
+                    text: row.fields.inverted.label
                     accent: row.joint.accent ?? Theme.accent
                     checked: !!row.joint.inverted
                     onToggled: row.store("inverted", checked)

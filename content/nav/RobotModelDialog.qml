@@ -13,6 +13,9 @@ Item {
     property bool opened: false
 
     readonly property var robot: RobotLibrary.currentModel
+    // The field table's entries: captions, units and decimals.
+    readonly property var fields: RobotLibrary.modelFields
+    readonly property var ruleFields: RobotLibrary.ruleFields
     readonly property var constraints: robot.constraints ?? []
     // A PWM frequency the model's servos may not take: named, never refused.
     readonly property string pwmFrequencyWarning: {
@@ -460,7 +463,7 @@ Item {
 
                     NumberField {
                         objectName: "i2cAddressField"
-                        label: "I2C address"
+                        label: dialog.fields.i2cAddress.label
                         fieldWidth: 80
                         hex: true
                         from: RobotLibrary.rangeFrom("i2cAddress")
@@ -471,9 +474,9 @@ Item {
 
                     NumberField {
                         objectName: "pwmFrequencyField"
-                        label: "PWM frequency"
+                        label: dialog.fields.pwmFrequencyHz.label
                         fieldWidth: 80
-                        suffix: " Hz"
+                        suffix: dialog.fields.pwmFrequencyHz.unit
                         // Only what the chip can make from the oscillator.
                         from: RobotLibrary.pwmFrequencyFrom
                         to: RobotLibrary.pwmFrequencyTo
@@ -485,9 +488,9 @@ Item {
 
                     NumberField {
                         objectName: "oscillatorField"
-                        label: "Oscillator"
+                        label: dialog.fields.oscillatorHz.label
                         fieldWidth: 98
-                        suffix: " Hz"
+                        suffix: dialog.fields.oscillatorHz.unit
                         from: RobotLibrary.rangeFrom("oscillatorHz")
                         to: RobotLibrary.rangeTo("oscillatorHz")
                         value: dialog.robot.oscillatorHz ?? 0
@@ -496,10 +499,10 @@ Item {
 
                     NumberField {
                         objectName: "naturalSpeedField"
-                        label: "Natural speed"
+                        label: dialog.fields.naturalSecondsPer60Deg.label
                         fieldWidth: 92
-                        decimals: 2
-                        suffix: " s/60°"
+                        decimals: dialog.fields.naturalSecondsPer60Deg.decimals
+                        suffix: dialog.fields.naturalSecondsPer60Deg.unit
                         from: RobotLibrary.rangeFrom("naturalSecondsPer60Deg")
                         to: RobotLibrary.rangeTo("naturalSecondsPer60Deg")
                         maxDecimals: -1 // shown as stored
@@ -537,7 +540,7 @@ Item {
                     height: 42
 
                     AppText {
-                        text: "PWM driver code"
+                        text: dialog.fields.pwmDriverCode.label
                         color: Theme.textMuted
                         font.pixelSize: Theme.fontTiny
                     }
@@ -616,7 +619,7 @@ Item {
 
                     AppCheckBox {
                         objectName: "homingCheck"
-                        text: "Drive servos to their start angles on power-up (homing)"
+                        text: dialog.fields.startupHoming.label
                         checked: !!dialog.robot.startupHoming
                         onToggled: RobotLibrary.setModelProperty("startupHoming", checked)
                     }
@@ -638,9 +641,9 @@ Item {
 
                         NumberField {
                             objectName: "startDelayField"
-                            label: "Start delay"
+                            label: dialog.fields.startDelayMs.label
                             fieldWidth: 80
-                            suffix: " ms"
+                            suffix: dialog.fields.startDelayMs.unit
                             from: RobotLibrary.rangeFrom("startDelayMs")
                             to: RobotLibrary.rangeTo("startDelayMs")
                             value: dialog.robot.startDelayMs ?? 0
@@ -649,9 +652,9 @@ Item {
 
                         NumberField {
                             objectName: "holdRefreshField"
-                            label: "Hold refresh"
+                            label: dialog.fields.holdRefreshMs.label
                             fieldWidth: 80
-                            suffix: " ms"
+                            suffix: dialog.fields.holdRefreshMs.unit
                             from: RobotLibrary.rangeFrom("holdRefreshMs")
                             to: RobotLibrary.rangeTo("holdRefreshMs")
                             value: dialog.robot.holdRefreshMs ?? 0
@@ -664,7 +667,7 @@ Item {
                             height: 42
 
                             AppText {
-                                text: "Motion profile"
+                                text: dialog.fields.motionProfile.label
                                 color: Theme.textMuted
                                 font.pixelSize: Theme.fontTiny
                             }
@@ -725,7 +728,7 @@ Item {
 
                     AppCheckBox {
                         objectName: "releaseCheck"
-                        text: "Cut PWM when the sequence ends (servos go limp)"
+                        text: dialog.fields.releaseAfterSequence.label
                         checked: !!dialog.robot.releaseAfterSequence
                         onToggled: RobotLibrary.setModelProperty("releaseAfterSequence", checked)
                     }
@@ -796,14 +799,14 @@ Item {
                             id: minCaption
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontTiny
-                            text: "Minimum difference"
+                            text: dialog.ruleFields.minDifference.label
                         }
 
                         TextMetrics {
                             id: maxCaption
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontTiny
-                            text: "Maximum difference"
+                            text: dialog.ruleFields.maxDifference.label
                         }
 
                         Column {
@@ -849,9 +852,9 @@ Item {
                                         // The caption is wider than the field: keep it clear
                                         // of the next field's caption.
                                         width: Math.max(fieldWidth, minCaption.advanceWidth)
-                                        label: "Minimum difference"
+                                        label: dialog.ruleFields.minDifference.label
                                         fieldWidth: 72
-                                        suffix: "°"
+                                        suffix: dialog.ruleFields.minDifference.unit
                                         // Never above the maximum: such a band would hold
                                         // for no pose.
                                         from: RobotLibrary.rangeFrom("minDifference")
@@ -868,9 +871,9 @@ Item {
                                     NumberField {
                                         objectName: "maxDifferenceField"
                                         width: Math.max(fieldWidth, maxCaption.advanceWidth)
-                                        label: "Maximum difference"
+                                        label: dialog.ruleFields.maxDifference.label
                                         fieldWidth: 72
-                                        suffix: "°"
+                                        suffix: dialog.ruleFields.maxDifference.unit
                                         from: Math.max(RobotLibrary.rangeFrom("maxDifference"),
                                                        constraintRow.constraint.minDifference ?? 0)
                                         to: RobotLibrary.rangeTo("maxDifference")

@@ -1,5 +1,7 @@
 #include "blocklistmodel.h"
 
+#include <QSet>
+
 #include "records.h"
 
 BlockListModel::BlockListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -148,25 +150,52 @@ void BlockListModel::reset(const QList<PlanMath::Block> &blocks)
 
 void BlockListModel::replaceRange(int first, int count, const QList<PlanMath::Block> &blocks)
 {
-    if (count == blocks.size()) {
-        for (int i = 0; i < count; ++i)
-            setBlock(first + i, blocks.at(i));
-        return;
-    }
+    // Rows that stay (by id) are changed in place, so their delegates survive; the others go and
+    // the new ones come in runs, each reported once.
     const int before = this->count();
-    if (count > 0) {
-        beginRemoveRows(QModelIndex(), first, first + count - 1);
-        m_rows.remove(first, count);
+    QSet<int> kept;
+    for (const PlanMath::Block &block : blocks)
+        kept.insert(block.blockId);
+    int end = first + count;
+    const auto removeRun = [this, &end](int from, int to) {
+        beginRemoveRows(QModelIndex(), from, to - 1);
+        m_rows.remove(from, to - from);
         reindex();
         endRemoveRows();
+        end -= to - from;
+    };
+    for (int row = first; row < end;) {
+        int run = row;
+        while (run < end && !kept.contains(m_rows.at(run).block.blockId))
+            ++run;
+        if (run > row)
+            removeRun(row, run);
+        else
+            ++row;
     }
-    if (!blocks.isEmpty()) {
-        beginInsertRows(QModelIndex(), first, first + int(blocks.size()) - 1);
-        for (qsizetype i = 0; i < blocks.size(); ++i)
-            insertRow(first + i, blocks.at(i));
+    int row = first;
+    const auto matches = [this, &row, &end](const PlanMath::Block &block) {
+        return row < end && m_rows.at(row).block.blockId == block.blockId;
+    };
+    for (qsizetype j = 0; j < blocks.size();) {
+        if (matches(blocks.at(j))) {
+            setBlock(row++, blocks.at(j++));
+            continue;
+        }
+        qsizetype k = j;
+        while (k < blocks.size() && !matches(blocks.at(k)))
+            ++k;
+        beginInsertRows(QModelIndex(), row, row + int(k - j) - 1);
+        for (qsizetype i = j; i < k; ++i)
+            insertRow(row + (i - j), blocks.at(i));
         reindex();
         endInsertRows();
+        row += int(k - j);
+        end += int(k - j);
+        j = k;
     }
+    if (row < end) // rows whose order the new ones do not keep
+        removeRun(row, end);
     if (this->count() != before)
         emit countChanged();
 }

@@ -85,8 +85,9 @@ public:
     void removeAll();
     // Replaces every row in one model reset; the rows are valid until the next validation.
     void reset(const QList<PlanMath::Block> &blocks);
-    // Replaces the `count` rows from `first` with `blocks`: row by row (only changed roles
-    // reported) when the numbers match, else as a removal and an insertion.
+    // Replaces the `count` rows from `first` with `blocks`: a row whose block id stays is changed
+    // in place (only changed roles reported), the others are removed and the new ones inserted,
+    // each run of rows reported once.
     void replaceRange(int first, int count, const QList<PlanMath::Block> &blocks);
     // Replaces the block of `row`, reporting only the roles whose value changed.
     void setBlock(int row, const PlanMath::Block &block);

@@ -3,6 +3,7 @@
 #include "blocklistmodel.h"
 #include "cardordermodel.h"
 #include "planmath.h"
+#include "projectops.h"
 #include "validator.h"
 
 #include <QObject>
@@ -12,13 +13,18 @@
 
 class QQmlEngine;
 class QJSEngine;
+class ProjectEditor;
 class RobotLibrary;
-class ProjectDocument;
 
-// The plan: the list of movement blocks on the timeline, the single source of truth for
-// execution timing. Every mutation re-validates the whole plan and then notifies
-// (revalidate → revision + 1 → planChanged), exactly once; a mutation that finds nothing to
-// change does neither. Every replacement of the current robot model re-validates as well.
+// The plan's face for QML: the list of movement blocks on the timeline, over the project that a
+// ProjectEditor holds. Each mutation is a project operation (ProjectOps), performed by the editor
+// and recorded as one undo step; the owner of the editor then brings the block list up to date,
+// and the plan re-validates the whole plan and notifies (revalidate → revision + 1 →
+// planChanged), exactly once. A mutation that is refused does neither. Every replacement of the
+// current robot model re-validates as well.
+//
+// A mutation given a gesture id (ProjectDocument.newGesture()) joins the undo step of the
+// gesture's earlier edits: a drag or a slider drag is one step.
 class MovementPlan : public QObject
 {
     Q_OBJECT
@@ -43,7 +49,7 @@ class MovementPlan : public QObject
 public:
     // The engine's plan is a part of its ProjectDocument.
     static MovementPlan *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
-    explicit MovementPlan(RobotLibrary *library, QObject *parent = nullptr);
+    MovementPlan(ProjectEditor &editor, RobotLibrary *library, QObject *parent);
 
     [[nodiscard]] BlockListModel *blocks() { return &m_blocks; }
     [[nodiscard]] int nextBlockId() const { return m_nextBlockId; }
@@ -86,18 +92,20 @@ public:
     // Starts stay within 0 … MAX_START_TIME, the board's clock: addBlock and setStartTime clamp
     // into it, and a duplicate, group move, group duplicate or paste that would start a block
     // later does nothing (-1, no ids), as does every way to a new block once no id is left.
-    Q_INVOKABLE int addBlock(const QString &jointId, double startTime);
-    Q_INVOKABLE int duplicateBlock(int blockId);
-    Q_INVOKABLE void removeBlock(int blockId);
-    Q_INVOKABLE void clear();
+    Q_INVOKABLE int addBlock(const QString &jointId, double startTime, int gesture = 0);
+    Q_INVOKABLE int duplicateBlock(int blockId, int gesture = 0);
+    Q_INVOKABLE void removeBlock(int blockId, int gesture = 0);
+    Q_INVOKABLE void clear(int gesture = 0);
     using QObject::setProperty;
-    Q_INVOKABLE void setProperty(int blockId, const QString &key, const QVariant &value);
-    Q_INVOKABLE void setTargetAngle(int blockId, double angle);
-    Q_INVOKABLE void setGripperCommand(int blockId, const QString &commandId);
-    Q_INVOKABLE void setDuration(int blockId, double seconds);
-    Q_INVOKABLE void setNaturalDuration(int blockId, bool natural);
-    Q_INVOKABLE void setStartTime(int blockId, double seconds);
-    Q_INVOKABLE void loadExample();
+    Q_INVOKABLE void setProperty(int blockId, const QString &key, const QVariant &value,
+                                 int gesture = 0);
+    Q_INVOKABLE void setTargetAngle(int blockId, double angle, int gesture = 0);
+    Q_INVOKABLE void setGripperCommand(int blockId, const QString &commandId, int gesture = 0);
+    Q_INVOKABLE void setDuration(int blockId, double seconds, int gesture = 0);
+    Q_INVOKABLE void setNaturalDuration(int blockId, bool natural, int gesture = 0);
+    Q_INVOKABLE void setStartTime(int blockId, double seconds, int gesture = 0);
+    // The robot's example plan (ExamplePlan) in place of every block: one step, one validation.
+    Q_INVOKABLE void loadExample(int gesture = 0);
 
     // Group edits. Each is one re-validation, one planChanged and one undo step; ids that no
     // row has are skipped and a repeated id counts once. With a single block each behaves as the
@@ -107,11 +115,11 @@ public:
                                                    double seconds) const;
     // Moves every block by the same offset (clamped as above); each start is rounded to two
     // decimals, as setStartTime does.
-    Q_INVOKABLE void moveBlocks(const QVariantList &blockIds, double seconds);
-    Q_INVOKABLE void removeBlocks(const QVariantList &blockIds);
+    Q_INVOKABLE void moveBlocks(const QVariantList &blockIds, double seconds, int gesture = 0);
+    Q_INVOKABLE void removeBlocks(const QVariantList &blockIds, int gesture = 0);
     // Copies the blocks as a group right after the group's end (the latest end minus the
     // earliest start later), keeping their relative timing; the new ids in the given order.
-    Q_INVOKABLE QVariantList duplicateBlocks(const QVariantList &blockIds);
+    Q_INVOKABLE QVariantList duplicateBlocks(const QVariantList &blockIds, int gesture = 0);
     // The end of the plan: the latest start + effective duration over all blocks; 0 when empty.
     Q_INVOKABLE [[nodiscard]] double latestEnd() const;
     // Adds copies of block records after the end of the plan, each on its own joint, keeping
@@ -119,8 +127,8 @@ public:
     // the current model lacks, or that is not a block record, is skipped; the target is clamped
     // to the servo command range and an explicit duration to the model's limits, as the setters
     // do. Returns the new ids, in the order of the records taken.
-    Q_INVOKABLE QVariantList pasteBlocks(const QVariantList &records);
-    QList<int> pasteBlocks(const QList<PlanMath::Block> &blocks);
+    Q_INVOKABLE QVariantList pasteBlocks(const QVariantList &records, int gesture = 0);
+    QList<int> pasteBlocks(const QList<PlanMath::Block> &blocks, int gesture = 0);
 
     // Validation and generation.
     Q_INVOKABLE QVariantMap revalidate();
@@ -139,40 +147,33 @@ signals:
 
 private:
     friend class ProjectDocument;
-    // Replaces every row (a model reset, each block kept as it is) and the next block id, without
-    // re-validating or notifying: the document does both once.
-    void replaceBlocks(const QList<PlanMath::Block> &blocks, int nextBlockId);
-    // Replaces `count` rows from `first` with `blocks`, reported precisely, and the next block
-    // id, without re-validating or notifying.
-    void replaceRows(int first, qsizetype count, const QList<PlanMath::Block> &blocks,
-                     int nextBlockId);
+    // Brings the block list up to the editor's project after a step was applied to it: the rows
+    // the step replaced, reported precisely, and the next block id; no re-validation or
+    // notification, which follow once (touch(), or the model's change).
+    void applyStep(const ProjectHistory::Step &step, bool forward);
+    // Every row anew (a model reset, each block kept as it is) and the next block id, without
+    // re-validating or notifying.
+    void resetBlocks();
     void setNextBlockId(int nextBlockId);
-    // The document this plan is a part of; nullptr for a plan of its own.
-    [[nodiscard]] ProjectDocument *document() const;
-    // The current robot model; nullptr only while the engine is being torn down.
+    [[nodiscard]] const ProjectSnapshot &project() const;
+    // The current robot model.
     [[nodiscard]] const RobotModels::RobotModel *model() const;
+    // Has the editor perform an accepted change (an accepted edit that changes nothing still
+    // re-validates and notifies); false for a refusal.
+    bool commit(const ProjectOps::Result &result, int gesture);
     const Validator::ValidationResult &revalidateNow();
     // Writes into every row what the validation derived for its block.
     void updateDerived();
     [[nodiscard]] QList<int> executionOrderIds() const;
-    // Whether `count` new blocks can still get an id: ids are handed out below
-    // MAX_NEXT_BLOCK_ID only, so the counter never overflows and a saved project reopens.
-    [[nodiscard]] bool idsLeft(qsizetype count) const;
-    // The next id; only after idsLeft() said there is one.
-    [[nodiscard]] int takeNextBlockId();
-    // The ids of existing blocks among `blockIds`, each once, in the given order.
-    [[nodiscard]] QList<int> existingIds(const QVariantList &blockIds) const;
-    [[nodiscard]] double chooseDefaultTarget(QList<PlanMath::Block> &plan, qsizetype index) const;
-    void writeBlock(int row, const PlanMath::Block &block);
-    // A duration as the plan stores it: clamped to the model's shortest and longest move,
-    // rounded to the hundredth, within RobotModels::DURATION_RANGE.
-    [[nodiscard]] double fittedDuration(double seconds) const;
+    // The ids among `blockIds` that are whole numbers, in the given order.
+    [[nodiscard]] static QList<int> idsOf(const QVariantList &blockIds);
     // The block's segment in the last validated timeline; nullptr when it has none.
     [[nodiscard]] const PlanMath::Segment *segmentOf(int blockId) const;
 
+    ProjectEditor &m_editor;
     QPointer<RobotLibrary> m_library;
     BlockListModel m_blocks;
-    int m_nextBlockId = 1;
+    int m_nextBlockId = 1; // the last one announced
     int m_revision = 0;
     QList<int> m_blockOrder;
     CardOrderModel m_cardOrder;

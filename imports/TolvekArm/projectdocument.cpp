@@ -37,20 +37,16 @@ QString quotedName(const QString &path)
 } // namespace
 
 ProjectDocument::ProjectDocument(QObject *parent)
-    : QObject(parent), m_library(new RobotLibrary(this)), m_plan(new MovementPlan(m_library, this))
+    : QObject(parent), m_editor({RobotModels::tolvekArmDemo(), {}, 1}),
+      m_library(new RobotLibrary(m_editor, this)),
+      m_plan(new MovementPlan(m_editor, m_library, this))
 {
     // The parts belong to the document, also when the engine hands them out as singletons.
     QQmlEngine::setObjectOwnership(m_library, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(m_plan, QQmlEngine::CppOwnership);
-    m_recorded = snapshot();
-    // A model edit may not leave a block outside what a project file takes back (a plan that
-    // was outside already, restored from elsewhere, does not hold every edit up).
-    m_library->setPlanCheck([this](const RobotModels::RobotModel &model) {
-        const QList<PlanMath::Block> blocks = m_plan->snapshotBlocks();
-        return ProjectLoader::blocksFit(blocks, model) ||
-               !ProjectLoader::blocksFit(blocks, m_library->model());
+    m_editor.setListener([this](const ProjectHistory::Step &step, bool forward) {
+        onStepApplied(step, forward);
     });
-    connect(m_plan, &MovementPlan::planChanged, this, &ProjectDocument::onPlanChanged);
     connect(this, &ProjectDocument::historyChanged, this, &ProjectDocument::updateModified);
     m_recoveryTimer.setSingleShot(true);
     m_recoveryTimer.setInterval(RECOVERY_DELAY_MS);
@@ -91,44 +87,52 @@ MovementPlan *ProjectDocument::plan() const
 
 ProjectSnapshot ProjectDocument::snapshot() const
 {
-    return {RobotModels::clone(m_library->model()), m_plan->snapshotBlocks(), m_plan->nextBlockId()};
+    return m_editor.project();
 }
 
 void ProjectDocument::restore(const ProjectSnapshot &snapshot)
 {
-    m_applying = true;
-    m_plan->replaceBlocks(snapshot.blocks, snapshot.nextBlockId);
-    // A model replacement re-validates the plan by itself; an unchanged model does not notify.
-    if (snapshot.model != m_library->model())
-        m_library->replaceModel(RobotModels::clone(snapshot.model));
+    const bool modelChanged = snapshot.model != m_editor.project().model;
+    m_editor.restore(snapshot);
+    m_plan->resetBlocks();
+    // A model replacement re-validates the plan by itself.
+    if (modelChanged)
+        m_library->modelReplaced();
     else
         m_plan->touch();
-    m_applying = false;
-    m_openSteps = 0;
-    m_recorded = this->snapshot();
-    m_history.clear();
+    emit historyChanged();
+}
+
+void ProjectDocument::onStepApplied(const ProjectHistory::Step &step, bool forward)
+{
+    m_plan->applyStep(step, forward);
+    // A model replacement re-validates the plan by itself.
+    if (step.modelAfter)
+        m_library->modelReplaced();
+    else
+        m_plan->touch();
     emit historyChanged();
 }
 
 bool ProjectDocument::canUndo() const
 {
-    return m_history.canUndo();
+    return m_editor.history().canUndo();
 }
 
 bool ProjectDocument::canRedo() const
 {
-    return m_history.canRedo();
+    return m_editor.history().canRedo();
 }
 
 QString ProjectDocument::undoText() const
 {
-    const ProjectHistory::Step *step = m_history.undoStep();
+    const ProjectHistory::Step *step = m_editor.history().undoStep();
     return step ? QStringLiteral("Undo: ") + step->label : QString();
 }
 
 QString ProjectDocument::redoText() const
 {
-    const ProjectHistory::Step *step = m_history.redoStep();
+    const ProjectHistory::Step *step = m_editor.history().redoStep();
     return step ? QStringLiteral("Redo: ") + step->label : QString();
 }
 
@@ -139,7 +143,7 @@ bool ProjectDocument::modified() const
 
 void ProjectDocument::updateModified()
 {
-    const bool modified = !m_history.isClean() || m_note != m_savedNote || m_port != m_savedPort;
+    const bool modified = !m_editor.history().isClean() || m_note != m_savedNote || m_port != m_savedPort;
     if (!m_recoveryFolder.isEmpty() && modified)
         m_recoveryTimer.start();
     if (modified == m_modified)
@@ -150,53 +154,44 @@ void ProjectDocument::updateModified()
 
 void ProjectDocument::undo()
 {
-    if (m_openSteps > 0 || !m_history.canUndo())
+    if (!m_editor.undo())
         return;
-    m_runKey.clear();
-    apply(m_history.undo(), false);
+    const ProjectHistory::Step &step = *m_editor.history().redoStep();
+    emit stepApplied(step.touchedBlockId, ProjectHistory::changedBlockIds(step, false));
 }
 
 void ProjectDocument::redo()
 {
-    if (m_openSteps > 0 || !m_history.canRedo())
+    if (!m_editor.redo())
         return;
-    m_runKey.clear();
-    apply(m_history.redo(), true);
+    const ProjectHistory::Step &step = *m_editor.history().undoStep();
+    emit stepApplied(step.touchedBlockId, ProjectHistory::changedBlockIds(step, true));
 }
 
-void ProjectDocument::beginStep(const QString &label)
+int ProjectDocument::newGesture()
 {
-    if (m_openSteps++ == 0) {
-        m_openLabel = label;
-        m_openRunKey.clear();
-    }
+    return m_editor.newGesture();
 }
 
-void ProjectDocument::beginRunStep(const QString &runKey)
+void ProjectDocument::endGesture(int gesture)
 {
-    if (m_openSteps++ == 0) {
-        m_openLabel.clear();
-        m_openRunKey = runKey;
-    }
+    m_editor.endGesture(gesture);
 }
 
-void ProjectDocument::endStep()
+int ProjectDocument::runGesture(const QString &runKey)
 {
-    if (m_openSteps == 0)
-        return;
-    if (--m_openSteps == 0)
-        record(m_openLabel, std::exchange(m_openRunKey, QString()));
+    return m_editor.runGesture(runKey);
 }
 
 void ProjectDocument::setClock(Clock &clock)
 {
     m_recoveryTimer.setClock(clock);
-    m_runKey.clear(); // a run's time was on the other clock
+    m_editor.setClock(clock);
 }
 
 void ProjectDocument::markClean()
 {
-    m_history.setClean();
+    m_editor.setClean();
     m_savedNote = m_note;
     m_savedPort = m_port;
     emit historyChanged();
@@ -204,65 +199,8 @@ void ProjectDocument::markClean()
 
 void ProjectDocument::clearHistory()
 {
-    m_history.clear();
+    m_editor.clearHistory();
     emit historyChanged();
-}
-
-void ProjectDocument::onPlanChanged()
-{
-    if (!m_applying && m_openSteps == 0)
-        record(QString());
-}
-
-void ProjectDocument::record(const QString &label, const QString &runKey)
-{
-    ProjectSnapshot now = snapshot();
-    const std::int64_t editAt = clock().now();
-    const bool continuesRun = !runKey.isEmpty() && runKey == m_runKey &&
-                              editAt - m_runEditAt < RUN_WINDOW_MS &&
-                              m_history.index() == m_runIndex && !m_history.canRedo() &&
-                              !m_history.isClean();
-    std::optional<ProjectHistory::Step> step = ProjectHistory::difference(m_recorded, now, label);
-    if (continuesRun) {
-        m_runEditAt = editAt;
-        if (!step)
-            return;
-        // The run's one step now leads from the state before the run to this one.
-        m_history.replaceLast(ProjectHistory::difference(m_runBase, now, label));
-        m_recorded = std::move(now);
-        if (m_history.index() != m_runIndex)
-            m_runKey.clear(); // back where the run began: its step is gone, and the run ends
-        emit historyChanged();
-        return;
-    }
-    ProjectSnapshot before = std::exchange(m_recorded, std::move(now));
-    if (!step)
-        return;
-    m_history.push(std::move(*step));
-    m_runKey = runKey;
-    if (!runKey.isEmpty()) {
-        m_runBase = std::move(before);
-        m_runIndex = m_history.index();
-        m_runEditAt = editAt;
-    }
-    emit historyChanged();
-}
-
-void ProjectDocument::apply(const ProjectHistory::Step &step, bool forward)
-{
-    m_applying = true;
-    const QList<PlanMath::Block> &from = forward ? step.rowsBefore : step.rowsAfter;
-    const QList<PlanMath::Block> &to = forward ? step.rowsAfter : step.rowsBefore;
-    m_plan->replaceRows(int(step.firstRow), from.size(), to,
-                        forward ? step.nextBlockIdAfter : step.nextBlockIdBefore);
-    if (step.modelAfter)
-        m_library->replaceModel(forward ? *step.modelAfter : *step.modelBefore);
-    else
-        m_plan->touch();
-    m_applying = false;
-    m_recorded = snapshot();
-    emit historyChanged();
-    emit stepApplied(step.touchedBlockId, ProjectHistory::changedBlockIds(step, forward));
 }
 
 QString ProjectDocument::defaultNote()
@@ -640,7 +578,7 @@ bool ProjectDocument::restoreRecovery()
     adopt(project.project, project.extras);
     setFilePath(original);
     // The restored work has not been saved.
-    m_history.markUnsaved();
+    m_editor.markUnsaved();
     emit historyChanged();
     // It is this program's work now: its own copy holds it before the offered one goes.
     writeRecovery();
@@ -669,17 +607,4 @@ void ProjectDocument::releaseOfferedCopy()
         m_recoveryAvailable = false;
         emit recoveryAvailableChanged();
     }
-}
-
-ProjectDocument::StepScope::StepScope(ProjectDocument *document, const QString &label)
-    : m_document(document)
-{
-    if (m_document)
-        m_document->beginStep(label);
-}
-
-ProjectDocument::StepScope::~StepScope()
-{
-    if (m_document)
-        m_document->endStep();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clocktimer.h"
+#include "projecteditor.h"
 #include "projectfile.h"
 #include "projecthistory.h"
 #include "projectsnapshot.h"
@@ -25,10 +26,11 @@ class RobotLibrary;
 // the document adds what concerns the whole: a snapshot of model + plan + next block id as a
 // value, the replacement of everything from such a snapshot in one step, and the undo history.
 //
-// Every edit ends in one planChanged of the plan (a model change re-validates the plan too);
-// the document records the difference to the state before as one undo step, labelled by what
-// changed. An edit that changes nothing records nothing. Several edits become one step between
-// beginStep() and the matching endStep(): a drag gesture, loading the example.
+// The project itself is the value a ProjectEditor holds; the parts are faces over it whose edits
+// are the editor's operations. Every step (an edit, an undo, a redo) ends in one re-validation
+// and one planChanged of the plan (a model change re-validates the plan too). An edit that
+// changes nothing records nothing. The edits that carry one gesture id are one step: a drag, a
+// slider drag, a run of nudges.
 class ProjectDocument : public QObject
 {
     Q_OBJECT
@@ -85,21 +87,23 @@ public:
     [[nodiscard]] QString undoText() const;
     [[nodiscard]] QString redoText() const;
     [[nodiscard]] bool modified() const;
-    [[nodiscard]] const ProjectHistory::History &history() const { return m_history; }
+    [[nodiscard]] const ProjectHistory::History &history() const { return m_editor.history(); }
+    [[nodiscard]] const ProjectEditor &editor() const { return m_editor; }
 
     // Each goes through the plan's one re-validation and notification, then reports the block
-    // the step touched. Nothing happens while a step is open or when there is nothing to do.
+    // the step touched. Nothing happens while a gesture is open (ProjectEditor::gestureOpen) or
+    // when there is nothing to do.
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
-    // Opens (or nests) a step: the edits until the matching endStep() become one step, labelled
-    // `label` or, when that is empty, by what changed. endStep() without an open step does nothing.
-    Q_INVOKABLE void beginStep(const QString &label = QString());
-    Q_INVOKABLE void endStep();
-    // Opens a step that joins the previous one when that was opened with the same `runKey` less
-    // than RUN_WINDOW_MS before and nothing was recorded, undone or saved in between: the
+    // A fresh gesture id for the edits of one gesture (a drag, a slider drag), which become one
+    // step, and the end of that gesture (the release).
+    Q_INVOKABLE [[nodiscard]] int newGesture();
+    Q_INVOKABLE void endGesture(int gesture);
+    // The gesture of a run of edits with this key: it goes on while each edit follows the
+    // previous one within RUN_WINDOW_MS and nothing was recorded, undone or saved in between: the
     // presses of a run of nudges on one selection are one step.
-    void beginRunStep(const QString &runKey);
-    static constexpr qint64 RUN_WINDOW_MS = 1000;
+    [[nodiscard]] int runGesture(const QString &runKey);
+    static constexpr qint64 RUN_WINDOW_MS = ProjectEditor::RUN_WINDOW_MS;
     // The current state becomes the clean point (saved), or the history starts anew.
     Q_INVOKABLE void markClean();
     Q_INVOKABLE void clearHistory();
@@ -176,19 +180,6 @@ public:
 
     [[nodiscard]] static QString defaultNote();
 
-    // Opens a step for its lifetime; does nothing without a document.
-    class StepScope
-    {
-    public:
-        StepScope(ProjectDocument *document, const QString &label);
-        ~StepScope();
-        StepScope(const StepScope &) = delete;
-        StepScope &operator=(const StepScope &) = delete;
-
-    private:
-        QPointer<ProjectDocument> m_document;
-    };
-
 signals:
     void historyChanged();
     void modifiedChanged();
@@ -205,7 +196,8 @@ signals:
     void stepApplied(int blockId, const QList<int> &changedBlockIds);
 
 private:
-    void onPlanChanged();
+    // Brings the parts up to a step the editor applied, then notifies once.
+    void onStepApplied(const ProjectHistory::Step &step, bool forward);
     void setLastError(const QString &message);
     void setFilePath(const QString &path);
     void addRecent(const QString &path);
@@ -214,26 +206,13 @@ private:
     void adopt(const ProjectSnapshot &project, const ProjectFile::Extras &extras);
     [[nodiscard]] ProjectFile::Extras extras() const;
     bool writeFile(const QString &path, const QByteArray &text, QString *error) const;
-    void record(const QString &label, const QString &runKey = QString());
-    void apply(const ProjectHistory::Step &step, bool forward);
     // Removes this program's copy; lets go of the offered one (its files stay).
     void removeRecoveryCopy();
     void releaseOfferedCopy();
 
+    ProjectEditor m_editor;
     QPointer<RobotLibrary> m_library;
     QPointer<MovementPlan> m_plan;
-    ProjectHistory::History m_history;
-    ProjectSnapshot m_recorded; // the state after the last recorded step
-    int m_openSteps = 0;
-    QString m_openLabel;
-    QString m_openRunKey;
-    // The run the last step belongs to: its key, the state before it, the history position right
-    // after its step, and the clock's time of its last edit.
-    QString m_runKey;
-    ProjectSnapshot m_runBase;
-    qsizetype m_runIndex = -1;
-    std::int64_t m_runEditAt = 0;
-    bool m_applying = false;
 
     QString m_filePath;
     QString m_note = defaultNote();

@@ -1,5 +1,8 @@
 #include "records.h"
 
+#include "fieldtable.h"
+#include "projectops.h"
+
 #include <QJSValue>
 
 #include <cmath>
@@ -47,6 +50,63 @@ QVariantList listOf(const QVariant &value)
     return value.toList();
 }
 
+// The record's table fields into the map, under their keys. A rule's bound it does not have is
+// left out; fields stored in another form are the caller's.
+template <typename Record>
+void putFields(QVariantMap &map, const Record &record,
+               std::span<const FieldTable::FieldOf<Record>> fields)
+{
+    for (const FieldTable::FieldOf<Record> &entry : fields) {
+        const QString key = entry.field.key.toString();
+        std::visit(
+            [&](const auto &member) {
+                using Member = std::decay_t<decltype(member)>;
+                if constexpr (std::is_same_v<Member, std::optional<double> Record::*>) {
+                    if (record.*member)
+                        map.insert(key, *(record.*member));
+                } else if constexpr (!std::is_same_v<Member, std::monostate>) {
+                    map.insert(key, record.*member);
+                }
+            },
+            entry.member);
+    }
+}
+
+// One table field from its QML value, converted as takeFields does.
+template <typename Record>
+void takeField(Record &record, const FieldTable::FieldOf<Record> &entry, const QVariantMap &map)
+{
+    const QByteArray key = entry.field.key.toLatin1();
+    std::visit(
+        [&](const auto &member) {
+            using Member = std::decay_t<decltype(member)>;
+            if constexpr (std::is_same_v<Member, int Record::*>)
+                record.*member = whole(map, key.constData(), record.*member);
+            else if constexpr (std::is_same_v<Member, double Record::*>)
+                record.*member = number(map, key.constData(), record.*member);
+            else if constexpr (std::is_same_v<Member, bool Record::*>)
+                record.*member = flag(map, key.constData());
+            else if constexpr (std::is_same_v<Member, QString Record::*>)
+                record.*member = text(map, key.constData());
+            else if constexpr (std::is_same_v<Member, std::optional<double> Record::*>) {
+                if (map.contains(QLatin1String(key)))
+                    record.*member = number(map, key.constData());
+            }
+        },
+        entry.member);
+}
+
+// The record's table fields from the map: texts and flags as given (nothing is an empty text or
+// off), numbers as doubles and whole numbers as their integer part, each with the record's own
+// value when the map has none.
+template <typename Record>
+void takeFields(Record &record, const QVariantMap &map,
+                std::span<const FieldTable::FieldOf<Record>> fields)
+{
+    for (const FieldTable::FieldOf<Record> &entry : fields)
+        takeField(record, entry, map);
+}
+
 } // namespace
 
 QVariantMap toVariant(const GripperCommand &command)
@@ -60,24 +120,15 @@ QVariantMap toVariant(const Joint &joint)
 {
     QVariantMap map{
         {QStringLiteral("id"), joint.id},
-        {QStringLiteral("name"), joint.name},
-        {QStringLiteral("role"), joint.role},
-        {QStringLiteral("subtitle"), joint.subtitle},
-        {QStringLiteral("channel"), joint.channel},
+        {QStringLiteral("role"), jointRoleKey(joint.role)},
         {QStringLiteral("nominalMin"), joint.nominalMin},
         {QStringLiteral("nominalMax"), joint.nominalMax},
-        {QStringLiteral("mechMin"), joint.mechMin},
-        {QStringLiteral("mechMax"), joint.mechMax},
-        {QStringLiteral("homeAngle"), joint.homeAngle},
-        {QStringLiteral("minPulseUs"), joint.minPulseUs},
-        {QStringLiteral("maxPulseUs"), joint.maxPulseUs},
-        {QStringLiteral("inverted"), joint.inverted},
-        {QStringLiteral("accent"), joint.accent},
         {QStringLiteral("motion"), jointMotionKey(joint.motion)},
         {QStringLiteral("linkLengthMm"), joint.linkLengthMm},
         {QStringLiteral("zeroDirection"), joint.zeroDirection},
         {QStringLiteral("pitchFromGround"), joint.pitchFromGround},
     };
+    putFields(map, joint, FieldTable::jointFields());
     if (joint.commands) {
         QVariantList commands;
         for (const GripperCommand &command : *joint.commands)
@@ -92,16 +143,10 @@ QVariantMap toVariant(const Constraint &constraint)
     QVariantMap map{
         {QStringLiteral("id"), constraint.id},
         {QStringLiteral("type"), constraint.type},
-        {QStringLiteral("enabled"), constraint.enabled},
         {QStringLiteral("jointA"), constraint.jointA},
         {QStringLiteral("jointB"), constraint.jointB},
-        {QStringLiteral("title"), constraint.title},
-        {QStringLiteral("description"), constraint.description},
     };
-    if (constraint.minDifference)
-        map.insert(QStringLiteral("minDifference"), *constraint.minDifference);
-    if (constraint.maxDifference)
-        map.insert(QStringLiteral("maxDifference"), *constraint.maxDifference);
+    putFields(map, constraint, FieldTable::ruleFields());
     return map;
 }
 
@@ -117,32 +162,14 @@ QVariantMap toVariant(const RobotModel &model)
         map.insert(QStringLiteral("description"), RobotModels::ruleDescription(constraint, model));
         constraints.append(map);
     }
-    return {
+    QVariantMap map{
         {QStringLiteral("id"), model.id},
-        {QStringLiteral("name"), model.name},
-        {QStringLiteral("tagline"), model.tagline},
-        {QStringLiteral("description"), model.description},
-        {QStringLiteral("controller"), model.controller},
-        {QStringLiteral("driver"), model.driver},
-        {QStringLiteral("servoType"), model.servoType},
-        {QStringLiteral("bus"), model.bus},
-        {QStringLiteral("image"), model.image},
-        {QStringLiteral("i2cAddress"), model.i2cAddress},
-        {QStringLiteral("pwmFrequencyHz"), model.pwmFrequencyHz},
-        {QStringLiteral("oscillatorHz"), model.oscillatorHz},
-        {QStringLiteral("startupHoming"), model.startupHoming},
-        {QStringLiteral("startDelayMs"), model.startDelayMs},
-        {QStringLiteral("naturalSecondsPer60Deg"), model.naturalSecondsPer60Deg},
-        {QStringLiteral("minDuration"), model.minDuration},
-        {QStringLiteral("maxDuration"), model.maxDuration},
-        {QStringLiteral("motionProfile"), model.motionProfile},
-        {QStringLiteral("holdRefreshMs"), model.holdRefreshMs},
-        {QStringLiteral("releaseAfterSequence"), model.releaseAfterSequence},
         {QStringLiteral("pwmDriverCode"), RobotModels::pwmDriverCodeKey(model.pwmDriverCode)},
-        {QStringLiteral("liveSilenceRelease"), model.liveSilenceRelease},
         {QStringLiteral("joints"), joints},
         {QStringLiteral("constraints"), constraints},
     };
+    putFields(map, model, FieldTable::modelFields());
+    return map;
 }
 
 QVariantList toVariant(const QList<RobotModel> &models)
@@ -162,19 +189,10 @@ Joint jointFromVariant(const QVariantMap &map)
 {
     Joint joint;
     joint.id = text(map, "id");
-    joint.name = text(map, "name");
-    joint.role = text(map, "role");
-    joint.subtitle = text(map, "subtitle");
-    joint.channel = whole(map, "channel");
+    joint.role = jointRoleFromKey(text(map, "role")).value_or(JointRole::Axis);
     joint.nominalMin = number(map, "nominalMin", NOMINAL_MIN);
     joint.nominalMax = number(map, "nominalMax", NOMINAL_MAX);
-    joint.mechMin = number(map, "mechMin", NOMINAL_MIN);
-    joint.mechMax = number(map, "mechMax", NOMINAL_MAX);
-    joint.homeAngle = number(map, "homeAngle");
-    joint.minPulseUs = whole(map, "minPulseUs");
-    joint.maxPulseUs = whole(map, "maxPulseUs");
-    joint.inverted = flag(map, "inverted");
-    joint.accent = text(map, "accent");
+    takeFields(joint, map, FieldTable::jointFields());
     joint.motion = jointMotionFromKey(text(map, "motion")).value_or(JointMotion::Other);
     joint.linkLengthMm = number(map, "linkLengthMm");
     joint.zeroDirection = number(map, "zeroDirection");
@@ -193,15 +211,9 @@ Constraint constraintFromVariant(const QVariantMap &map)
     Constraint constraint;
     constraint.id = text(map, "id");
     constraint.type = text(map, "type");
-    constraint.enabled = flag(map, "enabled");
     constraint.jointA = text(map, "jointA");
     constraint.jointB = text(map, "jointB");
-    if (map.contains(QStringLiteral("minDifference")))
-        constraint.minDifference = number(map, "minDifference");
-    if (map.contains(QStringLiteral("maxDifference")))
-        constraint.maxDifference = number(map, "maxDifference");
-    constraint.title = text(map, "title");
-    constraint.description = text(map, "description");
+    takeFields(constraint, map, FieldTable::ruleFields());
     return constraint;
 }
 
@@ -209,26 +221,7 @@ RobotModel modelFromVariant(const QVariantMap &map)
 {
     RobotModel model;
     model.id = text(map, "id");
-    model.name = text(map, "name");
-    model.tagline = text(map, "tagline");
-    model.description = text(map, "description");
-    model.controller = text(map, "controller");
-    model.driver = text(map, "driver");
-    model.servoType = text(map, "servoType");
-    model.bus = text(map, "bus");
-    model.image = text(map, "image");
-    model.i2cAddress = whole(map, "i2cAddress");
-    model.pwmFrequencyHz = whole(map, "pwmFrequencyHz");
-    model.oscillatorHz = whole(map, "oscillatorHz");
-    model.startupHoming = flag(map, "startupHoming");
-    model.startDelayMs = whole(map, "startDelayMs");
-    model.naturalSecondsPer60Deg = number(map, "naturalSecondsPer60Deg");
-    model.minDuration = number(map, "minDuration");
-    model.maxDuration = number(map, "maxDuration");
-    model.motionProfile = text(map, "motionProfile");
-    model.holdRefreshMs = whole(map, "holdRefreshMs");
-    model.releaseAfterSequence = flag(map, "releaseAfterSequence");
-    model.liveSilenceRelease = flag(map, "liveSilenceRelease");
+    takeFields(model, map, FieldTable::modelFields());
     model.pwmDriverCode = RobotModels::pwmDriverCodeFromKey(text(map, "pwmDriverCode"))
                               .value_or(RobotModels::PwmDriverCode::AdafruitLibrary);
     for (const QVariant &joint : listOf(map.value(QStringLiteral("joints"))))
@@ -357,62 +350,97 @@ QVariantList toVariant(const QList<int> &ids)
     return list;
 }
 
+namespace {
+
+QString kindKey(FieldTable::Kind kind)
+{
+    switch (kind) {
+    case FieldTable::Kind::Whole:
+        return QStringLiteral("whole");
+    case FieldTable::Kind::Number:
+        return QStringLiteral("number");
+    case FieldTable::Kind::Flag:
+        return QStringLiteral("flag");
+    case FieldTable::Kind::Choice:
+        return QStringLiteral("choice");
+    case FieldTable::Kind::Text:
+        return QStringLiteral("text");
+    case FieldTable::Kind::List:
+        return QStringLiteral("list");
+    }
+    return QString();
+}
+
+template <typename Record>
+QVariantMap fieldMaps(std::span<const FieldTable::FieldOf<Record>> fields)
+{
+    QVariantMap map;
+    for (const FieldTable::FieldOf<Record> &entry : fields) {
+        const FieldTable::Field &field = entry.field;
+        QVariantMap record{
+            {QStringLiteral("key"), field.key.toString()},
+            {QStringLiteral("label"), field.label.toString()},
+            {QStringLiteral("change"), field.change.toString()},
+            {QStringLiteral("unit"), field.unit.toString()},
+            {QStringLiteral("section"), field.section.toString()},
+            {QStringLiteral("kind"), kindKey(field.kind)},
+            {QStringLiteral("decimals"), field.decimals},
+            {QStringLiteral("hex"), field.hex},
+        };
+        if (field.range) {
+            record.insert(QStringLiteral("from"), field.range->from);
+            record.insert(QStringLiteral("to"), field.range->to);
+        }
+        map.insert(field.key.toString(), record);
+    }
+    return map;
+}
+
+template <typename Record>
+void insertRanges(QVariantMap &map, std::span<const FieldTable::FieldOf<Record>> fields)
+{
+    for (const FieldTable::FieldOf<Record> &entry : fields) {
+        const FieldTable::Field &field = entry.field;
+        if (field.range && !field.pairedBound)
+            map.insert(field.key.toString(),
+                       QVariantMap{{QStringLiteral("from"), field.range->from},
+                                   {QStringLiteral("to"), field.range->to}});
+    }
+}
+
+} // namespace
+
+QVariantMap fieldTable()
+{
+    return {
+        {QStringLiteral("model"), fieldMaps(FieldTable::modelFields())},
+        {QStringLiteral("joint"), fieldMaps(FieldTable::jointFields())},
+        {QStringLiteral("rule"), fieldMaps(FieldTable::ruleFields())},
+    };
+}
+
+QVariantMap fieldRanges()
+{
+    QVariantMap map;
+    insertRanges(map, FieldTable::modelFields());
+    insertRanges(map, FieldTable::jointFields());
+    insertRanges(map, FieldTable::ruleFields());
+    return map;
+}
+
 std::optional<double> finiteNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number))
-            return number;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    return ProjectOps::finiteNumber(value);
 }
 
 std::optional<bool> flagValue(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    return std::nullopt;
+    return ProjectOps::flagValue(value);
 }
 
 std::optional<QString> textValue(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    return std::nullopt;
-}
-
-void setField(RobotModel &model, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(model);
-    map.insert(key, value);
-    model = modelFromVariant(map);
-}
-
-void setField(Joint &joint, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(joint);
-    map.insert(key, value);
-    joint = jointFromVariant(map);
-}
-
-void setField(Constraint &constraint, const QString &key, const QVariant &value)
-{
-    QVariantMap map = toVariant(constraint);
-    map.insert(key, value);
-    constraint = constraintFromVariant(map);
+    return ProjectOps::textValue(value);
 }
 
 } // namespace Records

@@ -11,7 +11,8 @@
 #include <optional>
 
 // The one place that turns the domain's records into QML values (maps with the records' field
-// names, lists, `undefined` for "nothing") and back.
+// names, lists, `undefined` for "nothing") and back. The hardware description's editable fields
+// go by the field table.
 namespace Records {
 
 [[nodiscard]] QVariantMap toVariant(const RobotModels::GripperCommand &command);
@@ -38,16 +39,17 @@ namespace Records {
 
 [[nodiscard]] QVariantList toVariant(const QList<int> &ids);
 
+// The field table for the views: for each record ("model", "joint", "rule") a map from each
+// field's key to { key, label, change, unit, section, kind, decimals, hex } and, for a field
+// with a fixed range, its `from` and `to`.
+[[nodiscard]] QVariantMap fieldTable();
+// The fixed ranges of the number fields the dialog clamps one by one, by key: { from, to }.
+[[nodiscard]] QVariantMap fieldRanges();
+
 // What a value from QML holds, for the setters that check their input: a number that is finite
 // (integers and doubles; not text, flags or nothing), a flag (a boolean), a text (a string).
 [[nodiscard]] std::optional<double> finiteNumber(const QVariant &value);
 [[nodiscard]] std::optional<bool> flagValue(const QVariant &value);
 [[nodiscard]] std::optional<QString> textValue(const QVariant &value);
-
-// Writes `value` into field `key` of the record by way of its map form, so that every field the
-// record has can be set by name. Keys the record does not have are ignored.
-void setField(RobotModels::RobotModel &model, const QString &key, const QVariant &value);
-void setField(RobotModels::Joint &joint, const QString &key, const QVariant &value);
-void setField(RobotModels::Constraint &constraint, const QString &key, const QVariant &value);
 
 } // namespace Records

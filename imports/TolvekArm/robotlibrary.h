@@ -1,20 +1,20 @@
 #pragma once
 
+#include "projecteditor.h"
 #include "robotmodels.h"
 
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
 class QQmlEngine;
 class QJSEngine;
 
-// Owns the untouched catalogue and the current robot model, the working copy the user edits; it
-// is a part of the ProjectDocument, which hands it out as the engine's singleton.
-// The current model is a value: every edit copies it, changes the copy and replaces it, so every
-// change ends in the one notification currentModelChanged().
+// The robot model's face for QML: the untouched catalogue and the current robot model, the
+// working copy the user edits, which is the model of the project a ProjectEditor holds. It is a
+// part of the ProjectDocument, which hands it out as the engine's singleton.
+// Every edit is a project operation (ProjectOps) that the editor performs and records as one undo
+// step; every change of the model ends in the one notification currentModelChanged().
 class RobotLibrary : public QObject
 {
     Q_OBJECT
@@ -32,6 +32,11 @@ class RobotLibrary : public QObject
     // The hardware ranges of the fields the robot model dialog edits, {key: {from, to}}: the same
     // numbers the setters clamp to and the validator checks.
     Q_PROPERTY(QVariantMap ranges READ ranges CONSTANT)
+    // The field table (core/fieldtable.h) for the dialog, by record: for each field's key
+    // {key, label, change, unit, section, kind, decimals, hex} and a fixed range's {from, to}.
+    Q_PROPERTY(QVariantMap modelFields READ modelFields CONSTANT)
+    Q_PROPERTY(QVariantMap jointFields READ jointFields CONSTANT)
+    Q_PROPERTY(QVariantMap ruleFields READ ruleFields CONSTANT)
     // The PWM frequencies, hertz, that the PCA9685 can make from the current model's oscillator
     // (RobotModels::pwmFrequencyRange): the dialog's frequency field takes only these. A
     // frequency outside them, set through setModelProperty or a project file, is stored and
@@ -47,12 +52,15 @@ public:
 
     [[nodiscard]] QVariantList catalogue() const { return m_catalogueVariant; }
     [[nodiscard]] QVariantMap currentModel() const { return m_currentVariant; }
-    [[nodiscard]] QString currentModelId() const { return m_current.id; }
-    [[nodiscard]] QString currentModelName() const { return m_current.name; }
+    [[nodiscard]] QString currentModelId() const { return model().id; }
+    [[nodiscard]] QString currentModelName() const { return model().name; }
     [[nodiscard]] QVariantList joints() const;
-    [[nodiscard]] double minDuration() const { return m_current.minDuration; }
-    [[nodiscard]] double maxDuration() const { return m_current.maxDuration; }
+    [[nodiscard]] double minDuration() const { return model().minDuration; }
+    [[nodiscard]] double maxDuration() const { return model().maxDuration; }
     [[nodiscard]] QVariantMap ranges() const;
+    [[nodiscard]] QVariantMap modelFields() const;
+    [[nodiscard]] QVariantMap jointFields() const;
+    [[nodiscard]] QVariantMap ruleFields() const;
     [[nodiscard]] double pwmFrequencyFrom() const;
     [[nodiscard]] double pwmFrequencyTo() const;
     [[nodiscard]] QVariantList settingWarnings() const;
@@ -61,7 +69,7 @@ public:
     Q_INVOKABLE [[nodiscard]] double rangeTo(const QString &key) const;
 
     // The current model as a record, for the other singletons.
-    [[nodiscard]] const RobotModels::RobotModel &model() const { return m_current; }
+    [[nodiscard]] const RobotModels::RobotModel &model() const { return m_editor.project().model; }
 
     // Lookups: none changes anything. "Nothing" is undefined in QML.
     Q_INVOKABLE [[nodiscard]] QVariant joint(const QString &jointId) const;
@@ -84,18 +92,14 @@ public:
     // A fresh factory copy of the current model: every hardware edit is dropped.
     Q_INVOKABLE void resetHardwareToDefaults();
 
-    // Hardware edits. Each enforces what the robot model dialog enforces: a number is clamped
-    // into its field's range (whole fields rounded half up first), a flag must be a boolean, a
-    // text a string, the motion profile "easeInOut" or "linear", the PWM driver code
-    // "adafruit-library" or "built-in", a gripper's command list non-empty with distinct ids,
-    // the duration bounds positive with the shortest at or below the longest (then clamped into
-    // DURATION_RANGE). Each rule's stored description follows its values and the joints' names.
-    // An accepted edit replaces the model and notifies once, also when the value does not
-    // change. A refused one changes nothing and emits nothing: a value that is not a finite
-    // number or not of the field's kind, a key the setter does not edit (the model's catalogue
-    // id, joint and rule ids, roles, rule types and joints, the lists of joints and rules), an
-    // unknown joint or rule, and a model the plan's blocks would not fit (a gripper command
-    // that a block uses is gone), which the project file could not take back.
+    // Hardware edits, as the operations of the same names check them (ProjectOps): a number is
+    // clamped into its field's range (whole fields rounded half up first), a flag must be a
+    // boolean, a text a string; each rule's stored description follows its values and the
+    // joints' names. An accepted edit notifies once, also when the value does not change (then
+    // it records no step). A refused one changes nothing and emits nothing: a value that is not
+    // a finite number or not of the field's kind, a key the setter does not edit, an unknown
+    // joint or rule, and a model the plan's blocks would not fit (a gripper command that a
+    // block uses is gone), which the project file could not take back.
     Q_INVOKABLE void setModelProperty(const QString &key, const QVariant &value);
     Q_INVOKABLE void setJointProperty(const QString &jointId, const QString &key,
                                       const QVariant &value);
@@ -112,16 +116,15 @@ signals:
 private:
     friend class ProjectDocument;
     // Made only by the document that owns it.
-    explicit RobotLibrary(QObject *parent);
-    void replaceModel(RobotModels::RobotModel model);
-    // An edit's model: its rule descriptions refreshed, refused when the plan check says no.
-    void commitEdit(RobotModels::RobotModel model);
-    // Whether the plan's blocks fit a model an edit would make; set by the document.
-    void setPlanCheck(std::function<bool(const RobotModels::RobotModel &)> check);
+    RobotLibrary(ProjectEditor &editor, QObject *parent);
+    // After the editor's model was replaced: the QML record anew, and the notification.
+    void modelReplaced();
+    // Has the editor perform an accepted change; an accepted edit that changes nothing still
+    // notifies.
+    void commit(const ProjectOps::Result &result);
 
+    ProjectEditor &m_editor;
     QList<RobotModels::RobotModel> m_catalogue;
     QVariantList m_catalogueVariant;
-    RobotModels::RobotModel m_current;
     QVariantMap m_currentVariant;
-    std::function<bool(const RobotModels::RobotModel &)> m_planCheck;
 };

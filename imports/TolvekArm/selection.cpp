@@ -156,11 +156,7 @@ void Selection::nudgeSelection(double seconds)
     QString runKey = QStringLiteral("nudge");
     for (int id : ids)
         runKey += u' ' + QString::number(id);
-    if (m_document)
-        m_document->beginRunStep(runKey);
-    m_plan->moveBlocks(selectedBlockIds(), seconds);
-    if (m_document)
-        m_document->endStep();
+    m_plan->moveBlocks(selectedBlockIds(), seconds, m_document ? m_document->runGesture(runKey) : 0);
 }
 
 int Selection::copySelection()

@@ -217,4 +217,29 @@ TestCase {
             compare(findChild(area, "servoDial_" + joint.id).pose.angle, MotionPreview.angleOf(joint.id))
         }
     }
+
+    // "Load example sequence" on a robot other than the demo: a click gives the generated example,
+    // which moves every servo once and passes the robot's checks, as one undo step.
+    function test_loadExampleOnAnyRobot_data() {
+        return [{ tag: "1 servo", servos: 1 }, { tag: "8 servos", servos: 8 },
+                { tag: "16 servos", servos: 16 }]
+    }
+
+    function test_loadExampleOnAnyRobot(data) {
+        open(data.servos, 1480, 920)
+        const button = item("loadExampleButton")
+        tryCompare(button, "visible", true)
+        const p = centre(button)
+        mouseClick(window.contentItem, p.x, p.y)
+        verify(MovementPlan.blockCount >= RobotLibrary.joints.length)
+        compare(MovementPlan.errorCount, 0)
+        const moved = {}
+        for (let row = 0; row < MovementPlan.blocks.count; ++row)
+            moved[MovementPlan.blocks.get(row).jointId] = true
+        for (const joint of RobotLibrary.joints)
+            verify(moved[joint.id], joint.id + " moves in the example")
+        compare(ProjectDocument.undoText, "Undo: load example")
+        ProjectDocument.undo()
+        compare(MovementPlan.blockCount, 0)
+    }
 }

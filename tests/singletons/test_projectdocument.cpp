@@ -259,11 +259,11 @@ private slots:
         QCOMPARE(document.undoText(), QStringLiteral("Undo: load example"));
 
         // A drag: many start times, one step, labelled by what changed.
-        document.beginStep();
+        const int gesture = document.newGesture();
         for (int i = 1; i <= 20; ++i)
-            plan.setStartTime(2, 0.1 * i);
+            plan.setStartTime(2, 0.1 * i, gesture);
         document.undo(); // ignored while the gesture is open
-        document.endStep();
+        document.endGesture(gesture);
         QCOMPARE(document.history().count(), 2);
         QCOMPARE(document.undoText(), QStringLiteral("Undo: move Axis-2 block"));
 

@@ -50,7 +50,7 @@ RobotModels::RobotModel randomRobot(Dice &dice)
     model.startupHoming = dice.chance(50);
     for (Joint &joint : model.joints) {
         const bool gripper = dice.chance(20);
-        joint.role = gripper ? QStringLiteral("gripper") : QStringLiteral("axis");
+        joint.role = gripper ? RobotModels::JointRole::Gripper : RobotModels::JointRole::Axis;
         joint.mechMin = dice.tenths(0, 170);
         // Some servos get no room at all.
         joint.mechMax = dice.chance(5) ? joint.mechMin : dice.tenths(joint.mechMin, 180);
@@ -104,7 +104,7 @@ QString describe(const RobotModels::RobotModel &model)
     QString text = model.name + QStringLiteral(":");
     for (const RobotModels::Joint &joint : model.joints)
         text += QStringLiteral(" %1[%2 %3–%4 @%5]")
-                    .arg(joint.id, joint.role)
+                    .arg(joint.id, RobotModels::jointRoleKey(joint.role))
                     .arg(joint.mechMin)
                     .arg(joint.mechMax)
                     .arg(joint.homeAngle);
@@ -144,7 +144,7 @@ TEST(GeneratedExample, ValidatesAndMovesEachServoOnceAndBackOnRandomRobots)
                 if (block.jointId == joint.id)
                     own.append(&block);
             }
-            const bool gripper = joint.role == QLatin1String("gripper");
+            const bool gripper = joint.role == RobotModels::JointRole::Gripper;
             EXPECT_LE(own.size(), 2);
             if (!gripper && joint.mechMax - joint.mechMin >= 1.0 && model.constraints.isEmpty()) {
                 EXPECT_EQ(own.size(), 2) << joint.id.toStdString();

@@ -4,6 +4,7 @@
 // the cache folder; a sketch built before, with the same libraries, is not built again.
 #pragma once
 
+#include "boardprofile.h"
 #include "processqueue.h"
 
 #include <QDateTime>
@@ -13,9 +14,9 @@
 
 namespace Board {
 
-// The Uno's room: flash without the 512-byte bootloader, and SRAM.
-inline constexpr int UNO_FLASH_BYTES = 32256;
-inline constexpr int UNO_SRAM_BYTES = 2048;
+// The Uno's room, from the board profile: flash without the boot loader, and SRAM.
+inline constexpr int UNO_FLASH_BYTES = BoardProfile::UNO.flashBytes;
+inline constexpr int UNO_SRAM_BYTES = BoardProfile::UNO.sramBytes;
 
 struct Toolchain
 {
