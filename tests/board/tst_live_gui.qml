@@ -272,25 +272,35 @@ TestCase {
 
     function test_f_recordPoseWithR() {
         goLive()
-        // Between the base's two moves, where it holds 60°.
+        // Between the base's two moves, where it holds 60° and the gripper its start angle.
         MotionPreview.time = 6.5
         const plan = MotionPreview.angleOf("axis1")
         const count = MovementPlan.blockCount
+        const undo = ProjectDocument.undoText
         LiveControl.jog("axis1", plan + 25)
+        LiveControl.jog("gripper", 3)
         waitForTicks(0, BoardFixture.ticksFor("axis1", plan + 25))
         item("blocksModule").forceActiveFocus()
         keyClick(Qt.Key_R)
-        compare(MovementPlan.blockCount, count + 1)
-        const blocks = MovementPlan.snapshot().filter(b => b.jointId === "axis1" && Math.abs(b.startTime - 6.5) < 1e-9)
-        compare(blocks.length, 1)
-        compare(blocks[0].targetAngle, Math.round((plan + 25) * 10) / 10)
-        compare(blocks[0].naturalDuration, true)
-        compare(ProjectDocument.undoText, "Undo: Record pose")
+        // Axis-1 and the gripper moved; the others are where the plan has them.
+        compare(MovementPlan.blockCount, count + 2)
+        const at = MovementPlan.snapshot().filter(b => Math.abs(b.startTime - 6.5) < 1e-9)
+        compare(at.map(b => b.jointId).sort(), ["axis1", "gripper"])
+        const base = at.find(b => b.jointId === "axis1")
+        compare(base.targetAngle, Math.round((plan + 25) * 10) / 10)
+        compare(base.naturalDuration, true)
+        // A gripper goes to its commands: the one nearest the jogged angle.
+        compare(at.find(b => b.jointId === "gripper").commandId, "grip")
         compare(MovementPlan.errorCount, 0)
         waitForRendering(window.contentItem)
         grabImage(window.contentItem).save(BoardFixture.port() + "_recorded.png")
+        // R again records nothing: the live pose is the plan's now.
+        keyClick(Qt.Key_R)
+        compare(MovementPlan.blockCount, count + 2)
+        // One undo step.
         ProjectDocument.undo()
         compare(MovementPlan.blockCount, count)
+        compare(ProjectDocument.undoText, undo)
     }
 
     function test_g_stopAndEscapeReleaseEveryChannelInTheNextFrame_data() {

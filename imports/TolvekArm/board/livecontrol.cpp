@@ -344,39 +344,57 @@ QVariantList LiveControl::recordPose()
         return ids;
     MovementPlan *plan = m_document->plan();
     const double time = PlanMath::roundTo(m_preview->time(), 2);
-    QList<std::pair<QString, double>> changes;
+    // The plan's pose there: where each servo is, or goes to when one of its blocks starts
+    // right there (a pose recorded before).
+    QHash<QString, double> planned;
+    for (const Joint &joint : model().joints)
+        planned.insert(joint.id, m_preview->angleAt(joint.id, m_preview->time()));
+    for (const PlanMath::Block &block : plan->snapshotBlocks()) {
+        if (std::abs(block.startTime - time) < PlanMath::EPSILON && planned.contains(block.jointId))
+            planned.insert(block.jointId, plan->resolvedTarget(block.blockId));
+    }
+    // What each servo records: its jog angle, or for a gripper the command nearest to it (a
+    // gripper goes to its commands only).
+    struct Change
+    {
+        QString jointId;
+        double angle = 0.0;
+        QString commandId;
+    };
+    QList<Change> changes;
     for (const Joint &joint : model().joints) {
         if (!m_jog.contains(joint.id))
             continue;
-        const double angle = m_jog.value(joint.id);
-        if (std::abs(angle - m_preview->angleAt(joint.id, m_preview->time())) < SAME_ANGLE)
-            continue;
-        // A gripper goes to its commands only: it records the command at that angle.
-        if (joint.role == u"gripper" && !RobotModels::gripperCommand(&joint, QString()))
-            continue;
-        changes.append({joint.id, angle});
+        Change change{joint.id, m_jog.value(joint.id), QString()};
+        if (joint.role == RobotModels::JointRole::Gripper) {
+            const RobotModels::GripperCommand *nearest = nullptr;
+            for (const RobotModels::GripperCommand &command : joint.commands.value_or(QList<RobotModels::GripperCommand>{})) {
+                if (!nearest || std::abs(command.angle - change.angle) < std::abs(nearest->angle - change.angle))
+                    nearest = &command;
+            }
+            if (!nearest)
+                continue;
+            change.angle = nearest->angle;
+            change.commandId = nearest->id;
+        }
+        if (std::abs(change.angle - planned.value(joint.id)) >= SAME_ANGLE)
+            changes.append(change);
     }
     if (changes.isEmpty())
         return ids;
-    m_document->beginStep(QStringLiteral("Record pose"));
-    for (const auto &[jointId, angle] : changes) {
-        const int id = plan->addBlock(jointId, time);
+    // One gesture: the whole recording is one undo step.
+    const int gesture = m_document->newGesture();
+    for (const Change &change : std::as_const(changes)) {
+        const int id = plan->addBlock(change.jointId, time, gesture);
         if (id < 0)
             continue;
-        const Joint *joint = RobotModels::findJoint(&model(), jointId);
-        if (joint && joint->role == u"gripper") {
-            const RobotModels::GripperCommand *nearest = nullptr;
-            for (const RobotModels::GripperCommand &command : *joint->commands) {
-                if (!nearest || std::abs(command.angle - angle) < std::abs(nearest->angle - angle))
-                    nearest = &command;
-            }
-            plan->setGripperCommand(id, nearest->id);
-        } else {
-            plan->setTargetAngle(id, angle);
-        }
-        plan->setNaturalDuration(id, true);
+        if (!change.commandId.isEmpty())
+            plan->setGripperCommand(id, change.commandId, gesture);
+        else
+            plan->setTargetAngle(id, change.angle, gesture);
+        plan->setNaturalDuration(id, true, gesture);
         ids.append(id);
     }
-    m_document->endStep();
+    m_document->endGesture(gesture);
     return ids;
 }

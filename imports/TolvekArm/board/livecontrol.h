@@ -71,7 +71,8 @@ public:
     // Jogs the joint to `angle` within its limits, at the rated speed.
     Q_INVOKABLE void jog(const QString &jointId, double angle);
     // Adds, at the playhead, one block per servo whose jog angle differs from the plan's pose
-    // there: that angle as its target, natural speed; one undo step. Returns the blocks' ids.
+    // there (where a block of it starting there goes): that angle as its target, natural speed
+    // (a gripper: the command nearest to it); one undo step. Returns the blocks' ids.
     Q_INVOKABLE QVariantList recordPose();
 
     // The servos' motion, for tests.
