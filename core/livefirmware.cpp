@@ -36,8 +36,11 @@ const QString PROTOCOL_TEXT = QStringLiteral(R"firmware(// =====================
 //   0x04 release all  no payload                       -> 0x83 ack, payload 0x04
 //   0x05 heartbeat    no payload                       -> 0x85 heartbeat ack
 // The version reply: the protocol version (1 byte), the firmware version
-// (2 bytes), then the mask of the robot's channels (2 bytes, bit n for
-// channel n). The board also sends one version reply when it starts.
+// (2 bytes), the mask of the robot's channels (2 bytes, bit n for channel
+// n), then a check value of the settings the firmware was built with (2
+// bytes: bus address, oscillator, frequency, driver code, channels and
+// what it does on silence). The board also sends one version reply when it
+// starts.
 //
 // A pose writes its pairs in order, each as one setPWM(channel, 0, tick),
 // full-off as the chip's full-off bit; release all writes full-off on every
@@ -94,8 +97,12 @@ uint8_t crc8(const uint8_t *bytes, uint8_t count) {
   return crc;
 }
 
+// The longest reply's payload: the version reply's.
+static const uint8_t MAX_REPLY_PAYLOAD = 7;
+
+// `length` is at most MAX_REPLY_PAYLOAD.
 void sendReply(uint8_t kind, const uint8_t *payload, uint8_t length) {
-  uint8_t reply[8];
+  uint8_t reply[MAX_REPLY_PAYLOAD + 4];
   reply[0] = BOARD_SYNC;
   reply[1] = kind;
   reply[2] = length;
@@ -105,10 +112,11 @@ void sendReply(uint8_t kind, const uint8_t *payload, uint8_t length) {
 }
 
 void sendVersion() {
-  const uint8_t payload[5] = {PROTOCOL_VERSION,
+  const uint8_t payload[MAX_REPLY_PAYLOAD] = {PROTOCOL_VERSION,
                               (uint8_t)FIRMWARE_VERSION, (uint8_t)(FIRMWARE_VERSION >> 8),
-                              (uint8_t)CHANNEL_MASK, (uint8_t)(CHANNEL_MASK >> 8)};
-  sendReply(KIND_VERSION | REPLY, payload, 5);
+                              (uint8_t)CHANNEL_MASK, (uint8_t)(CHANNEL_MASK >> 8),
+                              (uint8_t)SETTINGS_DIGEST, (uint8_t)(SETTINGS_DIGEST >> 8)};
+  sendReply(KIND_VERSION | REPLY, payload, MAX_REPLY_PAYLOAD);
 }
 
 // Full-off on every channel of the robot.
@@ -238,6 +246,26 @@ quint16 channelMask(const RobotModel &model)
     return mask;
 }
 
+quint16 settingsDigest(const RobotModel &model)
+{
+    const QByteArray text =
+        QStringLiteral("address=%1;oscillator=%2;frequency=%3;driver=%4;channels=%5;silence=%6")
+            .arg(model.i2cAddress)
+            .arg(model.oscillatorHz)
+            .arg(model.pwmFrequencyHz)
+            .arg(RobotModels::pwmDriverCodeKey(model.pwmDriverCode))
+            .arg(channelMask(model))
+            .arg(model.liveSilenceRelease ? QStringLiteral("release") : QStringLiteral("hold"))
+            .toUtf8();
+    quint16 crc = 0xFFFF;
+    for (const char byte : text) {
+        crc ^= static_cast<quint16>(static_cast<quint8>(byte) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<quint16>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+
 QString generate(const RobotModel &model)
 {
     using namespace ArduinoGenerator;
@@ -265,6 +293,8 @@ QString generate(const RobotModel &model)
            << QStringLiteral("static const uint8_t  PROTOCOL_VERSION   = %1;")
                   .arg(LiveProtocol::PROTOCOL_VERSION)
            << QStringLiteral("static const uint16_t FIRMWARE_VERSION   = %1;").arg(FIRMWARE_VERSION)
+           << QStringLiteral("static const uint16_t SETTINGS_DIGEST    = 0x%1;")
+                  .arg(QString::number(settingsDigest(model), 16).toUpper().rightJustified(4, u'0'))
            << QStringLiteral("static const uint16_t SILENCE_TIMEOUT_MS = %1;")
                   .arg(LiveProtocol::SILENCE_TIMEOUT_MS)
            << QStringLiteral("static const bool     RELEASE_ON_SILENCE = %1;")

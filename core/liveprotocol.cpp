@@ -9,7 +9,7 @@ int replyPayloadLength(quint8 kind)
 {
     switch (kind) {
     case KIND_PONG: return 1;
-    case KIND_VERSION_REPLY: return 5;
+    case KIND_VERSION_REPLY: return 7;
     case KIND_ACK: return 1;
     case KIND_HEARTBEAT_ACK: return 0;
     default: return -1;
@@ -84,13 +84,14 @@ QByteArray heartbeat()
 
 std::optional<VersionInfo> versionInfo(const Reply &reply)
 {
-    if (reply.kind != KIND_VERSION_REPLY || reply.payload.size() != 5)
+    if (reply.kind != KIND_VERSION_REPLY || reply.payload.size() != 7)
         return std::nullopt;
     const auto byte = [&](int i) { return static_cast<quint8>(reply.payload.at(i)); };
     VersionInfo info;
     info.protocolVersion = byte(0);
     info.firmwareVersion = byte(1) | byte(2) << 8;
     info.channelMask = static_cast<quint16>(byte(3) | byte(4) << 8);
+    info.settingsDigest = static_cast<quint16>(byte(5) | byte(6) << 8);
     return info;
 }
 

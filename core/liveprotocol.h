@@ -39,7 +39,7 @@ inline constexpr quint8 KIND_RELEASE_ALL = 0x04; // no payload
 inline constexpr quint8 KIND_HEARTBEAT = 0x05;   // no payload
 // Board → host.
 inline constexpr quint8 KIND_PONG = 0x81;          // payload: the ping's sequence byte
-inline constexpr quint8 KIND_VERSION_REPLY = 0x82; // payload: protocol, firmware LE, mask LE
+inline constexpr quint8 KIND_VERSION_REPLY = 0x82; // payload: protocol, firmware, mask, settings (LE)
 inline constexpr quint8 KIND_ACK = 0x83;           // payload: the kind acknowledged (0x03, 0x04)
 inline constexpr quint8 KIND_HEARTBEAT_ACK = 0x85; // no payload
 
@@ -73,6 +73,7 @@ struct VersionInfo
     int protocolVersion = 0;
     int firmwareVersion = 0;
     quint16 channelMask = 0; // bit n set: the robot has a servo on channel n
+    quint16 settingsDigest = 0; // LiveFirmware::settingsDigest of the robot it was built for
 
     friend bool operator==(const VersionInfo &, const VersionInfo &) = default;
 };
@@ -81,7 +82,7 @@ struct VersionInfo
 
 // Reads the board's replies out of the byte stream of the serial port, in pieces as they come.
 // A reply is valid when it starts with BOARD_SYNC, its kind is one of the four reply kinds with
-// that kind's payload length (pong 1, version 5, ack 1, heartbeat ack 0) and its CRC matches.
+// that kind's payload length (pong 1, version 7, ack 1, heartbeat ack 0) and its CRC matches.
 // Anything else is skipped one byte at a time: after a broken or foreign frame the reader looks
 // for the next sync from the byte after the broken frame's sync, so a valid reply behind garbage
 // (a sketch's text, a reply cut short by a reset) is still found.

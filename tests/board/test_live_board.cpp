@@ -208,6 +208,7 @@ TEST_F(LiveBoard, FollowsPosesThroughThePort)
     EXPECT_EQ(version->firmwareVersion, LiveFirmware::FIRMWARE_VERSION);
     EXPECT_EQ(version->channelMask, LiveFirmware::channelMask(model));
     EXPECT_EQ(version->channelMask, 0x000F);
+    EXPECT_EQ(version->settingsDigest, LiveFirmware::settingsDigest(model));
 
     EXPECT_EQ(link.ask(LiveProtocol::ping(0x37)), (Reply{LiveProtocol::KIND_PONG, "\x37"}));
     EXPECT_EQ(link.ask(LiveProtocol::versionRequest()), hello);

@@ -372,7 +372,20 @@ TestCase {
         click(timelineSwitch())
         const channels = RobotLibrary.joints.map(j => j.channel)
         tryVerify(() => channels.every(ch => lastTicks(ch) === 4096), 2000, "every channel released")
+
+        // The setting changed back while Live was off: the board still runs the firmware that
+        // releases, so going live asks for the firmware again instead of driving the servos
+        // under the wrong setting.
         RobotLibrary.setModelProperty("liveSilenceRelease", false)
+        click(timelineSwitch())
+        tryCompare(LiveControl, "firmwareOffered", true, 8000)
+        compare(LiveControl.state, "off")
+        compare(LiveControl.banner, "The board on " + BoardFixture.port() + " runs a live firmware "
+                + "built for another robot, version or settings. Upload the live firmware for this robot?")
+        click(item("liveUploadButton", item("timelineLive")))
+        tryCompare(LiveControl, "state", "live", 180000)
+        click(timelineSwitch())
+        compare(LiveControl.state, "off")
     }
 
     function test_j_losingThePortShowsItAndTurnsLiveOff() {

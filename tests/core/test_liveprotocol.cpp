@@ -64,7 +64,7 @@ TEST(LiveProtocol, PoseRefusesWhatTheBoardWouldDrop)
 TEST(LiveProtocol, ReaderTakesRepliesBytebyByteBehindGarbage)
 {
     const QByteArray pong = frame(BOARD_SYNC, KIND_PONG, bytes({0x09}));
-    const QByteArray version = frame(BOARD_SYNC, KIND_VERSION_REPLY, bytes({1, 2, 0, 0x0F, 0x80}));
+    const QByteArray version = frame(BOARD_SYNC, KIND_VERSION_REPLY, bytes({1, 2, 0, 0x0F, 0x80, 0x34, 0x12}));
     const QByteArray ack = frame(BOARD_SYNC, KIND_ACK, bytes({KIND_POSE}));
     const QByteArray beat = frame(BOARD_SYNC, KIND_HEARTBEAT_ACK, {});
     QByteArray badCrc = pong;
@@ -83,11 +83,11 @@ TEST(LiveProtocol, ReaderTakesRepliesBytebyByteBehindGarbage)
     }
     const QList<Reply> expected{{KIND_PONG, bytes({0x09})},
                                 {KIND_ACK, bytes({KIND_POSE})},
-                                {KIND_VERSION_REPLY, bytes({1, 2, 0, 0x0F, 0x80})},
+                                {KIND_VERSION_REPLY, bytes({1, 2, 0, 0x0F, 0x80, 0x34, 0x12})},
                                 {KIND_HEARTBEAT_ACK, {}}};
     EXPECT_EQ(replies, expected);
     EXPECT_FALSE(reader.take().has_value());
-    ASSERT_EQ(versionInfo(replies[2]), (VersionInfo{1, 2, 0x800F}));
+    ASSERT_EQ(versionInfo(replies[2]), (VersionInfo{1, 2, 0x800F, 0x1234}));
     EXPECT_FALSE(versionInfo(replies[0]).has_value());
 
     reader.feed(pong.left(3));
@@ -113,7 +113,7 @@ TEST(LiveProtocol, ReaderFindsEveryReplyInRandomTraffic)
             Reply reply;
             switch (below(4)) {
             case 0: reply = {KIND_PONG, bytes({below(256)})}; break;
-            case 1: reply = {KIND_VERSION_REPLY, bytes({1, below(256), 0, below(256), below(256)})}; break;
+            case 1: reply = {KIND_VERSION_REPLY, bytes({1, below(256), 0, below(256), below(256), below(256), below(256)})}; break;
             case 2: reply = {KIND_ACK, bytes({KIND_POSE + below(2)})}; break;
             default: reply = {KIND_HEARTBEAT_ACK, {}}; break;
             }
@@ -162,6 +162,43 @@ TEST(LiveFirmware, CarriesTheRobotsPwmSettingsAndDriverCode)
     // A robot name cannot end the header comment.
     model.name = QStringLiteral("Arm */ int x; /*");
     EXPECT_FALSE(LiveFirmware::generate(model).contains(u"*/ int x;"));
+}
+
+// The version reply's settings value changes with every setting the firmware is built from, so a
+// board flashed for another frequency, bus, driver, channel or silence setting is not taken as
+// live; edits the firmware does not carry leave it alone. The firmware states the same value.
+TEST(LiveFirmware, SettingsDigestFollowsWhatTheFirmwareIsBuiltFrom)
+{
+    using RobotModels::RobotModel;
+    const RobotModel demo = RobotModels::tolvekArmDemo();
+    const quint16 base = LiveFirmware::settingsDigest(demo);
+    const struct
+    {
+        const char *name;
+        bool changesFirmware;
+        void (*edit)(RobotModel &);
+    } cases[] = {
+        {"bus address", true, [](RobotModel &m) { m.i2cAddress = 0x41; }},
+        {"oscillator", true, [](RobotModel &m) { m.oscillatorHz = 26000000; }},
+        {"frequency", true, [](RobotModel &m) { m.pwmFrequencyHz = 60; }},
+        {"driver code", true, [](RobotModel &m) { m.pwmDriverCode = RobotModels::PwmDriverCode::BuiltIn; }},
+        {"a channel", true, [](RobotModel &m) { m.joints[1].channel = 9; }},
+        {"silence", true, [](RobotModel &m) { m.liveSilenceRelease = true; }},
+        {"a servo's name", false, [](RobotModel &m) { m.joints[0].name = QStringLiteral("Base"); }},
+        {"a limit", false, [](RobotModel &m) { m.joints[0].mechMax = 170; }},
+        {"a pulse width", false, [](RobotModel &m) { m.joints[2].minPulseUs = 600; }},
+        {"the motion profile", false, [](RobotModel &m) { m.motionProfile = QStringLiteral("linear"); }},
+    };
+    for (const auto &c : cases) {
+        RobotModel model = demo;
+        c.edit(model);
+        const quint16 digest = LiveFirmware::settingsDigest(model);
+        EXPECT_EQ(digest != base, c.changesFirmware) << c.name;
+        EXPECT_TRUE(LiveFirmware::generate(model).contains(
+            QStringLiteral("SETTINGS_DIGEST    = 0x%1;")
+                .arg(QString::number(digest, 16).toUpper().rightJustified(4, u'0'))))
+            << c.name;
+    }
 }
 
 TEST(LiveFirmware, SilenceSettingIsKeptInTheProjectFile)

@@ -53,7 +53,11 @@ QString compileFirmware(const RobotModels::RobotModel &model, const QString &nam
     }
     // As the Arduino IDE does: Arduino.h in front of the sketch, compiled as C++11.
     QStringList arguments = QStringLiteral(HOST_CXX_FLAGS).split(u' ', Qt::SkipEmptyParts);
-    arguments << QStringList{"-std=gnu++11", "-O1", "-Wall", "-Wextra", "-include", "Arduino.h",
+    // The address and undefined-behaviour checks catch a write past a buffer of the firmware's,
+    // which on the board would go unnoticed into the stack.
+    arguments << QStringList{"-std=gnu++11", "-O1", "-Wall", "-Wextra",
+                             "-fsanitize=address,undefined", "-fno-sanitize-recover=all",
+                             "-fno-omit-frame-pointer", "-include", "Arduino.h",
                              "-I", QStringLiteral(HOST_STANDIN_DIR), "-I",
                              QStringLiteral(PWM_STANDIN_DIR), source,
                              QStringLiteral(HOST_STANDIN_DIR "/livemain.cpp"),
@@ -130,11 +134,11 @@ std::string reply(uint8_t kind, const Bytes &payload)
     return hexLine("serial-write", frame);
 }
 
-std::string versionReply(uint16_t mask)
+std::string versionReply(uint16_t mask, uint16_t settings)
 {
     return reply(0x82, {1, uint8_t(LiveFirmware::FIRMWARE_VERSION),
                         uint8_t(LiveFirmware::FIRMWARE_VERSION >> 8), uint8_t(mask),
-                        uint8_t(mask >> 8)});
+                        uint8_t(mask >> 8), uint8_t(settings), uint8_t(settings >> 8)});
 }
 
 std::vector<std::string> releaseWrites(uint16_t mask)
@@ -191,9 +195,10 @@ bool cutShortAt(const Bytes &s, size_t at)
 // a pose is in force at the end (written since the last release). A frame the stream's end cuts
 // short ends the run: the board waits for its rest and reads the bytes behind its sync as part
 // of it.
-std::vector<std::string> referenceRun(const Bytes &s, uint16_t mask, bool *drivingAtEnd)
+std::vector<std::string> referenceRun(const Bytes &s, uint16_t mask, uint16_t settings,
+                                      bool *drivingAtEnd)
 {
-    std::vector<std::string> out{versionReply(mask)};
+    std::vector<std::string> out{versionReply(mask, settings)};
     bool driving = false;
     for (size_t at = 0; at < s.size();) {
         if (cutShortAt(s, at))
@@ -207,7 +212,7 @@ std::vector<std::string> referenceRun(const Bytes &s, uint16_t mask, bool *drivi
         if (kind == 0x01) {
             out.push_back(reply(0x81, {s[at + 3]}));
         } else if (kind == 0x02) {
-            out.push_back(versionReply(mask));
+            out.push_back(versionReply(mask, settings));
         } else if (kind == 0x03) {
             for (size_t i = at + 3; i < at + length - 1; i += 3) {
                 const int tick = s[i + 1] | s[i + 2] << 8;
@@ -409,7 +414,8 @@ TEST_P(LiveParserFuzz, WritesOnlyWhatValidFramesAsk)
         ASSERT_FALSE(events.empty()) << failure.toStdString();
 
         bool drivingAtEnd = false;
-        std::vector<std::string> expected = referenceRun(stream, mask, &drivingAtEnd);
+        std::vector<std::string> expected = referenceRun(stream, mask, LiveFirmware::settingsDigest(robot),
+                                                          &drivingAtEnd);
         const size_t framed = expected.size();
         // The traffic carries valid poses and replies, also behind broken frames.
         EXPECT_GT(std::count_if(expected.begin(), expected.end(),

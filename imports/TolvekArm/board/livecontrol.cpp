@@ -25,10 +25,7 @@ constexpr double SAME_ANGLE = 0.05;
 // channels or what it does when the link falls silent differ.
 bool firmwareDiffers(const RobotModel &a, const RobotModel &b)
 {
-    return a.i2cAddress != b.i2cAddress || a.oscillatorHz != b.oscillatorHz
-           || a.pwmFrequencyHz != b.pwmFrequencyHz || a.pwmDriverCode != b.pwmDriverCode
-           || a.liveSilenceRelease != b.liveSilenceRelease
-           || LiveFirmware::channelMask(a) != LiveFirmware::channelMask(b);
+    return LiveFirmware::settingsDigest(a) != LiveFirmware::settingsDigest(b);
 }
 
 } // namespace
@@ -195,13 +192,14 @@ void LiveControl::onAnswered()
     const LiveProtocol::VersionInfo &version = m_link.version();
     if (version.protocolVersion != LiveProtocol::PROTOCOL_VERSION
         || version.firmwareVersion != LiveFirmware::FIRMWARE_VERSION
-        || version.channelMask != LiveFirmware::channelMask(model())) {
+        || version.channelMask != LiveFirmware::channelMask(model())
+        || version.settingsDigest != LiveFirmware::settingsDigest(model())) {
         m_link.close(false);
         if (m_board)
             m_board->owners().release(OWNER);
         m_firmwareOffered = true;
-        setBanner(QStringLiteral("The board on %1 runs the live firmware of another robot or "
-                                 "version. Upload the live firmware for this robot?")
+        setBanner(QStringLiteral("The board on %1 runs a live firmware built for another robot, "
+                                 "version or settings. Upload the live firmware for this robot?")
                       .arg(m_link.port()));
         emit stateChanged();
         return;
