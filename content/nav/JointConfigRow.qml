@@ -112,106 +112,103 @@ Rectangle {
         }
 
         // The editor's header: name, subtitle, order and removal, then the accent.
-        Loader {
-            active: row.editing
-            visible: active
+        Column {
+            visible: row.editing
             width: parent.width
-            sourceComponent: Column {
-                spacing: 8
+            spacing: 8
 
-                Flow {
-                    width: parent.width
-                    spacing: Theme.spacing
+            Flow {
+                width: parent.width
+                spacing: Theme.spacing
 
-                    EditText {
-                        objectName: "servoNameField"
-                        label: "Name"
-                        fieldWidth: 140
-                        text: row.joint.name ?? ""
-                        onCommitted: t => RobotLibrary.renameServo(row.joint.id, t, row.joint.subtitle ?? "")
-                    }
-
-                    EditText {
-                        objectName: "servoSubtitleField"
-                        label: "Subtitle"
-                        fieldWidth: 160
-                        text: row.joint.subtitle ?? ""
-                        onCommitted: t => RobotLibrary.renameServo(row.joint.id, row.joint.name ?? "", t)
-                    }
-
-                    AppButton {
-                        objectName: "moveUpButton"
-                        implicitWidth: 36
-                        y: 14
-                        text: "↑"
-                        tip: "Move up"
-                        enabled: row.position > 0
-                        onClicked: RobotLibrary.moveServo(row.joint.id, row.position - 1)
-                    }
-
-                    AppButton {
-                        objectName: "moveDownButton"
-                        implicitWidth: 36
-                        y: 14
-                        text: "↓"
-                        tip: "Move down"
-                        enabled: row.position < row.servoCount - 1
-                        onClicked: RobotLibrary.moveServo(row.joint.id, row.position + 1)
-                    }
-
-                    AppButton {
-                        objectName: "removeServoButton"
-                        y: 14
-                        text: "Remove"
-                        danger: true
-                        variant: "ghost"
-                        enabled: row.servoCount > 1
-                        onClicked: row.removeRequested()
-                    }
-
-                    AppText {
-                        y: 22
-                        visible: row.channelClash !== ""
-                        text: "⚠ channel also used by " + row.channelClash
-                        color: Theme.danger
-                        font.pixelSize: Theme.fontTiny
-                        font.bold: true
-                    }
+                EditText {
+                    objectName: "servoNameField"
+                    label: "Name"
+                    fieldWidth: 140
+                    text: row.joint.name ?? ""
+                    onCommitted: t => RobotLibrary.renameServo(row.joint.id, t, row.joint.subtitle ?? "")
                 }
 
-                Row {
-                    objectName: "accentPicker"
-                    spacing: 6
+                EditText {
+                    objectName: "servoSubtitleField"
+                    label: "Subtitle"
+                    fieldWidth: 160
+                    text: row.joint.subtitle ?? ""
+                    onCommitted: t => RobotLibrary.renameServo(row.joint.id, row.joint.name ?? "", t)
+                }
 
-                    AppText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Accent"
-                        color: Theme.textMuted
-                        font.pixelSize: Theme.fontTiny
-                    }
+                AppButton {
+                    objectName: "moveUpButton"
+                    implicitWidth: 36
+                    y: 14
+                    text: "↑"
+                    tip: "Move up"
+                    enabled: row.position > 0
+                    onClicked: RobotLibrary.moveServo(row.joint.id, row.position - 1)
+                }
 
-                    Repeater {
-                        model: RobotLibrary.accentPalette
+                AppButton {
+                    objectName: "moveDownButton"
+                    implicitWidth: 36
+                    y: 14
+                    text: "↓"
+                    tip: "Move down"
+                    enabled: row.position < row.servoCount - 1
+                    onClicked: RobotLibrary.moveServo(row.joint.id, row.position + 1)
+                }
 
-                        Rectangle {
-                            id: swatch
+                AppButton {
+                    objectName: "removeServoButton"
+                    y: 14
+                    text: "Remove"
+                    danger: true
+                    variant: "ghost"
+                    enabled: row.servoCount > 1
+                    onClicked: row.removeRequested()
+                }
 
-                            required property string modelData
-                            readonly property bool chosen: (row.joint.accent ?? "").toUpperCase() === modelData.toUpperCase()
+                AppText {
+                    y: 22
+                    visible: row.channelClash !== ""
+                    text: "⚠ channel also used by " + row.channelClash
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontTiny
+                    font.bold: true
+                }
+            }
 
-                            objectName: "accentSwatch_" + modelData
-                            width: 18
-                            height: 18
-                            radius: 9
-                            color: modelData
-                            border.width: chosen ? 2 : 1
-                            border.color: chosen ? Theme.textPrimary : Theme.border
+            Row {
+                objectName: "accentPicker"
+                spacing: 6
 
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: RobotLibrary.setServoAccent(row.joint.id, swatch.modelData)
-                            }
+                AppText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Accent"
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontTiny
+                }
+
+                Repeater {
+                    model: RobotLibrary.accentPalette
+
+                    Rectangle {
+                        id: swatch
+
+                        required property string modelData
+                        readonly property bool chosen: (row.joint.accent ?? "").toUpperCase() === modelData.toUpperCase()
+
+                        objectName: "accentSwatch_" + modelData
+                        width: 18
+                        height: 18
+                        radius: 9
+                        color: modelData
+                        border.width: chosen ? 2 : 1
+                        border.color: chosen ? Theme.textPrimary : Theme.border
+
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: RobotLibrary.setServoAccent(row.joint.id, swatch.modelData)
                         }
                     }
                 }
@@ -400,54 +397,51 @@ Rectangle {
         }
     
         // The editor's commands: each renamed or removed (a gripper keeps one), and a new one.
-        Loader {
-            active: row.editing && row.isGripper
-            visible: active
+        Flow {
+            objectName: "commandEditor"
+            visible: row.editing && row.isGripper
             width: parent.width
-            sourceComponent: Flow {
-                objectName: "commandEditor"
-                spacing: Theme.spacing
+            spacing: Theme.spacing
 
-                Repeater {
-                    model: row.commands.length
+            Repeater {
+                model: row.commands.length
 
-                    Row {
-                        id: commandEntry
+                Row {
+                    id: commandEntry
 
-                        required property int index
-                        readonly property var command: row.commands[index] ?? ({})
+                    required property int index
+                    readonly property var command: row.commands[index] ?? ({})
 
-                        objectName: "commandEntry_" + (command.id ?? index)
-                        spacing: 4
+                    objectName: "commandEntry_" + (command.id ?? index)
+                    spacing: 4
 
-                        EditText {
-                            objectName: "commandNameField"
-                            label: "Command"
-                            fieldWidth: 110
-                            text: commandEntry.command.name ?? ""
-                            onCommitted: t => RobotLibrary.renameGripperCommand(row.joint.id, commandEntry.command.id, t)
-                        }
+                    EditText {
+                        objectName: "commandNameField"
+                        label: "Command"
+                        fieldWidth: 110
+                        text: commandEntry.command.name ?? ""
+                        onCommitted: t => RobotLibrary.renameGripperCommand(row.joint.id, commandEntry.command.id, t)
+                    }
 
-                        AppButton {
-                            objectName: "removeCommandButton"
-                            y: 14
-                            implicitWidth: 30
-                            text: "×"
-                            tip: "Remove this command"
-                            danger: true
-                            variant: "ghost"
-                            enabled: row.commands.length > 1
-                            onClicked: row.commandRemoveRequested(commandEntry.command.id, commandEntry.command.name)
-                        }
+                    AppButton {
+                        objectName: "removeCommandButton"
+                        y: 14
+                        implicitWidth: 30
+                        text: "×"
+                        tip: "Remove this command"
+                        danger: true
+                        variant: "ghost"
+                        enabled: row.commands.length > 1
+                        onClicked: row.commandRemoveRequested(commandEntry.command.id, commandEntry.command.name)
                     }
                 }
+            }
 
-                AppButton {
-                    objectName: "addCommandButton"
-                    y: 14
-                    text: "Add command"
-                    onClicked: RobotLibrary.addGripperCommand(row.joint.id)
-                }
+            AppButton {
+                objectName: "addCommandButton"
+                y: 14
+                text: "Add command"
+                onClicked: RobotLibrary.addGripperCommand(row.joint.id)
             }
         }
     }
