@@ -31,7 +31,7 @@ Column {
 
     TextField {
         id: field
-        objectName: "textField"
+        objectName: "textInput"
         width: root.fieldWidth
         height: 26
         leftPadding: 6

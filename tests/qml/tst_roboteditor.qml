@@ -67,7 +67,7 @@ Item {
 
         // Types into an EditText and presses Return.
         function type(editText, text) {
-            const field = item("textField", editText)
+            const field = item("textInput", editText)
             clickItem(field)
             verify(field.activeFocus, "focus: " + editText.objectName)
             keySequence(StandardKey.SelectAll)
@@ -162,7 +162,7 @@ Item {
             // An empty name is not taken: the field shows the stored one again.
             type(item("servoNameField", jointRow("axis2")), "   ")
             compare(joint("axis2").name, "Shoulder")
-            compare(item("textField", item("servoNameField", jointRow("axis2"))).text, "Shoulder")
+            compare(item("textInput", item("servoNameField", jointRow("axis2"))).text, "Shoulder")
             const swatch = item("accentSwatch_#FACC15", jointRow("axis1"))
             clickItem(swatch)
             compare(joint("axis1").accent, "#FACC15")
