@@ -1,5 +1,7 @@
 #include "projectfile.h"
 
+#include "fieldtable.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -9,6 +11,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string_view>
+#include <type_traits>
 
 using PlanMath::Block;
 using RobotModels::Constraint;
@@ -70,6 +75,12 @@ class Writer
 public:
     QByteArray text;
 
+    void open(const QByteArray &key, char bracket) { open(key.constData(), bracket); }
+    void value(const QByteArray &key, const QByteArray &valueText) { value(key.constData(), valueText); }
+    void number(const QByteArray &key, double value) { number(key.constData(), value); }
+    void flag(const QByteArray &key, bool value) { flag(key.constData(), value); }
+    void string(const QByteArray &key, const QString &value) { string(key.constData(), value); }
+
     void open(const char *key, char bracket)
     {
         member(key);
@@ -120,46 +131,55 @@ private:
     bool m_first = true;
 };
 
+// The fields of a record under the field table's keys, in the table's order. A field stored in
+// another form than the table's member (the driver code, the commands) is written by `special`.
+template <typename Record, typename Special>
+void writeFields(Writer &w, const Record &record,
+                 std::span<const FieldTable::FieldOf<Record>> fields, Special special)
+{
+    for (const FieldTable::FieldOf<Record> &entry : fields) {
+        const QByteArray key = entry.field.key.toLatin1();
+        std::visit(
+            [&](const auto &member) {
+                using M = std::decay_t<decltype(member)>;
+                if constexpr (std::is_same_v<M, std::monostate>)
+                    special(key);
+                else if constexpr (std::is_same_v<M, bool Record::*>)
+                    w.flag(key, record.*member);
+                else if constexpr (std::is_same_v<M, QString Record::*>)
+                    w.string(key, record.*member);
+                else if constexpr (std::is_same_v<M, std::optional<double> Record::*>) {
+                    if (record.*member) // a rule's bound, only where the rule has one
+                        w.number(key, *(record.*member));
+                } else
+                    w.number(key, double(record.*member));
+            },
+            entry.member);
+    }
+}
+
 void writeModel(Writer &w, const RobotModel &model)
 {
     w.open("robot", '{');
     w.string("modelId", model.id);
-    w.string("name", model.name);
-    w.string("tagline", model.tagline);
-    w.string("description", model.description);
-    w.string("controller", model.controller);
-    w.string("driver", model.driver);
-    w.string("servoType", model.servoType);
-    w.string("bus", model.bus);
-    w.string("image", model.image);
-    w.number("i2cAddress", model.i2cAddress);
-    w.number("pwmFrequencyHz", model.pwmFrequencyHz);
-    w.number("oscillatorHz", model.oscillatorHz);
-    w.number("naturalSecondsPer60Deg", model.naturalSecondsPer60Deg);
-    w.number("minDuration", model.minDuration);
-    w.number("maxDuration", model.maxDuration);
-    w.flag("startupHoming", model.startupHoming);
-    w.number("startDelayMs", model.startDelayMs);
-    w.number("holdRefreshMs", model.holdRefreshMs);
-    w.string("motionProfile", model.motionProfile);
-    w.flag("releaseAfterSequence", model.releaseAfterSequence);
-    w.string("pwmDriverCode", RobotModels::pwmDriverCodeKey(model.pwmDriverCode));
-    w.flag("liveSilenceRelease", model.liveSilenceRelease);
+    writeFields(w, model, FieldTable::modelFields(), [&](const QByteArray &key) {
+        if (key == "pwmDriverCode")
+            w.string(key, RobotModels::pwmDriverCodeKey(model.pwmDriverCode));
+    });
     w.open("joints", '[');
     for (const Joint &joint : model.joints) {
         w.open(nullptr, '{');
         w.string("id", joint.id);
-        w.string("name", joint.name);
-        w.string("subtitle", joint.subtitle);
-        w.string("accent", joint.accent);
-        w.number("channel", joint.channel);
-        w.number("mechMin", joint.mechMin);
-        w.number("mechMax", joint.mechMax);
-        w.number("homeAngle", joint.homeAngle);
-        w.number("minPulseUs", joint.minPulseUs);
-        w.number("maxPulseUs", joint.maxPulseUs);
-        w.flag("inverted", joint.inverted);
-        if (joint.commands) {
+        w.string("role", RobotModels::jointRoleKey(joint.role));
+        w.number("nominalMin", joint.nominalMin);
+        w.number("nominalMax", joint.nominalMax);
+        w.string("motion", RobotModels::jointMotionKey(joint.motion));
+        w.number("linkLengthMm", joint.linkLengthMm);
+        w.number("zeroDirection", joint.zeroDirection);
+        w.flag("pitchFromGround", joint.pitchFromGround);
+        writeFields(w, joint, FieldTable::jointFields(), [&](const QByteArray &key) {
+            if (key != "commands" || !joint.commands)
+                return;
             w.open("commands", '[');
             for (const RobotModels::GripperCommand &command : *joint.commands) {
                 w.open(nullptr, '{');
@@ -169,7 +189,7 @@ void writeModel(Writer &w, const RobotModel &model)
                 w.close('}');
             }
             w.close(']');
-        }
+        });
         w.close('}');
     }
     w.close(']');
@@ -177,13 +197,10 @@ void writeModel(Writer &w, const RobotModel &model)
     for (const Constraint &rule : model.constraints) {
         w.open(nullptr, '{');
         w.string("id", rule.id);
-        w.string("title", rule.title);
-        w.string("description", rule.description);
-        w.flag("enabled", rule.enabled);
-        if (rule.minDifference)
-            w.number("minDifference", *rule.minDifference);
-        if (rule.maxDifference)
-            w.number("maxDifference", *rule.maxDifference);
+        w.string("type", rule.type);
+        w.string("jointA", rule.jointA);
+        w.string("jointB", rule.jointB);
+        writeFields(w, rule, FieldTable::ruleFields(), [](const QByteArray &) {});
         w.close('}');
     }
     w.close(']');
@@ -585,56 +602,74 @@ const Node &requiredObject(const Node &object, const QString &key)
 
 struct FieldSpec
 {
-    const char *key;
+    QString key;
     Kind kind;
 };
 
-// Files written before the texts and the duration bounds were kept lack them: the catalogue
-// model's stay.
-const FieldSpec MODEL_FIELDS[] = {
-    {"name", Kind::Text},             {"tagline", Kind::Text},
-    {"description", Kind::Text},      {"controller", Kind::Text},
-    {"driver", Kind::Text},           {"servoType", Kind::Text},
-    {"bus", Kind::Text},              {"image", Kind::Text},
-    {"i2cAddress", Kind::Whole},      {"pwmFrequencyHz", Kind::Whole},
-    {"oscillatorHz", Kind::Whole},    {"naturalSecondsPer60Deg", Kind::Number},
-    {"minDuration", Kind::Number},    {"maxDuration", Kind::Number},
-    {"startupHoming", Kind::Flag},    {"startDelayMs", Kind::Whole},
-    {"holdRefreshMs", Kind::Whole},   {"motionProfile", Kind::Text},
-    {"releaseAfterSequence", Kind::Flag}, {"pwmDriverCode", Kind::Text},
-    {"liveSilenceRelease", Kind::Flag},
-};
-const FieldSpec JOINT_FIELDS[] = {
-    {"name", Kind::Text},        {"subtitle", Kind::Text},     {"accent", Kind::Text},
-    {"channel", Kind::Whole},    {"mechMin", Kind::Number},    {"mechMax", Kind::Number},
-    {"homeAngle", Kind::Number}, {"minPulseUs", Kind::Whole},  {"maxPulseUs", Kind::Whole},
-    {"inverted", Kind::Flag},    {"commands", Kind::List},
-};
-const FieldSpec RULE_FIELDS[] = {
-    {"title", Kind::Text},
-    {"description", Kind::Text},
-    {"enabled", Kind::Flag},
-    {"minDifference", Kind::Number},
-    {"maxDifference", Kind::Number},
-};
+// The file's kind of a field of the table: a choice is written as its key.
+Kind kindOf(FieldTable::Kind kind)
+{
+    switch (kind) {
+    case FieldTable::Kind::Whole:
+        return Kind::Whole;
+    case FieldTable::Kind::Number:
+        return Kind::Number;
+    case FieldTable::Kind::Flag:
+        return Kind::Flag;
+    case FieldTable::Kind::Choice:
+    case FieldTable::Kind::Text:
+        return Kind::Text;
+    case FieldTable::Kind::List:
+        return Kind::List;
+    }
+    return Kind::Text;
+}
 
-template <size_t N>
-QStringList keysOf(const FieldSpec (&specs)[N])
+template <typename Record>
+QList<FieldSpec> specsOf(std::span<const FieldTable::FieldOf<Record>> fields)
+{
+    QList<FieldSpec> specs;
+    for (const FieldTable::FieldOf<Record> &entry : fields)
+        specs.append({entry.field.key.toString(), kindOf(entry.field.kind)});
+    return specs;
+}
+
+// The fields of the robot, its joints and its rules: the field table's. Files of version 1
+// written before the texts and the duration bounds were kept lack them: the catalogue model's
+// stay.
+const QList<FieldSpec> &modelSpecs()
+{
+    static const QList<FieldSpec> specs = specsOf(FieldTable::modelFields());
+    return specs;
+}
+
+const QList<FieldSpec> &jointSpecs()
+{
+    static const QList<FieldSpec> specs = specsOf(FieldTable::jointFields());
+    return specs;
+}
+
+const QList<FieldSpec> &ruleSpecs()
+{
+    static const QList<FieldSpec> specs = specsOf(FieldTable::ruleFields());
+    return specs;
+}
+
+QStringList keysOf(const QList<FieldSpec> &specs)
 {
     QStringList keys;
     for (const FieldSpec &spec : specs)
-        keys << QString::fromLatin1(spec.key);
+        keys << spec.key;
     return keys;
 }
 
 // The fields of `object` that `specs` lists, in the file's order; unknown keys are ignored.
-template <size_t N>
-void readFields(const Node &object, const FieldSpec (&specs)[N], const QString &owner,
+void readFields(const Node &object, const QList<FieldSpec> &specs, const QString &owner,
                 QList<FieldEdit> &edits)
 {
     for (const auto &[key, node] : object.members) {
         for (const FieldSpec &spec : specs) {
-            if (key != QLatin1String(spec.key))
+            if (key != spec.key)
                 continue;
             QVariant value = valueOf(node, spec.kind, key);
             if (spec.kind == Kind::List) {
@@ -662,6 +697,147 @@ void readFields(const Node &object, const FieldSpec (&specs)[N], const QString &
     }
 }
 
+// Every field the specs list must be there, except those `optional` names: a robot that is
+// described completely holds them all.
+void requireAll(const Node &object, const QList<FieldSpec> &specs, const QString &where,
+                const QStringList &optional = {})
+{
+    for (const FieldSpec &spec : specs) {
+        if (!optional.contains(spec.key) && !object.member(spec.key))
+            refuse(object.line, QStringLiteral("%1 is missing for %2").arg(spec.key, where));
+    }
+}
+
+QString textOf(const Node &object, const char *key)
+{
+    const QString name = QString::fromLatin1(key);
+    return valueOf(required(object, name, Kind::Text), Kind::Text, name).toString();
+}
+
+double numberOf(const Node &object, const char *key, const RobotModels::FieldRange &range,
+                const QString &where)
+{
+    const QString name = QString::fromLatin1(key);
+    const Node &node = required(object, name, Kind::Number);
+    if (!RobotModels::inRange(node.number, range))
+        refuse(node.line, QStringLiteral("%1 %2 for %3 is outside %4–%5")
+                              .arg(name)
+                              .arg(node.number)
+                              .arg(where)
+                              .arg(range.from)
+                              .arg(range.to));
+    return node.number;
+}
+
+// An id of the file's robot, joint or rule: safe, and (among `taken`) its own.
+QString idOf(const Node &object, const char *what, QSet<QString> &taken)
+{
+    const Node &node = required(object, QStringLiteral("id"), Kind::Text);
+    const QString id = node.text;
+    if (!isSafeId(id))
+        refuse(node.line, QStringLiteral("the %1 id \"%2\" is not an id: use 1 to %3 letters, "
+                                         "digits, \"-\" and \"_\", starting with a letter or digit")
+                              .arg(QLatin1String(what), shownText(id))
+                              .arg(MAX_ID_CHARS));
+    if (taken.contains(id))
+        refuse(object.line,
+               QStringLiteral("the %1 \"%2\" appears twice").arg(QLatin1String(what), shownText(id)));
+    taken.insert(id);
+    return id;
+}
+
+// The robot's structure, from a robot that describes itself completely (version 2 on, and
+// every robot file); its fields are set on it afterwards, through the setters.
+RobotModel structureOf(const Node &robot, const QString &modelId)
+{
+    RobotModel model;
+    model.id = modelId;
+    requireAll(robot, modelSpecs(), QStringLiteral("the robot"));
+    const Node &joints = required(robot, QStringLiteral("joints"), Kind::List);
+    if (joints.items.isEmpty() || joints.items.size() > MAX_JOINTS)
+        refuse(joints.line, QStringLiteral("a robot has 1 to %1 servos, this one %2")
+                                .arg(MAX_JOINTS)
+                                .arg(joints.items.size()));
+    QSet<QString> jointIds;
+    for (const Node &node : joints.items) {
+        if (node.kind != Node::Object)
+            refuse(node.line, QStringLiteral("expected an object for a joint"));
+        Joint joint;
+        joint.id = idOf(node, "joint", jointIds);
+        const QString where = QStringLiteral("the joint \"%1\"").arg(joint.id);
+        const Node &role = required(node, QStringLiteral("role"), Kind::Text);
+        const std::optional<RobotModels::JointRole> roleKey = RobotModels::jointRoleFromKey(role.text);
+        if (!roleKey)
+            refuse(role.line, QStringLiteral("role \"%1\" of %2 is neither \"axis\" nor \"gripper\"")
+                                  .arg(shownText(role.text), where));
+        joint.role = *roleKey;
+        const RobotModels::FieldRange nominal{RobotModels::NOMINAL_MIN, RobotModels::NOMINAL_MAX};
+        joint.nominalMin = numberOf(node, "nominalMin", nominal, where);
+        joint.nominalMax = numberOf(node, "nominalMax", nominal, where);
+        if (joint.nominalMin >= joint.nominalMax)
+            refuse(required(node, QStringLiteral("nominalMax"), Kind::Number).line,
+                   QStringLiteral("nominalMax of %1 is not above its nominalMin").arg(where));
+        const Node &motion = required(node, QStringLiteral("motion"), Kind::Text);
+        const std::optional<RobotModels::JointMotion> motionKey =
+            RobotModels::jointMotionFromKey(motion.text);
+        if (!motionKey)
+            refuse(motion.line,
+                   QStringLiteral("motion \"%1\" of %2 is none of \"other\", \"baseTurn\", "
+                                  "\"pitch\" and \"jaws\"")
+                       .arg(shownText(motion.text), where));
+        joint.motion = *motionKey;
+        joint.linkLengthMm = numberOf(node, "linkLengthMm", LINK_LENGTH_RANGE, where);
+        joint.zeroDirection = numberOf(node, "zeroDirection", ZERO_DIRECTION_RANGE, where);
+        joint.pitchFromGround =
+            valueOf(required(node, QStringLiteral("pitchFromGround"), Kind::Flag), Kind::Flag,
+                    QStringLiteral("pitchFromGround"))
+                .toBool();
+        // A gripper's commands are set with its other fields; an axis has none.
+        const bool gripper = joint.role == RobotModels::JointRole::Gripper;
+        requireAll(node, jointSpecs(), where,
+                   gripper ? QStringList() : QStringList{QStringLiteral("commands")});
+        if (gripper)
+            joint.commands = QList<RobotModels::GripperCommand>();
+        model.joints.append(joint);
+    }
+    const Node &rules = required(robot, QStringLiteral("constraints"), Kind::List);
+    QSet<QString> ruleIds;
+    for (const Node &node : rules.items) {
+        if (node.kind != Node::Object)
+            refuse(node.line, QStringLiteral("expected an object for a rule"));
+        Constraint rule;
+        rule.id = idOf(node, "rule", ruleIds);
+        const QString where = QStringLiteral("the rule \"%1\"").arg(rule.id);
+        rule.type = textOf(node, "type");
+        for (const char *key : {"jointA", "jointB"}) {
+            const Node &joint = required(node, QString::fromLatin1(key), Kind::Text);
+            if (!jointIds.contains(joint.text))
+                refuse(joint.line, QStringLiteral("%1 of %2 names no joint of the robot: \"%3\"")
+                                       .arg(QLatin1String(key), where, shownText(joint.text)));
+        }
+        rule.jointA = textOf(node, "jointA");
+        rule.jointB = textOf(node, "jointB");
+        if (rule.jointA == rule.jointB)
+            refuse(node.line, QStringLiteral("%1 is between a joint and itself").arg(where));
+        // A spread rule's bounds are set with its other fields; no other rule has them.
+        const bool spread = rule.type == QLatin1String("angleDifference");
+        for (const char *key : {"minDifference", "maxDifference"}) {
+            const Node *bound = node.member(QString::fromLatin1(key));
+            if (bound && !spread)
+                refuse(bound->line, QStringLiteral("%1 has %2, but only a spread rule "
+                                                   "(\"angleDifference\") has bounds")
+                                        .arg(where, QLatin1String(key)));
+            if (bound)
+                (key == std::string_view("minDifference") ? rule.minDifference
+                                                          : rule.maxDifference) = 0.0;
+        }
+        requireAll(node, ruleSpecs(), where,
+                   {QStringLiteral("minDifference"), QStringLiteral("maxDifference")});
+        model.constraints.append(rule);
+    }
+    return model;
+}
+
 Block readBlock(const Node &node)
 {
     if (node.kind != Node::Object)
@@ -684,29 +860,24 @@ Block readBlock(const Node &node)
     return block;
 }
 
-Contents contentsOf(const Node &root)
+// The robot of a project or a robot file: its fields as edits and, for a robot that describes
+// itself completely (`complete`), its structure.
+void readRobot(const Node &robot, bool complete, Contents &contents)
 {
-    if (root.kind != Node::Object)
-        refuse(root.line, QStringLiteral("this is not an Orvane project"));
-    const Node *format = root.member(QStringLiteral("format"));
-    if (!format || format->kind != Node::String || format->text != QLatin1String(FORMAT))
-        refuse(format ? format->line : root.line, QStringLiteral("this is not an Orvane project"));
-    Contents contents;
-    const Node &version = required(root, QStringLiteral("version"), Kind::Whole);
-    contents.version = int(version.number);
-    if (contents.version < 1)
-        refuse(version.line, QStringLiteral("the version must be 1 or more"));
-    if (contents.version > VERSION)
-        refuse(0, QStringLiteral("the project was saved by a newer Orvane Robot Programmer (file "
-                                 "version %1; this one opens up to version %2)")
-                      .arg(contents.version)
-                      .arg(VERSION));
-
-    const Node &robot = requiredObject(root, QStringLiteral("robot"));
     contents.modelId = valueOf(required(robot, QStringLiteral("modelId"), Kind::Text), Kind::Text,
                                QStringLiteral("modelId"))
                            .toString();
-    readFields(robot, MODEL_FIELDS, QString(), contents.modelFields);
+    if (complete) {
+        const Node &id = required(robot, QStringLiteral("modelId"), Kind::Text);
+        if (!isSafeId(contents.modelId))
+            refuse(id.line, QStringLiteral("the robot id \"%1\" is not an id: use 1 to %2 "
+                                           "letters, digits, \"-\" and \"_\", starting with a "
+                                           "letter or digit")
+                                .arg(shownText(contents.modelId))
+                                .arg(MAX_ID_CHARS));
+        contents.structure = structureOf(robot, contents.modelId);
+    }
+    readFields(robot, modelSpecs(), QString(), contents.modelFields);
     for (const FieldEdit &edit : contents.modelFields) {
         if (edit.key == QLatin1String("pwmDriverCode") &&
             !RobotModels::pwmDriverCodeFromKey(edit.value.toString()))
@@ -729,7 +900,7 @@ Contents contentsOf(const Node &root)
             if (ids.contains(id))
                 refuse(joint.line, QStringLiteral("the joint \"%1\" appears twice").arg(shownText(id)));
             ids.insert(id);
-            readFields(joint, JOINT_FIELDS, id, contents.jointFields);
+            readFields(joint, jointSpecs(), id, contents.jointFields);
         }
     }
     if (const Node *rules = robot.member(QStringLiteral("constraints"))) {
@@ -744,9 +915,30 @@ Contents contentsOf(const Node &root)
             if (ids.contains(id))
                 refuse(rule.line, QStringLiteral("the rule \"%1\" appears twice").arg(shownText(id)));
             ids.insert(id);
-            readFields(rule, RULE_FIELDS, id, contents.ruleFields);
+            readFields(rule, ruleSpecs(), id, contents.ruleFields);
         }
     }
+}
+
+Contents contentsOf(const Node &root)
+{
+    if (root.kind != Node::Object)
+        refuse(root.line, QStringLiteral("this is not an Orvane project"));
+    const Node *format = root.member(QStringLiteral("format"));
+    if (!format || format->kind != Node::String || format->text != QLatin1String(FORMAT))
+        refuse(format ? format->line : root.line, QStringLiteral("this is not an Orvane project"));
+    Contents contents;
+    const Node &version = required(root, QStringLiteral("version"), Kind::Whole);
+    contents.version = int(version.number);
+    if (contents.version < 1)
+        refuse(version.line, QStringLiteral("the version must be 1 or more"));
+    if (contents.version > VERSION)
+        refuse(0, QStringLiteral("the project was saved by a newer Orvane Robot Programmer (file "
+                                 "version %1; this one opens up to version %2)")
+                      .arg(contents.version)
+                      .arg(VERSION));
+
+    readRobot(requiredObject(root, QStringLiteral("robot")), contents.version >= 2, contents);
 
     const Node &plan = requiredObject(root, QStringLiteral("plan"));
     const Node &nextId = required(plan, QStringLiteral("nextBlockId"), Kind::Whole);
@@ -791,7 +983,38 @@ Contents contentsOf(const Node &root)
     return contents;
 }
 
+Contents robotContentsOf(const Node &root)
+{
+    if (root.kind != Node::Object)
+        refuse(root.line, QStringLiteral("this is not an Orvane robot"));
+    const Node *format = root.member(QStringLiteral("format"));
+    if (!format || format->kind != Node::String || format->text != QLatin1String(ROBOT_FORMAT))
+        refuse(format ? format->line : root.line, QStringLiteral("this is not an Orvane robot"));
+    Contents contents;
+    const Node &version = required(root, QStringLiteral("version"), Kind::Whole);
+    contents.version = int(version.number);
+    if (contents.version < 1)
+        refuse(version.line, QStringLiteral("the version must be 1 or more"));
+    if (contents.version > ROBOT_VERSION)
+        refuse(0, QStringLiteral("the robot was saved by a newer Orvane Robot Programmer (file "
+                                 "version %1; this one opens up to version %2)")
+                      .arg(contents.version)
+                      .arg(ROBOT_VERSION));
+    readRobot(requiredObject(root, QStringLiteral("robot")), true, contents);
+    return contents;
+}
+
 } // namespace
+
+bool isSafeId(const QString &id)
+{
+    const auto plain = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    };
+    return !id.isEmpty() && id.size() <= MAX_ID_CHARS && plain(id.front()) &&
+           std::all_of(id.cbegin(), id.cend(),
+                       [&](QChar c) { return plain(c) || c == u'-' || c == u'_'; });
+}
 
 bool isAcceptablePort(const QString &port)
 {
@@ -885,21 +1108,45 @@ std::variant<Contents, Problem> parse(const QByteArray &text)
     }
 }
 
+QByteArray writeRobot(const RobotModels::RobotModel &model)
+{
+    Writer w;
+    w.open(nullptr, '{');
+    w.string("format", QString::fromLatin1(ROBOT_FORMAT));
+    w.number("version", ROBOT_VERSION);
+    writeModel(w, model);
+    w.close('}');
+    return w.text + '\n';
+}
+
+std::variant<Contents, Problem> parseRobot(const QByteArray &text)
+{
+    if (text.size() > MAX_FILE_BYTES)
+        return Problem{0, QStringLiteral("the file is too large for a robot (%1 MB)")
+                              .arg(double(text.size()) / (1024.0 * 1024.0), 0, 'f', 1)};
+    try {
+        Parser parser(text);
+        return robotContentsOf(parser.document());
+    } catch (const ParseError &error) {
+        return error.problem;
+    }
+}
+
 const QStringList &modelFieldKeys()
 {
-    static const QStringList keys = keysOf(MODEL_FIELDS);
+    static const QStringList keys = keysOf(modelSpecs());
     return keys;
 }
 
 const QStringList &jointFieldKeys()
 {
-    static const QStringList keys = keysOf(JOINT_FIELDS);
+    static const QStringList keys = keysOf(jointSpecs());
     return keys;
 }
 
 const QStringList &ruleFieldKeys()
 {
-    static const QStringList keys = keysOf(RULE_FIELDS);
+    static const QStringList keys = keysOf(ruleSpecs());
     return keys;
 }
 

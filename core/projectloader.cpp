@@ -1,9 +1,11 @@
 #include "projectloader.h"
 
+#include "fieldtable.h"
 #include "projectops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 using PlanMath::Block;
 using ProjectFile::FieldEdit;
@@ -27,68 +29,39 @@ QString valueText(const QVariant &value)
     return QString::number(value.toDouble(), 'g', 17);
 }
 
-// What the model holds in a field a file may set; invalid for a key it does not hold.
+// What the record holds in a field a file may set, by the field table's member; invalid for a
+// key it does not hold (and for a rule's bound the rule lacks).
+template <typename Record>
+QVariant memberValue(const Record &record, std::span<const FieldTable::FieldOf<Record>> fields,
+                     const QString &key)
+{
+    const FieldTable::FieldOf<Record> *entry = FieldTable::entryOf(fields, key);
+    if (!entry)
+        return {};
+    if (const std::optional<double> number = FieldTable::numberIn(record, *entry))
+        return *number;
+    if (const auto *flag = std::get_if<bool Record::*>(&entry->member))
+        return record.**flag;
+    if (const auto *text = std::get_if<QString Record::*>(&entry->member))
+        return record.**text;
+    return {};
+}
+
 QVariant storedValue(const RobotModel &model, const QString &key)
 {
-    const std::pair<const char *, QVariant> fields[] = {
-        {"name", model.name},
-        {"tagline", model.tagline},
-        {"description", model.description},
-        {"controller", model.controller},
-        {"driver", model.driver},
-        {"servoType", model.servoType},
-        {"bus", model.bus},
-        {"image", model.image},
-        {"i2cAddress", model.i2cAddress},
-        {"pwmFrequencyHz", model.pwmFrequencyHz},
-        {"oscillatorHz", model.oscillatorHz},
-        {"naturalSecondsPer60Deg", model.naturalSecondsPer60Deg},
-        {"minDuration", model.minDuration},
-        {"maxDuration", model.maxDuration},
-        {"startupHoming", model.startupHoming},
-        {"startDelayMs", model.startDelayMs},
-        {"holdRefreshMs", model.holdRefreshMs},
-        {"motionProfile", model.motionProfile},
-        {"releaseAfterSequence", model.releaseAfterSequence},
-        {"liveSilenceRelease", model.liveSilenceRelease},
-        {"pwmDriverCode", RobotModels::pwmDriverCodeKey(model.pwmDriverCode)},
-    };
-    for (const auto &[name, value] : fields) {
-        if (key == QLatin1String(name))
-            return value;
-    }
-    return {};
+    if (key == QLatin1String("pwmDriverCode"))
+        return RobotModels::pwmDriverCodeKey(model.pwmDriverCode);
+    return memberValue(model, FieldTable::modelFields(), key);
 }
 
 QVariant storedValue(const Joint &joint, const QString &key)
 {
-    const std::pair<const char *, QVariant> fields[] = {
-        {"name", joint.name},         {"subtitle", joint.subtitle},
-        {"accent", joint.accent},     {"channel", joint.channel},
-        {"mechMin", joint.mechMin},   {"mechMax", joint.mechMax},
-        {"homeAngle", joint.homeAngle}, {"minPulseUs", joint.minPulseUs},
-        {"maxPulseUs", joint.maxPulseUs}, {"inverted", joint.inverted},
-    };
-    for (const auto &[name, value] : fields) {
-        if (key == QLatin1String(name))
-            return value;
-    }
-    return {};
+    return memberValue(joint, FieldTable::jointFields(), key);
 }
 
 QVariant storedValue(const Constraint &rule, const QString &key)
 {
-    if (key == QLatin1String("title"))
-        return rule.title;
-    if (key == QLatin1String("description"))
-        return rule.description;
-    if (key == QLatin1String("enabled"))
-        return rule.enabled;
-    if (key == QLatin1String("minDifference") && rule.minDifference)
-        return *rule.minDifference;
-    if (key == QLatin1String("maxDifference") && rule.maxDifference)
-        return *rule.maxDifference;
-    return {};
+    return memberValue(rule, FieldTable::ruleFields(), key);
 }
 
 // Whether the joint holds exactly the commands the file lists, compared command by command.
@@ -184,22 +157,21 @@ void take(ProjectSnapshot &project, const ProjectOps::Result &result)
 
 } // namespace
 
-std::variant<Loaded, Problem> load(const QByteArray &text)
+std::variant<RobotModel, Problem> loadModel(const ProjectFile::Contents &contents)
 {
-    auto parsed = ProjectFile::parse(text);
-    if (Problem *problem = std::get_if<Problem>(&parsed))
-        return *problem;
-    const ProjectFile::Contents &contents = std::get<ProjectFile::Contents>(parsed);
-
-    const QList<RobotModel> catalogue = RobotModels::allModels();
-    const bool known = std::any_of(catalogue.cbegin(), catalogue.cend(), [&](const RobotModel &m) {
-        return m.id == contents.modelId;
-    });
-    if (!known)
-        return Problem{0, QStringLiteral("the robot model \"%1\" is not known to this version")
-                              .arg(contents.modelId)};
-    // The hardware, edit by edit, through the operations, on a project of its own.
-    ProjectSnapshot project{RobotModels::modelById(contents.modelId), {}, 1};
+    // The hardware, edit by edit, through the operations, on a project of its own: on the robot
+    // the file describes, or for a file of version 1, on the catalogue model it names.
+    ProjectSnapshot project{contents.structure ? *contents.structure : RobotModel(), {}, 1};
+    if (!contents.structure) {
+        const QList<RobotModel> catalogue = RobotModels::allModels();
+        const bool known =
+            std::any_of(catalogue.cbegin(), catalogue.cend(),
+                        [&](const RobotModel &m) { return m.id == contents.modelId; });
+        if (!known)
+            return Problem{0, QStringLiteral("the robot model \"%1\" is not known to this version")
+                                  .arg(contents.modelId)};
+        project.model = RobotModels::modelById(contents.modelId);
+    }
     for (const FieldEdit &edit : contents.jointFields) {
         if (!RobotModels::findJoint(&project.model, edit.owner))
             return Problem{edit.line, QStringLiteral("the robot has no joint \"%1\"")
@@ -244,6 +216,19 @@ std::variant<Loaded, Problem> load(const QByteArray &text)
     if (std::optional<Problem> problem = firstMismatch(project.model, contents, true))
         return *problem;
 
+    return std::move(project.model);
+}
+
+std::variant<Loaded, Problem> load(const QByteArray &text)
+{
+    auto parsed = ProjectFile::parse(text);
+    if (Problem *problem = std::get_if<Problem>(&parsed))
+        return *problem;
+    const ProjectFile::Contents &contents = std::get<ProjectFile::Contents>(parsed);
+    auto model = loadModel(contents);
+    if (Problem *problem = std::get_if<Problem>(&model))
+        return *problem;
+    ProjectSnapshot project{std::get<RobotModel>(std::move(model)), {}, 1};
     const ProjectOps::BlockCheck check(project.model);
     for (qsizetype i = 0; i < contents.blocks.size(); ++i) {
         if (std::optional<QString> misfit = check.misfit(contents.blocks.at(i)))

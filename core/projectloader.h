@@ -23,4 +23,10 @@ struct Loaded
 
 [[nodiscard]] std::variant<Loaded, ProjectFile::Problem> load(const QByteArray &text);
 
+// The robot of parsed contents (a project's or a robot file's), through the same operations and
+// checks: the robot the contents describe, or the catalogue model a file of version 1 names,
+// with every field the file sets; or the first problem.
+[[nodiscard]] std::variant<RobotModels::RobotModel, ProjectFile::Problem>
+loadModel(const ProjectFile::Contents &contents);
+
 } // namespace ProjectLoader

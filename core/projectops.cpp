@@ -890,6 +890,11 @@ Result selectModel(const ProjectSnapshot &project, const QString &modelId)
     return modelChange(project, RobotModels::modelById(modelId));
 }
 
+Result selectRobot(const ProjectSnapshot &project, const RobotModels::RobotModel &model)
+{
+    return modelChange(project, model);
+}
+
 Result resetHardware(const ProjectSnapshot &project)
 {
     return commitModel(project, RobotModels::modelById(project.model.id),

@@ -142,6 +142,9 @@ private:
 // A fresh copy of the catalogue model (the first one for an unknown id); unchanged when that
 // model is already the project's.
 [[nodiscard]] Result selectModel(const ProjectSnapshot &project, const QString &modelId);
+// The robot `model` as the project's, in one step (a user robot from the robot store); unchanged
+// when the project's model is that robot already.
+[[nodiscard]] Result selectRobot(const ProjectSnapshot &project, const RobotModels::RobotModel &model);
 // A fresh factory copy of the project's model: every hardware edit is dropped.
 [[nodiscard]] Result resetHardware(const ProjectSnapshot &project);
 

@@ -3,12 +3,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import TolvekArm
 
-// The home carousel: one slide per catalogue model plus a slot for a future project, arrows
+// The home carousel: one slide per robot (the factory robots, then the user's own) plus a slot for a future project, arrows
 // that wrap around and a row of dots. It never advances by itself.
 Item {
     id: carousel
 
-    // Built once: the slides show the catalogue's values, not the user's hardware edits.
+    // The slides show the stored robots' values, not the user's hardware edits; they follow the
+    // list when a user robot is saved or deleted.
     readonly property var slides: buildSlides()
     readonly property alias currentIndex: list.currentIndex
     readonly property int count: slides.length
@@ -19,7 +20,7 @@ Item {
 
     function buildSlides() {
         const result = []
-        for (const model of RobotLibrary.catalogue) {
+        for (const model of RobotLibrary.robots) {
             result.push({
                 kind: "robot",
                 modelId: model.id,

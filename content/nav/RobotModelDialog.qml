@@ -78,6 +78,13 @@ Item {
     // drops it, so nothing typed before the reset is stored afterwards.
     property NumberField heldField: null
 
+    // Asks before a user robot is deleted.
+    function askDelete(robotId: string, robotName: string) {
+        deleteQuestion.robotId = robotId
+        deleteQuestion.robotName = robotName
+        deleteQuestion.open()
+    }
+
     function askReset() {
         heldField = fieldBeingEdited()
         if (heldField)
@@ -336,8 +343,9 @@ Item {
                 width: parent.width - 16
                 spacing: 4
 
+                // The factory robots, then the user's own.
                 Repeater {
-                    model: RobotLibrary.catalogue
+                    model: RobotLibrary.robots
 
                     Rectangle {
                         id: entry
@@ -387,6 +395,55 @@ Item {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: RobotLibrary.selectModel(entry.modelData.id)
                         }
+
+                        // A user robot is deleted after asking; a project that uses it keeps
+                        // its copy.
+                        AppText {
+                            objectName: "deleteRobot_" + entry.modelData.id
+                            visible: entry.modelData.userRobot === true
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.margins: 6
+                            text: "Delete"
+                            color: deleteMouse.containsMouse ? Theme.danger : Theme.textMuted
+                            font.pixelSize: Theme.fontTiny
+
+                            MouseArea {
+                                id: deleteMouse
+                                anchors.fill: parent
+                                anchors.margins: -4
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                // The delegate reads the dialog's question (see the motion
+                                // profile's buttons for why the linter is told so).
+                                // qmllint disable unqualified
+                                onClicked: dialog.askDelete(entry.modelData.id, entry.modelData.name)
+                                // qmllint enable unqualified
+                            }
+                        }
+                    }
+                }
+
+                AppButton {
+                    objectName: "saveRobotButton"
+                    width: parent.width
+                    text: RobotLibrary.isUserRobot(RobotLibrary.currentModelId) ? "Save my robot"
+                                                                                : "Save as my robot"
+                    tip: "Keep this robot, as it is set up now, in your own robots"
+                    onClicked: RobotLibrary.saveCurrentRobot(RobotLibrary.currentModelName)
+                }
+
+                Repeater {
+                    model: RobotLibrary.skippedRobotFiles
+
+                    AppText {
+                        required property var modelData
+                        objectName: "skippedRobotFile"
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: "Skipped " + modelData.fileName + ": " + modelData.problem
+                        color: Theme.warning
+                        font.pixelSize: Theme.fontTiny
                     }
                 }
 
@@ -1148,6 +1205,21 @@ Item {
         cancelText: "Cancel"
         onAccepted: dialog.removePending()
         onCanceled: dialog.pendingRemoval = null
+    }
+
+    ConfirmDialog {
+        id: deleteQuestion
+
+        property string robotId: ""
+        property string robotName: ""
+
+        objectName: "deleteRobotQuestion"
+        anchors.fill: parent
+        title: "Delete " + Texts.unbroken(robotName) + " from your robots?"
+        text: "Its robot file is deleted. Projects that use this robot keep their copy of it."
+        acceptText: "Delete robot"
+        cancelText: "Cancel"
+        onAccepted: RobotLibrary.deleteRobot(robotId)
     }
 
     ConfirmDialog {

@@ -2,7 +2,10 @@
 
 #include "engineparts.h"
 #include "records.h"
+#include "robotfile.h"
 #include "robotops.h"
+
+#include <QSaveFile>
 
 #include <QJSValue>
 #include <QSet>
@@ -101,7 +104,94 @@ bool RobotLibrary::pulseReversed(const QString &jointId) const
 
 void RobotLibrary::selectModel(const QString &modelId)
 {
+    if (const RobotStore::Entry *entry = m_store.find(modelId); entry && !entry->factory) {
+        if (entry->model.id != model().id)
+            commit(ProjectOps::selectRobot(m_editor.project(), entry->model));
+        return;
+    }
     commit(ProjectOps::selectModel(m_editor.project(), modelId));
+}
+
+QVariantList RobotLibrary::robots() const
+{
+    QVariantList list;
+    for (const RobotStore::Entry &entry : m_store.entries()) {
+        QVariantMap record = Records::toVariant(entry.model);
+        record.insert(QStringLiteral("userRobot"), !entry.factory);
+        list.append(record);
+    }
+    return list;
+}
+
+QVariantList RobotLibrary::skippedRobotFiles() const
+{
+    QVariantList list;
+    for (const RobotStore::Skipped &skipped : m_store.skipped())
+        list.append(QVariantMap{{QStringLiteral("fileName"), skipped.fileName},
+                                {QStringLiteral("problem"), skipped.problem}});
+    return list;
+}
+
+bool RobotLibrary::isUserRobot(const QString &modelId) const
+{
+    return m_store.isUserRobot(modelId);
+}
+
+bool RobotLibrary::stored(const RobotStore::Outcome &outcome)
+{
+    m_storeProblem = outcome.problem;
+    emit robotsChanged();
+    return outcome.ok();
+}
+
+bool RobotLibrary::saveCurrentRobot(const QString &name)
+{
+    const RobotStore::Outcome outcome = m_store.save(model(), name);
+    if (outcome.ok()) {
+        if (const RobotStore::Entry *entry = m_store.find(outcome.id))
+            commit(ProjectOps::selectRobot(m_editor.project(), entry->model));
+    }
+    return stored(outcome);
+}
+
+bool RobotLibrary::renameRobot(const QString &modelId, const QString &name)
+{
+    return stored(m_store.rename(modelId, name));
+}
+
+bool RobotLibrary::duplicateRobot(const QString &modelId)
+{
+    return stored(m_store.duplicate(modelId));
+}
+
+bool RobotLibrary::deleteRobot(const QString &modelId)
+{
+    return stored(m_store.remove(modelId));
+}
+
+bool RobotLibrary::exportRobot(const QString &modelId, const QString &path)
+{
+    // The current robot as the project holds it when it is the one exported.
+    if (modelId == model().id) {
+        const QByteArray text = RobotFile::write(model());
+        QSaveFile file(path);
+        const bool ok = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+                        file.commit();
+        return stored({ok ? modelId : QString(),
+                       ok ? QString() : QStringLiteral("the file cannot be written")});
+    }
+    return stored(m_store.exportTo(modelId, path));
+}
+
+bool RobotLibrary::importRobot(const QString &path)
+{
+    return stored(m_store.importFrom(path));
+}
+
+void RobotLibrary::reloadRobots()
+{
+    m_store.reload();
+    stored({QStringLiteral("-"), {}});
 }
 
 void RobotLibrary::resetHardwareToDefaults()
@@ -268,14 +358,14 @@ void RobotLibrary::setRobotText(const QString &key, const QString &text)
 bool RobotLibrary::newRobot(const QString &sourceId, const QString &name,
                             const QStringList &takenIds)
 {
-    const auto source =
-        std::find_if(m_catalogue.cbegin(), m_catalogue.cend(),
-                     [&](const RobotModel &candidate) { return candidate.id == sourceId; });
-    if (sourceId != model().id && source == m_catalogue.cend())
+    const RobotStore::Entry *entry = m_store.find(sourceId);
+    if (sourceId != model().id && !entry)
         return false;
-    const ProjectOps::Result result =
-        RobotOps::newRobot(m_editor.project(), sourceId == model().id ? model() : *source, name,
-                           QSet<QString>(takenIds.cbegin(), takenIds.cend()));
+    QSet<QString> taken(takenIds.cbegin(), takenIds.cend());
+    for (const RobotStore::Entry &known : m_store.entries())
+        taken.insert(known.model.id);
+    const ProjectOps::Result result = RobotOps::newRobot(
+        m_editor.project(), sourceId == model().id ? model() : entry->model, name, taken);
     commit(result);
     return result.accepted;
 }

@@ -2,6 +2,7 @@
 
 #include "projecteditor.h"
 #include "robotmodels.h"
+#include "robotstore.h"
 
 #include <QObject>
 #include <QVariant>
@@ -50,6 +51,13 @@ class RobotLibrary : public QObject
     // a robot may have.
     Q_PROPERTY(QStringList accentPalette READ accentPalette CONSTANT)
     Q_PROPERTY(int maxServos READ maxServos CONSTANT)
+    // The robots to pick from: the factory robots, then the user's own (RobotStore), each as
+    // its record with `userRobot` true for the user's.
+    Q_PROPERTY(QVariantList robots READ robots NOTIFY robotsChanged)
+    // The files of the robots folder that were skipped, {fileName, problem}.
+    Q_PROPERTY(QVariantList skippedRobotFiles READ skippedRobotFiles NOTIFY robotsChanged)
+    // What the last store edit could not do; "" after one that worked.
+    Q_PROPERTY(QString robotStoreProblem READ robotStoreProblem NOTIFY robotsChanged)
 
 public:
     static RobotLibrary *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -74,6 +82,26 @@ public:
     Q_INVOKABLE [[nodiscard]] double rangeFrom(const QString &key) const;
     Q_INVOKABLE [[nodiscard]] double rangeTo(const QString &key) const;
 
+    [[nodiscard]] QVariantList robots() const;
+    [[nodiscard]] QVariantList skippedRobotFiles() const;
+    [[nodiscard]] QString robotStoreProblem() const { return m_storeProblem; }
+    // Whether the robot of this id is one of the user's.
+    Q_INVOKABLE [[nodiscard]] bool isUserRobot(const QString &modelId) const;
+
+    // The user's robots. Saving keeps the current robot as a user robot named `name` (over the
+    // user robot it is, else under a new id, which the project's robot then takes, as one undo
+    // step); renaming, duplicating and deleting change the store only: a project that uses the
+    // robot keeps its copy. Export writes any robot to a file, import stores a robot file's
+    // robot as a user robot. Each answers whether it worked (else see robotStoreProblem).
+    Q_INVOKABLE bool saveCurrentRobot(const QString &name);
+    Q_INVOKABLE bool renameRobot(const QString &modelId, const QString &name);
+    Q_INVOKABLE bool duplicateRobot(const QString &modelId);
+    Q_INVOKABLE bool deleteRobot(const QString &modelId);
+    Q_INVOKABLE bool exportRobot(const QString &modelId, const QString &path);
+    Q_INVOKABLE bool importRobot(const QString &path);
+    // Reads the robots folder again.
+    Q_INVOKABLE void reloadRobots();
+
     // The current model as a record, for the other singletons.
     [[nodiscard]] const RobotModels::RobotModel &model() const { return m_editor.project().model; }
 
@@ -92,7 +120,8 @@ public:
     // turns the other way; false for an unknown joint.
     Q_INVOKABLE [[nodiscard]] bool pulseReversed(const QString &jointId) const;
 
-    // Selection: a fresh copy of the catalogue model (the first one for an unknown id);
+    // Selection: a copy of the user robot of that id, else a fresh copy of the catalogue model
+    // (the first one for an unknown id);
     // nothing happens when that model is already current.
     Q_INVOKABLE void selectModel(const QString &modelId);
     // A fresh factory copy of the current model: every hardware edit is dropped.
@@ -135,9 +164,9 @@ public:
     Q_INVOKABLE void removeRule(const QString &ruleId);
     // "name", "tagline", "description" or "servoType".
     Q_INVOKABLE void setRobotText(const QString &key, const QString &text);
-    // The project's robot becomes a copy of the catalogue robot `sourceId` (of the current robot
-    // when that is its id) named `name`, with an id that neither the catalogue nor `takenIds`
-    // has; false when refused (no such robot, an empty name).
+    // The project's robot becomes a copy of the robot `sourceId` of `robots` (factory or user;
+    // the current robot when that is its id) named `name`, with an id that no robot of `robots`
+    // nor `takenIds` has; false when refused (no such robot, an empty name).
     Q_INVOKABLE bool newRobot(const QString &sourceId, const QString &name,
                               const QStringList &takenIds = {});
     // How many of the plan's blocks move the servo (use the command, when one is given): what
@@ -147,6 +176,7 @@ public:
 
 signals:
     void currentModelChanged();
+    void robotsChanged();
 
 private:
     friend class ProjectDocument;
@@ -158,7 +188,12 @@ private:
     // notifies.
     void commit(const ProjectOps::Result &result);
 
+    // The store edit's outcome, told to the views.
+    bool stored(const RobotStore::Outcome &outcome);
+
     ProjectEditor &m_editor;
+    RobotStore m_store;
+    QString m_storeProblem;
     QList<RobotModels::RobotModel> m_catalogue;
     QVariantList m_catalogueVariant;
     QVariantMap m_currentVariant;

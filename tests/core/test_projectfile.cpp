@@ -52,7 +52,7 @@ TEST(ProjectFileWrite, ReadableStableText)
     const QStringList lines = QString::fromUtf8(text).split(u'\n');
     EXPECT_EQ(s(lines.at(0)), "{");
     EXPECT_EQ(s(lines.at(1)), "  \"format\": \"orvane-project\",");
-    EXPECT_EQ(s(lines.at(2)), "  \"version\": 1,");
+    EXPECT_EQ(s(lines.at(2)), "  \"version\": 2,");
     EXPECT_EQ(s(lines.at(3)), "  \"robot\": {");
     EXPECT_EQ(s(lines.at(4)), "    \"modelId\": \"tolvek-arm-demo\",");
     EXPECT_TRUE(lines.contains("    \"naturalSecondsPer60Deg\": 0.17,"));
@@ -126,9 +126,9 @@ TEST(ProjectFileRead, RefusesBadFilesWithTheFirstProblem)
         {"array", "[1, 2]", "line 1: this is not an Orvane project"},
         {"other format", replaced("orvane-project", "kicad-project"),
          "line 2: this is not an Orvane project"},
-        {"newer version", replaced("\"version\": 1", "\"version\": 99"),
+        {"newer version", replaced("\"version\": 2", "\"version\": 99"),
          "the project was saved by a newer Orvane Robot Programmer (file version 99; this one "
-         "opens up to version 1)"},
+         "opens up to version 2)"},
         {"text for a number", replaced("\"startTime\": 7,", "\"startTime\": \"7\","),
          QStringLiteral("line %1: expected a number for startTime").arg(lineOf("\"startTime\": 7,"))},
         {"fraction for a whole number", replaced("\"channel\": 7,", "\"channel\": 7.5,"),
@@ -167,7 +167,7 @@ TEST(ProjectFileRead, RefusesBadFilesWithTheFirstProblem)
     }
 
     // Unknown keys of the same version are ignored; a note and a timeline may be left out.
-    const Contents extra = parsed(replaced("\"version\": 1,", "\"version\": 1, \"comment\": [1, {\"a\": null}],"));
+    const Contents extra = parsed(replaced("\"version\": 2,", "\"version\": 2, \"comment\": [1, {\"a\": null}],"));
     EXPECT_EQ(extra.blocks.size(), 5);
     const Contents bare = parsed(replaced(",\n  \"note\": \"\"", ""));
     EXPECT_EQ(bare.extras.note, QString());

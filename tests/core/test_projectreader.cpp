@@ -108,8 +108,8 @@ TEST(ProjectReader, MessagesQuoteTheFileSafely)
 
     const QByteArray good = goodFile();
     const QByteArray hostileKey = "\\u0000" + QByteArray(5000, 'k');
-    const QByteArray twice = replaced(good, "\"version\": 1,",
-                                      "\"version\": 1, \"" + hostileKey + "\": 1, \"" + hostileKey +
+    const QByteArray twice = replaced(good, "\"version\": 2,",
+                                      "\"version\": 2, \"" + hostileKey + "\": 1, \"" + hostileKey +
                                           "\": 2,");
     const QString message = problemOf(twice);
     EXPECT_EQ(s(message), s(QStringLiteral("line 3: the key \"\\u0000%1…\" appears twice")
@@ -120,10 +120,11 @@ TEST(ProjectReader, MessagesQuoteTheFileSafely)
     EXPECT_TRUE(number.endsWith(QStringLiteral("0… is too large"))) << s(number);
 }
 
-// A joint or a rule listed twice is refused, so each field has one value in the file.
+// A joint or a rule listed twice is refused, so each field has one value in the file (here in a
+// file of version 1, whose joints need list only the fields they change).
 TEST(ProjectReader, AJointOrRuleListedTwiceIsRefused)
 {
-    const QByteArray good = goodFile();
+    const QByteArray good = replaced(goodFile(), "\"version\": 2,", "\"version\": 1,");
     const qsizetype joints = good.indexOf("\"joints\": [") + qsizetype(qstrlen("\"joints\": ["));
     const QByteArray joint = "\n      {\"id\": \"axis2\", \"channel\": 1},";
     QByteArray text = good;

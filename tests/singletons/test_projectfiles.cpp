@@ -159,7 +159,9 @@ private slots:
             {"channel 99", replaced("\"channel\": 7,", "\"channel\": 99,"), nullptr},
             {"a huge limit", replaced("\"mechMax\": 165.5,", "\"mechMax\": 1e308,"), nullptr},
             {"a frequency of 0", replaced("\"pwmFrequencyHz\": 60,", "\"pwmFrequencyHz\": 0,"), nullptr},
-            {"an unknown model", replaced("tolvek-arm-demo", "other-arm"),
+            // A file of version 1 names a catalogue model; from version 2 on the file holds it.
+            {"an unknown model",
+             replaced("tolvek-arm-demo", "other-arm").replace("\"version\": 2,", "\"version\": 1,"),
              "could not be opened: the robot model \"other-arm\" is not known to this version."},
             {"a block of an unknown joint", replaced("\"jointId\": \"axis3\"", "\"jointId\": \"wrist\""),
              nullptr},

@@ -304,8 +304,8 @@ private slots:
         };
 
         // A root member with an object of many keys.
-        QTest::newRow("many keys") << replaced(good, "\"version\": 1,",
-                                               filled("\"version\": 1, \"x\": {", "},", [](int i) {
+        QTest::newRow("many keys") << replaced(good, "\"version\": 2,",
+                                               filled("\"version\": 2, \"x\": {", "},", [](int i) {
                                                    return "\"k" + QByteArray::number(i) + "\":1";
                                                }))
                                    << true;
@@ -349,7 +349,7 @@ private slots:
                                      << false;
         // The same key many times is refused at the second.
         QTest::newRow("one key again and again")
-            << replaced(good, "\"version\": 1,", filled("\"version\": 1, \"x\": {", "},", [](int) {
+            << replaced(good, "\"version\": 2,", filled("\"version\": 2, \"x\": {", "},", [](int) {
                             return QByteArray("\"k\":1");
                         }))
             << false;

@@ -62,6 +62,7 @@ private slots:
         const QByteArray key = "    \"pwmDriverCode\": \"built-in\",\n";
         QVERIFY(text.contains(key));
         text.replace(key, "");
+        text.replace("\"version\": 2,", "\"version\": 1,"); // such files were of version 1
         const auto loaded = ProjectLoader::load(text);
         const auto *result = std::get_if<ProjectLoader::Loaded>(&loaded);
         QVERIFY(result);

@@ -11,8 +11,10 @@
 #include "projectloader.h"
 #include "records.h"
 #include "robotlibrary.h"
+#include "servorobots.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -288,6 +290,18 @@ private slots:
             Random random(base + unsigned(run));
             ProjectDocument document(nullptr);
             QString done;
+            // Every other run on a robot of 1 to 16 servos, each moving its own way.
+            if (run % 2 == 1) {
+                RobotModels::RobotModel robot = servoRobot(1 + random.below(16));
+                for (RobotModels::Joint &joint : robot.joints) {
+                    joint.motion = RobotModels::JointMotion(random.below(4));
+                    joint.linkLengthMm = random.below(8000) / 8.0;
+                    joint.zeroDirection = random.below(721) - 360;
+                    joint.pitchFromGround = random.chance(50);
+                }
+                document.restore({robot, {}, 1});
+                done += QStringLiteral("\n  a robot of %1 servos").arg(robot.joints.size());
+            }
             for (int step = 0; step < OPERATIONS_PER_RUN; ++step) {
                 done += QStringLiteral("\n  ") + operate(random, document);
                 const QByteArray text = document.fileText();
@@ -397,6 +411,9 @@ private slots:
                     old.remove(at, old.indexOf('\n', at + 1) - at);
             }
         }
+        // Such files were of version 1; a key that ended its object leaves no comma before the end.
+        old.replace("\"version\": 2,", "\"version\": 1,");
+        old = QString::fromUtf8(old).replace(QRegularExpression(QStringLiteral(",(\\n *[}\\]])")), QStringLiteral("\\1")).toUtf8();
         QVERIFY(!old.contains("\"minDuration\""));
         const auto first = ProjectLoader::load(old);
         if (const auto *problem = std::get_if<ProjectFile::Problem>(&first))
