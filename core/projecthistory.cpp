@@ -1,9 +1,14 @@
 #include "projecthistory.h"
 
+#include "fieldtable.h"
+
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <type_traits>
+#include <variant>
 
 using PlanMath::Block;
 using RobotModels::Constraint;
@@ -115,67 +120,71 @@ QString describeBlockChange(const Block &before, const Block &after, const QStri
     return QStringLiteral("edit ") + block;
 }
 
-// The dialog's names of the fields that differ, in the order they are noted.
-struct FieldChanges
+// Whether the field's values differ in the two records, read through the field table's member.
+template <typename Record>
+bool differs(const Record &a, const Record &b, const FieldTable::FieldOf<Record> &entry)
+{
+    return std::visit(
+        [&](auto member) {
+            using Member = decltype(member);
+            if constexpr (std::is_same_v<Member, std::monostate>) {
+                return false;
+            } else {
+                using Value = std::remove_cvref_t<decltype(a.*member)>;
+                if constexpr (std::is_same_v<Value, double>)
+                    return !same(a.*member, b.*member);
+                else if constexpr (std::is_same_v<Value, std::optional<double>>)
+                    return (a.*member).has_value() != (b.*member).has_value() ||
+                           ((a.*member) && !same(*(a.*member), *(b.*member)));
+                else
+                    return a.*member != b.*member;
+            }
+        },
+        entry.member);
+}
+
+// The undo steps' names (the table's `change`) of the fields that differ, in the table's order;
+// `other` tells whether a field the table keeps no member for differs.
+template <typename Record>
+QStringList fieldChanges(std::span<const FieldTable::FieldOf<Record>> fields, const Record &a,
+                         const Record &b, const std::function<bool(QStringView key)> &other)
 {
     QStringList names;
-
-    void note(bool differs, const char *words)
-    {
-        if (differs)
-            names << QString::fromUtf8(words);
+    for (const FieldTable::FieldOf<Record> &entry : fields) {
+        if (entry.field.change.isEmpty())
+            continue;
+        const bool changed = std::holds_alternative<std::monostate>(entry.member)
+                                 ? other(entry.field.key)
+                                 : differs(a, b, entry);
+        if (changed)
+            names << entry.field.change.toString();
     }
-};
+    return names;
+}
 
-// The dialog's name of each hardware field that changed, per place.
+// The name of each hardware field that changed, per place.
 QStringList modelFieldChanges(const RobotModel &a, const RobotModel &b)
 {
-    FieldChanges changes;
-    changes.note(a.i2cAddress != b.i2cAddress, "I2C address");
-    changes.note(a.pwmFrequencyHz != b.pwmFrequencyHz, "PWM frequency");
-    changes.note(a.oscillatorHz != b.oscillatorHz, "oscillator");
-    changes.note(!same(a.naturalSecondsPer60Deg, b.naturalSecondsPer60Deg), "natural speed");
-    changes.note(a.startupHoming != b.startupHoming, "homing");
-    changes.note(a.startDelayMs != b.startDelayMs, "start delay");
-    changes.note(a.holdRefreshMs != b.holdRefreshMs, "hold refresh");
-    changes.note(a.motionProfile != b.motionProfile, "motion profile");
-    changes.note(a.releaseAfterSequence != b.releaseAfterSequence, "PWM cut at the end");
-    changes.note(a.pwmDriverCode != b.pwmDriverCode, "PWM driver code");
-    changes.note(!same(a.minDuration, b.minDuration), "shortest move");
-    changes.note(!same(a.maxDuration, b.maxDuration), "longest move");
-    return changes.names;
+    return fieldChanges<RobotModel>(FieldTable::modelFields(), a, b, [&](QStringView key) {
+        return key == u"pwmDriverCode" && a.pwmDriverCode != b.pwmDriverCode;
+    });
 }
 
 QStringList jointFieldChanges(const Joint &a, const Joint &b)
 {
-    FieldChanges changes;
-    changes.note(a.channel != b.channel, "channel");
-    changes.note(!same(a.mechMin, b.mechMin), "limit min");
-    changes.note(!same(a.mechMax, b.mechMax), "limit max");
-    changes.note(!same(a.homeAngle, b.homeAngle), "start angle");
-    changes.note(a.minPulseUs != b.minPulseUs, "pulse min");
-    changes.note(a.maxPulseUs != b.maxPulseUs, "pulse max");
-    changes.note(a.inverted != b.inverted, "mirroring");
-    changes.note(a.name != b.name, "name");
-    changes.note(a.commands != b.commands, "commands");
-    return changes.names;
+    return fieldChanges<Joint>(FieldTable::jointFields(), a, b, [&](QStringView key) {
+        return key == u"commands" && a.commands != b.commands;
+    });
 }
 
+// A rule's switch is named by its new state: "on", "off".
 QStringList ruleFieldChanges(const Constraint &a, const Constraint &b)
 {
     QStringList changed;
-    const auto sameBound = [](const std::optional<double> &x, const std::optional<double> &y) {
-        return x.has_value() == y.has_value() && (!x || same(*x, *y));
-    };
     if (a.enabled != b.enabled)
         changed << (b.enabled ? QStringLiteral("on") : QStringLiteral("off"));
-    if (!sameBound(a.minDifference, b.minDifference))
-        changed << QStringLiteral("minimum difference");
-    if (!sameBound(a.maxDifference, b.maxDifference))
-        changed << QStringLiteral("maximum difference");
-    if (a.title != b.title)
-        changed << QStringLiteral("title");
-    return changed;
+    return changed + fieldChanges<Constraint>(FieldTable::ruleFields(), a, b,
+                                               [](QStringView) { return false; });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "projectops.h"
 
 #include "exampleplan.h"
+#include "fieldtable.h"
 #include "projectfile.h"
 #include "validator.h"
 
@@ -9,6 +10,8 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 using PlanMath::Block;
 using PlanMath::Segment;
@@ -118,52 +121,46 @@ std::optional<double> fitted(const QVariant &value, const FieldRange &range)
     return number ? RobotModels::fitToRange(*number, range) : std::nullopt;
 }
 
-// The typed fields of the records, by key.
-int *wholeField(RobotModel &model, const QString &key)
+// Writes a value into the record's field through the field table's member: a number fitted into
+// `range` (a field with no range takes no number), a flag, a text. False for a value that is not
+// of the field's kind, and for a field the table keeps no member for.
+template <typename Record>
+bool writeField(Record &record, const FieldTable::FieldOf<Record> &entry, const QVariant &value,
+                const std::optional<FieldRange> &range)
 {
-    if (key == QLatin1String("i2cAddress"))
-        return &model.i2cAddress;
-    if (key == QLatin1String("pwmFrequencyHz"))
-        return &model.pwmFrequencyHz;
-    if (key == QLatin1String("oscillatorHz"))
-        return &model.oscillatorHz;
-    if (key == QLatin1String("startDelayMs"))
-        return &model.startDelayMs;
-    if (key == QLatin1String("holdRefreshMs"))
-        return &model.holdRefreshMs;
-    return nullptr;
-}
-
-QString *textField(RobotModel &model, const QString &key)
-{
-    for (auto [name, field] : std::initializer_list<std::pair<const char *, QString *>>{
-             {"name", &model.name}, {"tagline", &model.tagline},
-             {"description", &model.description}, {"controller", &model.controller},
-             {"driver", &model.driver}, {"servoType", &model.servoType}, {"bus", &model.bus},
-             {"image", &model.image}}) {
-        if (key == QLatin1String(name))
-            return field;
-    }
-    return nullptr;
-}
-
-bool setNumber(Joint &joint, const QString &key, double value)
-{
-    if (key == QLatin1String("channel"))
-        joint.channel = int(value);
-    else if (key == QLatin1String("minPulseUs"))
-        joint.minPulseUs = int(value);
-    else if (key == QLatin1String("maxPulseUs"))
-        joint.maxPulseUs = int(value);
-    else if (key == QLatin1String("mechMin"))
-        joint.mechMin = value;
-    else if (key == QLatin1String("mechMax"))
-        joint.mechMax = value;
-    else if (key == QLatin1String("homeAngle"))
-        joint.homeAngle = value;
-    else
-        return false;
-    return true;
+    const auto number = [&]() -> std::optional<double> {
+        return range ? fitted(value, *range) : std::nullopt;
+    };
+    return std::visit(
+        [&](auto member) {
+            using Member = decltype(member);
+            if constexpr (std::is_same_v<Member, std::monostate>) {
+                return false;
+            } else {
+                using Value = std::remove_cvref_t<decltype(record.*member)>;
+                if constexpr (std::is_same_v<Value, bool>) {
+                    const std::optional<bool> flag = flagValue(value);
+                    if (flag)
+                        record.*member = *flag;
+                    return flag.has_value();
+                } else if constexpr (std::is_same_v<Value, QString>) {
+                    const std::optional<QString> text = textValue(value);
+                    if (text)
+                        record.*member = *text;
+                    return text.has_value();
+                } else {
+                    const std::optional<double> fittedNumber = number();
+                    if (fittedNumber) {
+                        if constexpr (std::is_same_v<Value, int>)
+                            record.*member = int(*fittedNumber);
+                        else
+                            record.*member = *fittedNumber;
+                    }
+                    return fittedNumber.has_value();
+                }
+            }
+        },
+        entry.member);
 }
 
 // A gripper's command list: at least one command, each with a text id (unique in the list), a
@@ -786,51 +783,36 @@ Result replaceAll(const ProjectSnapshot &project, const ProjectSnapshot &other, 
 Result setModelProperty(const ProjectSnapshot &project, const QString &key, const QVariant &value)
 {
     RobotModel copy = project.model;
-    if (const std::optional<FieldRange> range = RobotModels::modelFieldRange(key)) {
-        const std::optional<double> number = fitted(value, *range);
-        if (!number)
-            return Result::refused();
-        if (int *whole = wholeField(copy, key))
-            *whole = int(*number);
-        else
-            copy.naturalSecondsPer60Deg = *number;
-    } else if (key == QLatin1String("motionProfile")) {
-        const std::optional<QString> profile = textValue(value);
-        if (profile != QLatin1String("easeInOut") && profile != QLatin1String("linear"))
-            return Result::refused();
-        copy.motionProfile = *profile;
-    } else if (key == QLatin1String("pwmDriverCode")) {
+    // The catalogue id names the model; joints and rules go one by one: none is in the table.
+    const auto *entry = FieldTable::entryOf(FieldTable::modelFields(), key);
+    if (!entry)
+        return Result::refused();
+    if (key == QLatin1String("pwmDriverCode")) {
         const std::optional<QString> text = textValue(value);
         const std::optional<RobotModels::PwmDriverCode> code =
             text ? RobotModels::pwmDriverCodeFromKey(*text) : std::nullopt;
         if (!code)
             return Result::refused();
         copy.pwmDriverCode = *code;
-    } else if (isOneOf(key, {"startupHoming", "releaseAfterSequence", "liveSilenceRelease"})) {
-        const std::optional<bool> flag = flagValue(value);
-        if (!flag)
-            return Result::refused();
-        (key == QLatin1String("startupHoming")          ? copy.startupHoming
-         : key == QLatin1String("releaseAfterSequence") ? copy.releaseAfterSequence
-                                                        : copy.liveSilenceRelease) = *flag;
-    } else if (isOneOf(key, {"minDuration", "maxDuration"})) {
+    } else if (entry->field.pairedBound) {
         // Not edited in the dialog: a positive number that keeps the shortest movement at or
         // below the longest, clamped into DURATION_RANGE.
         const std::optional<double> seconds = finiteNumber(value);
         if (!seconds || *seconds <= 0.0)
             return Result::refused();
-        double &bound = key == QLatin1String("minDuration") ? copy.minDuration : copy.maxDuration;
+        double &bound = copy.*std::get<double RobotModel::*>(entry->member);
         bound = *seconds;
         if (copy.minDuration > copy.maxDuration)
             return Result::refused();
         bound = *RobotModels::fitToRange(bound, RobotModels::DURATION_RANGE);
-    } else if (QString *field = textField(copy, key)) {
-        const std::optional<QString> text = textValue(value);
-        if (!text)
-            return Result::refused();
-        *field = *text;
     } else {
-        return Result::refused(); // the catalogue id names the model; joints and rules go one by one
+        if (key == QLatin1String("motionProfile")) {
+            const std::optional<QString> profile = textValue(value);
+            if (profile != QLatin1String("easeInOut") && profile != QLatin1String("linear"))
+                return Result::refused();
+        }
+        if (!writeField(copy, *entry, value, RobotModels::modelFieldRange(key)))
+            return Result::refused();
     }
     return commitModel(project, std::move(copy));
 }
@@ -842,29 +824,18 @@ Result setJointProperty(const ProjectSnapshot &project, const QString &jointId, 
     Joint *joint = RobotModels::findJoint(&copy, jointId);
     if (!joint)
         return Result::refused();
-    if (const std::optional<FieldRange> range = RobotModels::jointFieldRange(*joint, key)) {
-        const std::optional<double> number = fitted(value, *range);
-        if (!number || !setNumber(*joint, key, *number))
+    const auto *entry = FieldTable::entryOf(FieldTable::jointFields(), key);
+    if (!entry)
+        return Result::refused(); // the id, the role and the command range are not edited here
+    if (key == QLatin1String("commands")) {
+        if (joint->role != RobotModels::JointRole::Gripper)
             return Result::refused();
-    } else if (key == QLatin1String("inverted")) {
-        const std::optional<bool> flag = flagValue(value);
-        if (!flag)
-            return Result::refused();
-        joint->inverted = *flag;
-    } else if (isOneOf(key, {"name", "subtitle", "accent"})) {
-        const std::optional<QString> text = textValue(value);
-        if (!text)
-            return Result::refused();
-        (key == QLatin1String("name")       ? joint->name
-         : key == QLatin1String("subtitle") ? joint->subtitle
-                                            : joint->accent) = *text;
-    } else if (key == QLatin1String("commands") && joint->role == RobotModels::JointRole::Gripper) {
         const std::optional<QList<GripperCommand>> commands = commandList(value.toList(), *joint);
         if (!commands)
             return Result::refused();
         joint->commands = *commands;
-    } else {
-        return Result::refused(); // the id, the role and the command range are not edited here
+    } else if (!writeField(*joint, *entry, value, RobotModels::jointFieldRange(*joint, key))) {
+        return Result::refused();
     }
     // Keep the limits and the start angle consistent, so no impossible combination is shown.
     if (key == QLatin1String("mechMin") && joint->mechMax < joint->mechMin)
@@ -905,25 +876,10 @@ Result setConstraintProperty(const ProjectSnapshot &project, const QString &cons
                                    [&](const Constraint &c) { return c.id == constraintId; });
     if (rule == copy.constraints.end())
         return Result::refused();
-    if (const std::optional<FieldRange> range = RobotModels::constraintFieldRange(*rule, key)) {
-        const std::optional<double> number = fitted(value, *range);
-        if (!number)
-            return Result::refused();
-        (key == QLatin1String("minDifference") ? rule->minDifference : rule->maxDifference) =
-            *number;
-    } else if (key == QLatin1String("enabled")) {
-        const std::optional<bool> flag = flagValue(value);
-        if (!flag)
-            return Result::refused();
-        rule->enabled = *flag;
-    } else if (isOneOf(key, {"title", "description"})) {
-        const std::optional<QString> text = textValue(value);
-        if (!text)
-            return Result::refused();
-        (key == QLatin1String("title") ? rule->title : rule->description) = *text;
-    } else {
-        return Result::refused(); // the id, the type and the joints are not edited here
-    }
+    // The id, the type and the joints are not edited here: none is in the table.
+    const auto *entry = FieldTable::entryOf(FieldTable::ruleFields(), key);
+    if (!entry || !writeField(*rule, *entry, value, RobotModels::constraintFieldRange(*rule, key)))
+        return Result::refused();
     return commitModel(project, std::move(copy));
 }
 

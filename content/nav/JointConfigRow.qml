@@ -12,6 +12,15 @@ Rectangle {
 
     // The servo shown: an entry of RobotLibrary.joints.
     property var joint: ({})
+    // The robot editor's controls: name and subtitle fields, reordering, removal, the accent
+    // and the gripper's commands.
+    property bool editing: false
+    property int position: 0
+    property int servoCount: 1
+
+    // Removal asks the dialog, which asks the user when blocks use the servo or command.
+    signal removeRequested()
+    signal commandRemoveRequested(string commandId, string name)
 
     // The name of another joint on the same PCA9685 channel, "" when there is none. Reading
     // currentModel re-checks the pair whenever any joint changes, not just this one.
@@ -71,6 +80,7 @@ Rectangle {
         spacing: 8
 
         Row {
+            visible: !row.editing
             spacing: 8
 
             AppText {
@@ -98,6 +108,110 @@ Rectangle {
                 color: Theme.danger
                 font.pixelSize: Theme.fontTiny
                 font.bold: true
+            }
+        }
+
+        // The editor's header: name, subtitle, order and removal, then the accent.
+        Column {
+            visible: row.editing
+            width: parent.width
+            spacing: 8
+
+            Flow {
+                width: parent.width
+                spacing: Theme.spacing
+
+                EditText {
+                    objectName: "servoNameField"
+                    label: "Name"
+                    fieldWidth: 140
+                    text: row.joint.name ?? ""
+                    onCommitted: t => RobotLibrary.renameServo(row.joint.id, t, row.joint.subtitle ?? "")
+                }
+
+                EditText {
+                    objectName: "servoSubtitleField"
+                    label: "Subtitle"
+                    fieldWidth: 160
+                    text: row.joint.subtitle ?? ""
+                    onCommitted: t => RobotLibrary.renameServo(row.joint.id, row.joint.name ?? "", t)
+                }
+
+                AppButton {
+                    objectName: "moveUpButton"
+                    implicitWidth: 36
+                    y: 14
+                    text: "↑"
+                    tip: "Move up"
+                    enabled: row.position > 0
+                    onClicked: RobotLibrary.moveServo(row.joint.id, row.position - 1)
+                }
+
+                AppButton {
+                    objectName: "moveDownButton"
+                    implicitWidth: 36
+                    y: 14
+                    text: "↓"
+                    tip: "Move down"
+                    enabled: row.position < row.servoCount - 1
+                    onClicked: RobotLibrary.moveServo(row.joint.id, row.position + 1)
+                }
+
+                AppButton {
+                    objectName: "removeServoButton"
+                    y: 14
+                    text: "Remove"
+                    danger: true
+                    variant: "ghost"
+                    enabled: row.servoCount > 1
+                    onClicked: row.removeRequested()
+                }
+
+                AppText {
+                    y: 22
+                    visible: row.channelClash !== ""
+                    text: "⚠ channel also used by " + row.channelClash
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontTiny
+                    font.bold: true
+                }
+            }
+
+            Row {
+                objectName: "accentPicker"
+                spacing: 6
+
+                AppText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Accent"
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontTiny
+                }
+
+                Repeater {
+                    model: RobotLibrary.accentPalette
+
+                    Rectangle {
+                        id: swatch
+
+                        required property string modelData
+                        readonly property bool chosen: (row.joint.accent ?? "").toUpperCase() === modelData.toUpperCase()
+
+                        objectName: "accentSwatch_" + modelData
+                        width: 18
+                        height: 18
+                        radius: 9
+                        color: modelData
+                        border.width: chosen ? 2 : 1
+                        border.color: chosen ? Theme.textPrimary : Theme.border
+
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: RobotLibrary.setServoAccent(row.joint.id, swatch.modelData)
+                        }
+                    }
+                }
             }
         }
 
@@ -243,7 +357,7 @@ Rectangle {
 
         Row {
             objectName: "commandChips"
-            visible: row.isGripper
+            visible: row.isGripper && !row.editing
             spacing: Theme.spacing
 
             Repeater {
@@ -300,6 +414,55 @@ Rectangle {
                     value: command.angle ?? 0
                     onCommitted: v => RobotLibrary.setGripperCommandAngle(row.joint.id, angleField.command.id, v)
                 }
+            }
+        }
+    
+        // The editor's commands: each renamed or removed (a gripper keeps one), and a new one.
+        Flow {
+            objectName: "commandEditor"
+            visible: row.editing && row.isGripper
+            width: parent.width
+            spacing: Theme.spacing
+
+            Repeater {
+                model: row.commands.length
+
+                Row {
+                    id: commandEntry
+
+                    required property int index
+                    readonly property var command: row.commands[index] ?? ({})
+
+                    objectName: "commandEntry_" + (command.id ?? index)
+                    spacing: 4
+
+                    EditText {
+                        objectName: "commandNameField"
+                        label: "Command"
+                        fieldWidth: 110
+                        text: commandEntry.command.name ?? ""
+                        onCommitted: t => RobotLibrary.renameGripperCommand(row.joint.id, commandEntry.command.id, t)
+                    }
+
+                    AppButton {
+                        objectName: "removeCommandButton"
+                        y: 14
+                        implicitWidth: 30
+                        text: "×"
+                        tip: "Remove this command"
+                        danger: true
+                        variant: "ghost"
+                        enabled: row.commands.length > 1
+                        onClicked: row.commandRemoveRequested(commandEntry.command.id, commandEntry.command.name)
+                    }
+                }
+            }
+
+            AppButton {
+                objectName: "addCommandButton"
+                y: 14
+                text: "Add command"
+                onClicked: RobotLibrary.addGripperCommand(row.joint.id)
             }
         }
     }

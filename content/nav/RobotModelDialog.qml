@@ -11,6 +11,11 @@ Item {
     id: dialog
 
     property bool opened: false
+    // The robot editor's controls are shown: texts, servos added, removed, reordered and
+    // renamed, accents, gripper commands and rules.
+    property bool editing: false
+    // The axes a rule may name.
+    readonly property var axes: (robot.joints ?? []).filter(j => j.role === "axis")
 
     readonly property var robot: RobotLibrary.currentModel
     // The field table's entries: captions, units and decimals.
@@ -85,6 +90,49 @@ Item {
         if (heldField)
             heldField.holdEntry = true
         resetQuestion.open()
+    }
+
+    // Removing a servo (or a gripper command) that blocks use asks first; one that none uses
+    // goes at once. Either way it is one undo step with its blocks and rules.
+    property var pendingRemoval: null
+
+    function askRemoveServo(jointId) {
+        const count = RobotLibrary.blocksUsing(jointId)
+        if (count === 0) {
+            RobotLibrary.removeServo(jointId)
+            return
+        }
+        pendingRemoval = { jointId: jointId, commandId: "", count: count,
+                           name: RobotLibrary.jointName(jointId) }
+        removeQuestion.open()
+    }
+
+    function askRemoveCommand(jointId, commandId, name) {
+        const count = RobotLibrary.blocksUsing(jointId, commandId)
+        if (count === 0) {
+            RobotLibrary.removeGripperCommand(jointId, commandId)
+            return
+        }
+        pendingRemoval = { jointId: jointId, commandId: commandId, count: count, name: name }
+        removeQuestion.open()
+    }
+
+    function removePending() {
+        const removal = pendingRemoval
+        pendingRemoval = null
+        if (!removal)
+            return
+        if (removal.commandId === "")
+            RobotLibrary.removeServo(removal.jointId)
+        else
+            RobotLibrary.removeGripperCommand(removal.jointId, removal.commandId)
+    }
+
+    // "New robot…": the project's robot becomes a copy of the one shown, under a new name, to
+    // edit at once.
+    function startNewRobot() {
+        if (RobotLibrary.newRobot(RobotLibrary.currentModelId, RobotLibrary.currentModelName + " copy"))
+            editing = true
     }
 
     function releaseHeldField(discard) {
@@ -241,6 +289,20 @@ Item {
                 anchors.rightMargin: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
+
+                AppButton {
+                    objectName: "newRobotButton"
+                    text: "New robot…"
+                    variant: "ghost"
+                    onClicked: dialog.startNewRobot()
+                }
+
+                AppButton {
+                    objectName: "editRobotButton"
+                    text: dialog.editing ? "Stop editing" : "Edit robot"
+                    variant: "secondary"
+                    onClicked: dialog.editing = !dialog.editing
+                }
 
                 AppButton {
                     objectName: "resetButton"
@@ -506,6 +568,60 @@ Item {
                                 font.pixelSize: Theme.fontTiny
                             }
                         }
+                    }
+                }
+
+                // The robot's own texts, and the one target the sketch supports.
+                Column {
+                    objectName: "robotFields"
+                    visible: dialog.editing
+                    width: configColumn.itemWidth
+                    spacing: Theme.spacing
+
+                    Flow {
+                        width: parent.width
+                        spacing: Theme.spacing
+
+                        EditText {
+                            objectName: "robotNameField"
+                            label: "Name"
+                            fieldWidth: 200
+                            text: dialog.robot.name ?? ""
+                            onCommitted: t => RobotLibrary.setRobotText("name", t)
+                        }
+
+                        EditText {
+                            objectName: "robotTaglineField"
+                            label: "Tagline"
+                            fieldWidth: 240
+                            text: dialog.robot.tagline ?? ""
+                            onCommitted: t => RobotLibrary.setRobotText("tagline", t)
+                        }
+
+                        EditText {
+                            objectName: "servoTypeField"
+                            label: "Servo type"
+                            fieldWidth: 120
+                            text: dialog.robot.servoType ?? ""
+                            onCommitted: t => RobotLibrary.setRobotText("servoType", t)
+                        }
+
+                        EditText {
+                            objectName: "robotDescriptionField"
+                            label: "Description"
+                            fieldWidth: Math.min(560, configColumn.itemWidth)
+                            text: dialog.robot.description ?? ""
+                            onCommitted: t => RobotLibrary.setRobotText("description", t)
+                        }
+                    }
+
+                    AppText {
+                        objectName: "boardNote"
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: "The board and the expander stay an Arduino Uno with a PCA9685: the one target the sketch supports."
+                        color: Theme.textMuted
+                        font.pixelSize: Theme.fontTiny
                     }
                 }
 
@@ -818,9 +934,42 @@ Item {
                         objectName: "jointRow_" + (joint.id ?? index)
                         width: configColumn.itemWidth
                         joint: RobotLibrary.joints[index] ?? ({})
+                        editing: dialog.editing
+                        position: index
+                        servoCount: RobotLibrary.joints.length
+                        onRemoveRequested: dialog.askRemoveServo(joint.id)
+                        onCommandRemoveRequested: (commandId, name) => dialog.askRemoveCommand(joint.id, commandId, name)
                     }
                 }
                 // qmllint enable unqualified
+
+                Row {
+                    objectName: "addServoButtons"
+                    visible: dialog.editing
+                    spacing: 8
+
+                    AppButton {
+                        objectName: "addAxisButton"
+                        text: "Add axis"
+                        enabled: RobotLibrary.joints.length < RobotLibrary.maxServos
+                        onClicked: RobotLibrary.addServo("axis")
+                    }
+
+                    AppButton {
+                        objectName: "addGripperButton"
+                        text: "Add gripper"
+                        enabled: RobotLibrary.joints.length < RobotLibrary.maxServos
+                        onClicked: RobotLibrary.addServo("gripper")
+                    }
+
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: RobotLibrary.joints.length + " of " + RobotLibrary.maxServos
+                              + " PCA9685 outputs used"
+                        color: Theme.textMuted
+                        font.pixelSize: Theme.fontTiny
+                    }
+                }
 
                 SectionHeader {
                     width: configColumn.itemWidth
@@ -846,7 +995,7 @@ Item {
 
                         objectName: "constraintRow_" + (constraint.id ?? index)
                         width: configColumn.itemWidth
-                        height: tunable ? 92 : 52
+                        height: (tunable ? 92 : 52) + (dialog.editing ? 40 : 0)
                         radius: Theme.radiusSmall
                         color: Theme.surfaceAlt
                         border.width: 1
@@ -943,10 +1092,96 @@ Item {
                                     }
                                 }
                             }
+
+                            // The rule's type and its two axes, and its removal.
+                            Loader {
+                                active: dialog.editing
+                                visible: active
+                                sourceComponent: Row {
+                                    id: ruleEditor
+                                    objectName: "ruleEditor"
+                                    spacing: 6
+
+                                    readonly property var rule: constraintRow.constraint
+
+                                    function reshape(type, a, b) {
+                                        RobotLibrary.editRule(rule.id, type, a, b)
+                                    }
+
+                                    AppButton {
+                                        objectName: "ruleTypeButton"
+                                        implicitWidth: 110
+                                        text: ruleEditor.rule.type === "angleDifference" ? "Spread band" : "Order rule"
+                                        tip: "Switch between a spread band and an order rule"
+                                        onClicked: ruleEditor.reshape(ruleEditor.rule.type === "angleDifference"
+                                                                          ? "angleOrder" : "angleDifference",
+                                                                      ruleEditor.rule.jointA, ruleEditor.rule.jointB)
+                                    }
+
+                                    Repeater {
+                                        model: [ "jointA", "jointB" ]
+
+                                        AppButton {
+                                            id: jointPick
+
+                                            required property string modelData
+                                            required property int index
+                                            objectName: "rulePick_" + modelData
+                                            implicitWidth: 100
+                                            text: (index === 0 ? "A: " : "B: ")
+                                                  + RobotLibrary.jointName(constraintRow.constraint[modelData] ?? "")
+                                            tip: "Next axis"
+                                            // The next axis that keeps the two apart.
+                                            onClicked: {
+                                                const rule = constraintRow.constraint
+                                                const names = dialog.axes.map(j => j.id)
+                                                const other = rule[index === 0 ? "jointB" : "jointA"]
+                                                let at = names.indexOf(rule[modelData])
+                                                for (let step = 0; step < names.length; ++step) {
+                                                    at = (at + 1) % names.length
+                                                    if (names[at] !== other)
+                                                        break
+                                                }
+                                                RobotLibrary.editRule(rule.id, rule.type,
+                                                                      index === 0 ? names[at] : rule.jointA,
+                                                                      index === 0 ? rule.jointB : names[at])
+                                            }
+                                        }
+                                    }
+
+                                    AppButton {
+                                        objectName: "removeRuleButton"
+                                        text: "Remove rule"
+                                        danger: true
+                                        variant: "ghost"
+                                        onClicked: RobotLibrary.removeRule(constraintRow.constraint.id)
+                                    }
+                                }
+                            }
                         }
                     }
                 }
                 // qmllint enable unqualified
+
+                Row {
+                    objectName: "addRuleButtons"
+                    visible: dialog.editing
+                    spacing: 8
+
+                    AppButton {
+                        objectName: "addSpreadButton"
+                        text: "Add spread band"
+                        enabled: dialog.axes.length >= 2
+                        onClicked: RobotLibrary.addRule("angleDifference", dialog.axes[0].id, dialog.axes[1].id)
+                    }
+
+                    AppButton {
+                        objectName: "addOrderButton"
+                        text: "Add order rule"
+                        enabled: dialog.axes.length >= 2
+                        onClicked: RobotLibrary.addRule("angleOrder", dialog.axes[0].id, dialog.axes[1].id)
+                    }
+                }
 
                 Item {
                     width: 1
@@ -954,6 +1189,22 @@ Item {
                 }
             }
         }
+    }
+
+    ConfirmDialog {
+        id: removeQuestion
+        objectName: "removeQuestion"
+        anchors.fill: parent
+        readonly property var removal: dialog.pendingRemoval ?? ({})
+        title: "Remove " + (removal.name ?? "") + " and "
+               + (removal.count === 1 ? "its block?" : "its " + (removal.count ?? 0) + " blocks?")
+        text: removal.commandId
+              ? "The blocks that use this command go with it. Undo brings them back."
+              : "The blocks that move this servo and the rules that name it go with it. Undo brings them back."
+        acceptText: "Remove"
+        cancelText: "Cancel"
+        onAccepted: dialog.removePending()
+        onCanceled: dialog.pendingRemoval = null
     }
 
     ConfirmDialog {

@@ -3,6 +3,7 @@
 #include "engineparts.h"
 #include "records.h"
 #include "robotfile.h"
+#include "robotops.h"
 
 #include <QSaveFile>
 
@@ -278,4 +279,101 @@ void RobotLibrary::modelReplaced()
 {
     m_currentVariant = Records::toVariant(model());
     emit currentModelChanged();
+}
+
+QStringList RobotLibrary::accentPalette() const
+{
+    return RobotOps::accentPalette();
+}
+
+int RobotLibrary::maxServos() const
+{
+    return RobotOps::MAX_SERVOS;
+}
+
+void RobotLibrary::addServo(const QString &role)
+{
+    const std::optional<JointRole> parsed = jointRoleFromKey(role);
+    if (parsed)
+        commit(RobotOps::addServo(m_editor.project(), *parsed));
+}
+
+void RobotLibrary::removeServo(const QString &jointId)
+{
+    commit(RobotOps::removeServo(m_editor.project(), jointId));
+}
+
+void RobotLibrary::moveServo(const QString &jointId, int index)
+{
+    commit(RobotOps::moveServo(m_editor.project(), jointId, index));
+}
+
+void RobotLibrary::renameServo(const QString &jointId, const QString &name, const QString &subtitle)
+{
+    commit(RobotOps::renameServo(m_editor.project(), jointId, name, subtitle));
+}
+
+void RobotLibrary::setServoAccent(const QString &jointId, const QString &colour)
+{
+    commit(RobotOps::setAccent(m_editor.project(), jointId, colour));
+}
+
+void RobotLibrary::addGripperCommand(const QString &jointId)
+{
+    commit(RobotOps::addCommand(m_editor.project(), jointId));
+}
+
+void RobotLibrary::renameGripperCommand(const QString &jointId, const QString &commandId,
+                                        const QString &name)
+{
+    commit(RobotOps::renameCommand(m_editor.project(), jointId, commandId, name));
+}
+
+void RobotLibrary::removeGripperCommand(const QString &jointId, const QString &commandId)
+{
+    commit(RobotOps::removeCommand(m_editor.project(), jointId, commandId));
+}
+
+void RobotLibrary::addRule(const QString &type, const QString &jointA, const QString &jointB)
+{
+    commit(RobotOps::addRule(m_editor.project(), type, jointA, jointB));
+}
+
+void RobotLibrary::editRule(const QString &ruleId, const QString &type, const QString &jointA,
+                            const QString &jointB)
+{
+    commit(RobotOps::editRule(m_editor.project(), ruleId, type, jointA, jointB));
+}
+
+void RobotLibrary::removeRule(const QString &ruleId)
+{
+    commit(RobotOps::removeRule(m_editor.project(), ruleId));
+}
+
+void RobotLibrary::setRobotText(const QString &key, const QString &text)
+{
+    commit(RobotOps::setRobotText(m_editor.project(), key, text));
+}
+
+bool RobotLibrary::newRobot(const QString &sourceId, const QString &name,
+                            const QStringList &takenIds)
+{
+    const RobotStore::Entry *entry = m_store.find(sourceId);
+    if (sourceId != model().id && !entry)
+        return false;
+    QSet<QString> taken(takenIds.cbegin(), takenIds.cend());
+    for (const RobotStore::Entry &known : m_store.entries())
+        taken.insert(known.model.id);
+    const ProjectOps::Result result = RobotOps::newRobot(
+        m_editor.project(), sourceId == model().id ? model() : entry->model, name, taken);
+    commit(result);
+    return result.accepted;
+}
+
+int RobotLibrary::blocksUsing(const QString &jointId, const QString &commandId) const
+{
+    const QList<PlanMath::Block> &blocks = m_editor.project().blocks;
+    return int(std::count_if(blocks.cbegin(), blocks.cend(), [&](const PlanMath::Block &block) {
+        return block.jointId == jointId && (commandId.isEmpty() || block.commandId == commandId);
+    }));
 }

@@ -47,6 +47,10 @@ class RobotLibrary : public QObject
     // The current model's risky settings, {jointId ("" for the whole model), keys, text}: stored
     // as entered, named in the dialog beside the fields concerned (RobotModels::settingWarnings).
     Q_PROPERTY(QVariantList settingWarnings READ settingWarnings NOTIFY currentModelChanged)
+    // The servos' accent colours the editor offers (RobotOps::accentPalette), and how many servos
+    // a robot may have.
+    Q_PROPERTY(QStringList accentPalette READ accentPalette CONSTANT)
+    Q_PROPERTY(int maxServos READ maxServos CONSTANT)
     // The robots to pick from: the factory robots, then the user's own (RobotStore), each as
     // its record with `userRobot` true for the user's.
     Q_PROPERTY(QVariantList robots READ robots NOTIFY robotsChanged)
@@ -72,6 +76,8 @@ public:
     [[nodiscard]] double pwmFrequencyFrom() const;
     [[nodiscard]] double pwmFrequencyTo() const;
     [[nodiscard]] QVariantList settingWarnings() const;
+    [[nodiscard]] QStringList accentPalette() const;
+    [[nodiscard]] int maxServos() const;
     // One bound of a field in `ranges`, typed for the views; 0 for a key it lacks.
     Q_INVOKABLE [[nodiscard]] double rangeFrom(const QString &key) const;
     Q_INVOKABLE [[nodiscard]] double rangeTo(const QString &key) const;
@@ -138,6 +144,35 @@ public:
                                             double angle);
     Q_INVOKABLE void setConstraintProperty(const QString &constraintId, const QString &key,
                                            const QVariant &value);
+
+    // The robot editor's edits, as the operations of RobotOps check them; each accepted one is
+    // one undo step and notifies, a refused one changes nothing. The role is "axis" or
+    // "gripper", a rule's type "angleDifference" or "angleOrder".
+    Q_INVOKABLE void addServo(const QString &role);
+    Q_INVOKABLE void removeServo(const QString &jointId);
+    Q_INVOKABLE void moveServo(const QString &jointId, int index);
+    Q_INVOKABLE void renameServo(const QString &jointId, const QString &name,
+                                 const QString &subtitle);
+    Q_INVOKABLE void setServoAccent(const QString &jointId, const QString &colour);
+    Q_INVOKABLE void addGripperCommand(const QString &jointId);
+    Q_INVOKABLE void renameGripperCommand(const QString &jointId, const QString &commandId,
+                                          const QString &name);
+    Q_INVOKABLE void removeGripperCommand(const QString &jointId, const QString &commandId);
+    Q_INVOKABLE void addRule(const QString &type, const QString &jointA, const QString &jointB);
+    Q_INVOKABLE void editRule(const QString &ruleId, const QString &type, const QString &jointA,
+                              const QString &jointB);
+    Q_INVOKABLE void removeRule(const QString &ruleId);
+    // "name", "tagline", "description" or "servoType".
+    Q_INVOKABLE void setRobotText(const QString &key, const QString &text);
+    // The project's robot becomes a copy of the robot `sourceId` of `robots` (factory or user;
+    // the current robot when that is its id) named `name`, with an id that no robot of `robots`
+    // nor `takenIds` has; false when refused (no such robot, an empty name).
+    Q_INVOKABLE bool newRobot(const QString &sourceId, const QString &name,
+                              const QStringList &takenIds = {});
+    // How many of the plan's blocks move the servo (use the command, when one is given): what
+    // removing it takes along.
+    Q_INVOKABLE [[nodiscard]] int blocksUsing(const QString &jointId,
+                                              const QString &commandId = QString()) const;
 
 signals:
     void currentModelChanged();
