@@ -186,6 +186,43 @@ Item {
         viewWidth: lane.viewWidth
         carried: DragState.dragBlockIds
         carriedOffset: DragState.dragTimeOffset
+        // Narrower blocks are painted below; the hovered and the primary block stay items.
+        minWidth: 2
+        kept: [lane.hoverBlockId, Selection.selectedBlockId]
+        onNarrowChanged: ++lane.narrowPaints
+    }
+
+    // Blocks too narrow to grab (a long plan zoomed out) drawn by tiles as their items would
+    // look: the fill, its border and the start edge.
+    property int narrowPaints: 0
+    Loader {
+        anchors.fill: parent
+        active: laneBlocks.narrowCount > 0
+        sourceComponent: TimelineTiles {
+            id: narrowTiles
+            viewX: lane.scrollX
+            viewWidth: lane.viewWidth
+            tilePrefix: "narrowTile_"
+            paintKey: [lane.pixelsPerSecond, lane.accent, lane.narrowPaints]
+            draw: function (ctx, left, width, height) {
+                ctx.clearRect(0, 0, width, height)
+                const slots = laneBlocks.narrowSlots(left, left + width)
+                const top = 5
+                const tall = height - 10
+                for (let i = 0; i < slots.length; i += 3) {
+                    const x = slots[i] - left
+                    const w = slots[i + 1]
+                    const selected = (slots[i + 2] & 1) !== 0
+                    const invalid = (slots[i + 2] & 2) !== 0
+                    const border = selected || invalid ? 2 : 1
+                    ctx.fillStyle = invalid ? Theme.danger : selected ? Theme.textSecondary
+                                                                      : lane.accent
+                    ctx.fillRect(x, top, Math.max(w, border), tall)
+                    ctx.fillStyle = invalid ? Theme.danger : lane.accent
+                    ctx.fillRect(x + 1, top + 1, 3, tall - 2)
+                }
+            }
+        }
     }
 
     // The blocks follow those rows of the plan's list model, so an edit of a block updates its
