@@ -38,7 +38,7 @@ import sys
 import tempfile
 import time
 
-from nudge_cpu import Display, cpu_seconds, plan, point, settle
+from nudge_cpu import Display, cpu_seconds, launch, plan, point, settle, stop
 
 EDITS = ("nudge", "move", "resize", "inspector", "undo", "redo", "clear")
 
@@ -82,17 +82,12 @@ def edit(display, kind, i, args):
 
 
 def measure(display, program, path, root, args, label):
-    home = tempfile.mkdtemp(dir=root)
-    env = display.env()
-    env.update(QT_QPA_PLATFORM="xcb", HOME=home,
-               XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"))
-    env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
     log = None
+    extra = {}
     if args.frames:
-        env["QT_LOGGING_RULES"] = "qt.scenegraph.time.renderloop=true"
-        log = open(os.path.join(home, "render.log"), "w+", encoding="utf-8", errors="replace")
+        extra["QT_LOGGING_RULES"] = "qt.scenegraph.time.renderloop=true"
+        log = open(os.path.join(root, f"render-{label}.log"), "w+", encoding="utf-8",
+                   errors="replace")
 
     def frames():
         if log is None:
@@ -101,16 +96,9 @@ def measure(display, program, path, root, args, label):
         with open(log.name, encoding="utf-8", errors="replace") as text:
             return sum("frame rendered" in line for line in text)
 
-    process = subprocess.Popen([program, path], env=env, stdout=subprocess.DEVNULL,
-                               stderr=log or subprocess.DEVNULL)
+    process, env = launch(display, program, path, root, extra, log or subprocess.DEVNULL)
     results = {}
     try:
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                 str(process.pid)], env=env, check=True, capture_output=True,
-                                text=True).stdout.split()[0]
-        display.xdotool("windowmove", window, 0, 0)
-        time.sleep(1.5)
-        settle(process.pid)
         display.xdotool("mousemove", *args.page, "click", 1)
         time.sleep(1.0)
         settle(process.pid)
@@ -135,12 +123,7 @@ def measure(display, program, path, root, args, label):
                                 os.path.join(args.shots, f"{label}-{kind}.png")],
                                env=env, check=True)
     finally:
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        stop(process)
         if log is not None:
             log.close()
     return results

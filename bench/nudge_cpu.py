@@ -93,7 +93,10 @@ class Display:
         self.server.wait()
 
 
-def measure(display, program, path, root, args, label):
+def launch(display, program, path, root, extra_env=None, stderr=subprocess.DEVNULL):
+    """Starts the application on the project at `path` with data, config and cache folders of
+    its own under `root` (and `extra_env` besides), its window at the screen's top left, and
+    waits until it is idle. Returns the process and its environment."""
     home = tempfile.mkdtemp(dir=root)
     env = display.env()
     env.update(QT_QPA_PLATFORM="xcb", HOME=home,
@@ -101,9 +104,9 @@ def measure(display, program, path, root, args, label):
                XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CACHE_HOME=os.path.join(home, "cache"))
     env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
+    env.update(extra_env or {})
     process = subprocess.Popen([program, path], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    results = {}
+                               stderr=stderr)
     try:
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                  str(process.pid)], env=env, check=True, capture_output=True,
@@ -111,6 +114,25 @@ def measure(display, program, path, root, args, label):
         display.xdotool("windowmove", window, 0, 0)
         time.sleep(1.5)
         settle(process.pid)
+    except BaseException:
+        stop(process)
+        raise
+    return process, env
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def measure(display, program, path, root, args, label):
+    process, env = launch(display, program, path, root)
+    results = {}
+    try:
         # The Blocks page, the first block's card, then the pointer away from every block.
         display.xdotool("mousemove", *args.page, "click", 1)
         time.sleep(1.0)
@@ -134,12 +156,7 @@ def measure(display, program, path, root, args, label):
             settle(process.pid)
             results[where] = (cpu_seconds(process.pid) - before) / args.presses * 1000
     finally:
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        stop(process)
     return results
 
 

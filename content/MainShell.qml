@@ -130,6 +130,18 @@ Item {
         onActivated: ProjectDocument.redo()
     }
 
+    // While live, Escape is Stop wherever the focus is: every servo is released at once (a drag
+    // in progress ends too).
+    Shortcut {
+        sequences: ["Escape"]
+        context: Qt.ApplicationShortcut
+        enabled: LiveControl.live
+        onActivated: {
+            DragState.cancelGestures()
+            LiveControl.stop()
+        }
+    }
+
     // The project commands work wherever the focus is, in text fields too.
     Shortcut {
         sequences: ["Ctrl+N"]
@@ -375,6 +387,52 @@ Item {
                 target: shell.codeModule
                 function onRobotModelRequested() { shell.openRobotDialog() }
                 function onProblem(message) { shell.tell(message) }
+            }
+        }
+    }
+
+    // Live's word and Stop wherever the Live switch is not in view: what it holds back or why it
+    // went off, and Stop in the other modules while live.
+    Rectangle {
+        id: liveStrip
+        objectName: "liveStrip"
+        readonly property bool switchInView: Navigation.currentModule === Navigation.moduleBlocks
+                                             || (shell.robotDialog?.opened ?? false)
+        readonly property bool stopShown: LiveControl.live && !switchInView
+        z: 2500
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenterOffset: Theme.sidebarWidth / 2
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Theme.spacingLarge
+        visible: LiveControl.banner !== "" || stopShown
+        width: Math.min(shell.width - Theme.sidebarWidth - 2 * Theme.spacingLarge,
+                        stripRow.implicitWidth + 2 * Theme.spacing)
+        height: 40
+        radius: Theme.radiusSmall
+        color: Theme.surfaceHigh
+        border.width: 1
+        border.color: LiveControl.state === "lost" || LiveControl.banner.startsWith("Not sent")
+                      ? Theme.danger : Theme.borderStrong
+
+        Row {
+            id: stripRow
+            x: Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.spacingSmall
+
+            LiveSwitch {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !liveStrip.switchInView && (LiveControl.live || LiveControl.firmwareOffered)
+            }
+
+            AppText {
+                objectName: "liveBanner"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 640)
+                elide: Text.ElideRight
+                text: LiveControl.banner
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontSmall
             }
         }
     }

@@ -71,6 +71,13 @@ Item {
             return
         }
         const control = event.modifiers & Qt.ControlModifier
+        // R records the live arm's jogged pose at the playhead.
+        if (event.key === Qt.Key_R && !control && LiveControl.live) {
+            if (!event.isAutoRepeat)
+                LiveControl.recordPose()
+            event.accepted = true
+            return
+        }
         if (control && event.key === Qt.Key_A) {
             Selection.selectAll()
             event.accepted = true

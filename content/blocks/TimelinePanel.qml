@@ -25,6 +25,7 @@ PanelCard {
     signal interacted()
 
     title: "Timeline"
+    headerRightReserve: timelineLive.width + Theme.spacingSmall
     subtitle: "drag blocks to reposition · drag the right edge to change duration · stack lanes to move together"
 
     // During playback the lanes scroll along so that the playhead stays in view, a little way
@@ -175,6 +176,16 @@ PanelCard {
         const fitted = width / Math.max(TimelineViewport.minimumSpan, MovementPlan.endTime + 1)
         TimelineViewport.pixelsPerSecond = Math.max(TimelineViewport.minPixelsPerSecond,
                                             Math.min(TimelineViewport.maxPixelsPerSecond, fitted))
+    }
+
+    // Live, at the right end of the header: the arm follows the playhead.
+    LiveSwitch {
+        id: timelineLive
+        objectName: "timelineLive"
+        parent: panel
+        x: panel.width - Theme.spacing - width
+        y: (38 - height) / 2
+        recordShown: true
     }
 
     Item {

@@ -199,6 +199,27 @@ Rectangle {
             }
         }
 
+        // While live: the servo's jog slider, within its limits; the arm follows at its rated
+        // speed, and "Record pose" in Blocks takes the angle.
+        ParameterSlider {
+            objectName: "moveToSlider"
+            width: Math.min(parent.width, 420)
+            visible: LiveControl.live
+            label: "Move to"
+            suffix: "°"
+            decimals: 1
+            stepSize: 0.5
+            from: Math.min(row.joint.mechMin ?? 0, row.joint.mechMax ?? 180)
+            to: Math.max(row.joint.mechMin ?? 0, row.joint.mechMax ?? 180)
+            accent: row.joint.accent ?? Theme.accent
+            value: {
+                LiveControl.jogRevision
+                return row.joint.id !== undefined ? LiveControl.jogAngle(row.joint.id) : 0
+            }
+            tip: "Jog this servo on the real arm, within its limits"
+            onMoved: v => LiveControl.jog(row.joint.id, v)
+        }
+
         AppText {
             objectName: "reversedNote"
             width: parent.width

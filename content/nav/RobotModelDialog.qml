@@ -176,7 +176,16 @@ Item {
                 }
             }
 
+            LiveSwitch {
+                objectName: "dialogLive"
+                textWidth: 170
+                anchors.right: closeButton.left
+                anchors.rightMargin: Theme.spacing
+                anchors.verticalCenter: parent.verticalCenter
+            }
+
             AppButton {
+                id: closeButton
                 objectName: "closeButton"
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.spacingLarge
@@ -722,6 +731,13 @@ Item {
                         text: dialog.fields.releaseAfterSequence.label
                         checked: !!dialog.robot.releaseAfterSequence
                         onToggled: RobotLibrary.setModelProperty("releaseAfterSequence", checked)
+                    }
+
+                    AppCheckBox {
+                        objectName: "liveSilenceCheck"
+                        text: "Cut PWM when Live stops or the link falls silent for 500 ms (else hold the pose)"
+                        checked: !!dialog.robot.liveSilenceRelease
+                        onToggled: RobotLibrary.setModelProperty("liveSilenceRelease", checked)
                     }
                 }
 

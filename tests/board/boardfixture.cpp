@@ -4,6 +4,9 @@
 
 #include "arduinogenerator.h"
 #include "avrbuild.h"
+#include "livemotion.h"
+#include "projectdocument.h"
+#include "robotlibrary.h"
 #include "planexpectation.h"
 #include "scenarios.h"
 
@@ -41,6 +44,8 @@ class BoardFixture : public QObject
     Q_OBJECT
 
 public:
+    explicit BoardFixture(QQmlEngine *engine) : m_engine(engine) {}
+
     ~BoardFixture() override { stop(); }
 
     // The port the board is reached at (a link to its pseudo-terminal).
@@ -62,9 +67,12 @@ public:
                       {"--port-file", portFile, "--record", record(), "--link", port()});
         QElapsedTimer waited;
         waited.start();
+        m_started.start();
         while (waited.elapsed() < 10000 && m_board.state() != QProcess::NotRunning) {
-            if (QFile::exists(portFile) && QFile::exists(port()))
+            if (QFile::exists(portFile) && QFile::exists(port())) {
+                m_portSeenUs = m_started.nsecsElapsed() / 1000;
                 return {};
+            }
             QThread::msleep(10);
         }
         return QStringLiteral("the board gave no port: ") + m_board.errorString();
@@ -87,6 +95,46 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return writesOf(QString::fromUtf8(file.readAll()), QStringLiteral("boot external"));
+    }
+
+    // Every servo write the board's PCA9685 received since its last reset, as
+    // [board microseconds, channel, on, off].
+    Q_INVOKABLE [[nodiscard]] QVariantList timedWrites() const
+    {
+        QVariantList writes;
+        QFile file(record());
+        if (!file.open(QIODevice::ReadOnly))
+            return writes;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() >= 2 && words.at(1) == "boot")
+                writes.clear();
+            if (words.size() == 5 && words.at(1) == "pwm")
+                writes.append(QVariant(QVariantList{words.at(0).toLongLong(), words.at(2).toInt(),
+                                                    words.at(3).toInt(), words.at(4).toInt()}));
+        }
+        return writes;
+    }
+
+    // The board's clock now, microseconds since its power-up (it runs with the wall clock): the
+    // time since it was started, less the time it took to make its terminal.
+    Q_INVOKABLE [[nodiscard]] double boardMicros() const
+    {
+        QFile file(record());
+        qint64 portLineUs = 0;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray first = file.readLine();
+            portLineUs = first.split(' ').value(0).toLongLong();
+        }
+        return double(m_started.nsecsElapsed() / 1000 - m_portSeenUs + portLineUs);
+    }
+
+    // The ticks the live arm gets for `angle` on the joint, on the current robot.
+    Q_INVOKABLE [[nodiscard]] int ticksFor(const QString &jointId, double angle) const
+    {
+        const RobotModels::RobotModel &model = ProjectDocument::of(m_engine)->library()->model();
+        const RobotModels::Joint *joint = RobotModels::findJoint(&model, jointId);
+        return joint ? LiveMotion::ticksFor(model, *joint, angle) : -1;
     }
 
     // Whether the board's PCA9685 saw a fault.
@@ -180,14 +228,17 @@ public:
 private:
     [[nodiscard]] static QString record() { return QStringLiteral(BOARD_GUI_WORK "/record.txt"); }
 
+    QQmlEngine *m_engine = nullptr;
     QProcess m_board;
+    QElapsedTimer m_started;
+    qint64 m_portSeenUs = 0;
 };
 
 void registerBoardFixture()
 {
     qmlRegisterSingletonType<BoardFixture>(
         "OrvaneBoardTest", 1, 0, "BoardFixture",
-        [](QQmlEngine *, QJSEngine *) -> QObject * { return new BoardFixture; });
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new BoardFixture(engine); });
 }
 
 } // namespace

@@ -202,9 +202,18 @@ void BoardConnection::upload(const QString &sketch)
 {
     if (busy())
         return;
+    m_monitorAfterUpload = true;
     m_uploadAfterBuild = true;
     m_uploadPort = port();
     startBuild(sketch);
+}
+
+void BoardConnection::uploadWithoutMonitor(const QString &sketch)
+{
+    if (busy())
+        return;
+    upload(sketch);
+    m_monitorAfterUpload = false;
 }
 
 void BoardConnection::startBuild(const QString &sketch)
@@ -277,7 +286,8 @@ void BoardConnection::onUploaded(const Board::UploadResult &result)
         setStatus(QStringLiteral("ok"), QStringLiteral("Uploaded to ") + m_uploadPort + QStringLiteral("."),
                   result.details);
         emit finished(true);
-        openMonitor();
+        if (m_monitorAfterUpload)
+            openMonitor();
         return;
     }
     setProgress(0);

@@ -86,7 +86,7 @@ class BoardConnection : public QObject
     Q_PROPERTY(QString monitorError READ monitorError NOTIFY monitorChanged)
     Q_PROPERTY(int monitorBaud READ monitorBaud NOTIFY monitorChanged)
     Q_PROPERTY(MonitorLines *monitorLines READ monitorLines CONSTANT)
-    // Who has the port: "", "upload" or "monitor".
+    // Who has the port: "", "upload", "monitor" or "live link".
     Q_PROPERTY(QString portOwner READ portOwner NOTIFY portOwnerChanged)
 
 public:
@@ -125,6 +125,11 @@ public:
     Q_INVOKABLE void build(const QString &sketch);
     // Builds `sketch` when needed and uploads it to the port; the monitor opens after it.
     Q_INVOKABLE void upload(const QString &sketch);
+    // The upload of `sketch` without the monitor after it (the live firmware, whose port the
+    // live link takes).
+    void uploadWithoutMonitor(const QString &sketch);
+    // The one owner of the port, which the live link claims as the upload and the monitor do.
+    [[nodiscard]] Board::PortOwner &owners() { return m_owner; }
     // The last upload again, at 57 600 baud.
     Q_INVOKABLE void retryUploadSlow();
     // Stops the build or the upload.
@@ -178,6 +183,7 @@ private:
     int m_flash = 0;
     int m_sram = 0;
     bool m_uploadAfterBuild = false;
+    bool m_monitorAfterUpload = true;
     QString m_hexFile;
     QString m_uploadPort;
     int m_sketchBaud = 9600;
