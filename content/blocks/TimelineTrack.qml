@@ -192,7 +192,7 @@ Item {
         carried: DragState.dragBlockIds
         carriedOffset: DragState.dragTimeOffset
         // Narrower blocks are painted below; the hovered and the primary block stay items.
-        minWidth: 2
+        minWidth: 1
         kept: [lane.hoverBlockId, Selection.selectedBlockId]
         onNarrowChanged: ++lane.narrowPaints
     }

@@ -31,14 +31,15 @@ TestCase {
         Navigation.showModule("blocks")
         window.requestActivate()
         tryCompare(window, "active", true)
-        // Axis 1 blocks of 1 s, one every 1.2 s: at 1 px/s, 480 px in all, each is drawn
-        // 1.2 px wide.
+        // Axis 1 blocks of 1 s, one every 1.2 s: at 0.5 px/s, 240 px in all, each is drawn
+        // 0.6 px wide.
         for (let i = 0; i < count; ++i) {
             const id = MovementPlan.addBlock("axis1", i * 1.2)
             MovementPlan.setDuration(id, 1)
         }
         Selection.clearSelection()
-        TimelineViewport.pixelsPerSecond = 1
+        TimelineViewport.pixelsPerSecond = 0.5
+        compare(TimelineViewport.pixelsPerSecond, 0.5)
         waitForRendering(window.contentItem)
     }
 
@@ -90,7 +91,7 @@ TestCase {
         const lane = item("timelineTrack_axis1")
         const id = MovementPlan.blocks.get(200).blockId
         const start = MovementPlan.block(id).startTime
-        const x = start * TimelineViewport.pixelsPerSecond + 0.2
+        const x = start * TimelineViewport.pixelsPerSecond + 0.1
         mouseMove(lane, x, lane.height / 2)
         const block = findChild(lane, "timelineBlock_" + id)
         verify(block, "the hovered block's item")
