@@ -120,4 +120,31 @@ TestCase {
         report("undo the removal", 255, timeSteps(1, () => ProjectDocument.undo()))
         compare(MovementPlan.blockCount, 255)
     }
+
+    // As a person does it: Ctrl+A and Delete on the timeline, then Ctrl+Z, each timed from the
+    // key press to the end of the frame that shows its outcome.
+    function test_removeAllAndUndoByKeys() {
+        buildPlan(255)
+        const lane = findChild(window.contentItem, "timelineTrack_axis1")
+        verify(lane)
+        // The lane's background above its blocks: a click there clears the selection.
+        mouseClick(lane, 40, 2)
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        compare(Selection.selectionCount, 255)
+        waitForRendering(window.contentItem)
+        wait(300)
+        const toFrame = (step) => {
+            const started = Date.now()
+            step()
+            waitForRendering(window.contentItem)
+            return Date.now() - started
+        }
+        const removed = toFrame(() => keyClick(Qt.Key_Delete))
+        compare(MovementPlan.blockCount, 0)
+        wait(300)
+        const undone = toFrame(() => keyClick(Qt.Key_Z, Qt.ControlModifier))
+        compare(MovementPlan.blockCount, 255)
+        console.log("RESULT Delete of 255 selected blocks: " + removed + " ms to the frame; "
+                    + "Ctrl+Z of it: " + undone + " ms to the frame")
+    }
 }

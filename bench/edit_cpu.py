@@ -18,7 +18,11 @@ before the next:
 The pointer rests on the palette's empty right part between edits, away from every block. The
 cost of an edit is the process's processor time (user + system) over the N edits, divided by N.
 
-    bench/edit_cpu.py [-n 20] [--pause 0.3] [--blocks 5,255] [--edits nudge,move,…] [APP ...]
+    bench/edit_cpu.py [-n 20] [--pause 0.3] [--blocks 5,255] [--edits nudge,move,…] [--frames]
+                      [APP ...]
+
+With --frames it also counts the frames the window renders per edit (Qt's render loop log), which
+tells more frames from dearer ones.
 
 An APP is the path of an `orvane` executable (build/launcher/orvane when none is given),
 optionally labelled: `before=/tmp/before/orvane`. The positions are those of the window's default
@@ -78,7 +82,21 @@ def edit(display, kind, i, args):
 
 
 def measure(display, program, path, root, args, label):
-    process, env = launch(display, program, path, root)
+    log = None
+    extra = {}
+    if args.frames:
+        extra["QT_LOGGING_RULES"] = "qt.scenegraph.time.renderloop=true"
+        log = open(os.path.join(root, f"render-{label}.log"), "w+", encoding="utf-8",
+                   errors="replace")
+
+    def frames():
+        if log is None:
+            return 0
+        log.flush()
+        with open(log.name, encoding="utf-8", errors="replace") as text:
+            return sum("frame rendered" in line for line in text)
+
+    process, env = launch(display, program, path, root, extra, log or subprocess.DEVNULL)
     results = {}
     try:
         display.xdotool("mousemove", *args.page, "click", 1)
@@ -93,17 +111,21 @@ def measure(display, program, path, root, args, label):
             time.sleep(0.5)
             settle(process.pid)
             before = cpu_seconds(process.pid)
+            framesBefore = frames()
             for i in range(args.edits_per_kind):
                 edit(display, kind, i, args)
                 time.sleep(args.pause)
             settle(process.pid)
             results[kind] = (cpu_seconds(process.pid) - before) / args.edits_per_kind * 1000
+            results[kind + ":frames"] = (frames() - framesBefore) / args.edits_per_kind
             if args.shots:
                 subprocess.run(["import", "-window", "root",
                                 os.path.join(args.shots, f"{label}-{kind}.png")],
                                env=env, check=True)
     finally:
         stop(process)
+        if log is not None:
+            log.close()
     return results
 
 
@@ -131,6 +153,8 @@ def main():
                         help="X,Y on an empty part of the timeline (the Axis 3 lane)")
     parser.add_argument("--away", type=point, default=(1037, 32),
                         help="X,Y away from every block (the palette's empty right part)")
+    parser.add_argument("--frames", action="store_true",
+                        help="also count the frames rendered per edit")
     parser.add_argument("--shots", help="a folder for a screenshot after each kind of edit")
     parser.add_argument("apps", nargs="*", metavar="APP")
     args = parser.parse_args()
@@ -166,6 +190,13 @@ def main():
     for label, count, result in rows:
         print(f"{label:<{width}}  {count:>6}"
               + "".join(f"  {result[kind]:>9.1f}" for kind in args.edits))
+    if args.frames:
+        print("Frames rendered per edit")
+        print(f"{'build':<{width}}  {'blocks':>6}"
+              + "".join(f"  {kind:>9}" for kind in args.edits))
+        for label, count, result in rows:
+            print(f"{label:<{width}}  {count:>6}"
+                  + "".join(f"  {result[kind + ':frames']:>9.1f}" for kind in args.edits))
     return 0
 
 

@@ -93,10 +93,10 @@ class Display:
         self.server.wait()
 
 
-def launch(display, program, path, root):
+def launch(display, program, path, root, extra_env=None, stderr=subprocess.DEVNULL):
     """Starts the application on the project at `path` with data, config and cache folders of
-    its own under `root`, its window at the screen's top left, and waits until it is idle.
-    Returns the process and its environment."""
+    its own under `root` (and `extra_env` besides), its window at the screen's top left, and
+    waits until it is idle. Returns the process and its environment."""
     home = tempfile.mkdtemp(dir=root)
     env = display.env()
     env.update(QT_QPA_PLATFORM="xcb", HOME=home,
@@ -104,8 +104,9 @@ def launch(display, program, path, root):
                XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CACHE_HOME=os.path.join(home, "cache"))
     env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
+    env.update(extra_env or {})
     process = subprocess.Popen([program, path], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+                               stderr=stderr)
     try:
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                  str(process.pid)], env=env, check=True, capture_output=True,

@@ -18,6 +18,8 @@ Item {
     property string tilePrefix: "tile_"
     // Draws the tile (a 2D context) that covers strip x `left` to `left + width`.
     property var draw: function (ctx, left, width, height) {}
+    // Without tiles while false.
+    property bool active: true
 
     readonly property int tileWidth: 1024
     readonly property real margin: tileWidth / 2
@@ -51,7 +53,7 @@ Item {
     }
 
     Repeater {
-        model: strip.ringSize
+        model: strip.active ? strip.ringSize : 0
 
         Canvas {
             id: tile

@@ -34,7 +34,12 @@ Item {
     // It is asked again when the pointer moves, the scale changes or the lane's blocks change.
     property var hoverHit: null
     function updateHoverHit() {
-        hoverHit = hover.hovered ? TimelineViewport.laneHit(jointId, hoverX, pixelsPerSecond) : null
+        const hit = hover.hovered ? TimelineViewport.laneHit(jointId, hoverX, pixelsPerSecond) : null
+        // The same hit is no change: the hovered block turning into an item, or back, asks again.
+        if (hit === null ? hoverHit !== null
+                         : hoverHit === null || hit.blockId !== hoverHit.blockId
+                           || hit.grip !== hoverHit.grip)
+            hoverHit = hit
     }
     onHoverXChanged: updateHoverHit()
     onPixelsPerSecondChanged: updateHoverHit()
@@ -186,6 +191,45 @@ Item {
         viewWidth: lane.viewWidth
         carried: DragState.dragBlockIds
         carriedOffset: DragState.dragTimeOffset
+        // Narrower blocks are painted below; the hovered and the primary block stay items.
+        minWidth: 1
+        kept: [lane.hoverBlockId, Selection.selectedBlockId]
+        onNarrowChanged: ++lane.narrowPaints
+    }
+
+    // Blocks too narrow to grab (a long plan zoomed out) drawn by tiles, as their items looked
+    // there: the fill between the top and bottom border.
+    property int narrowPaints: 0
+    TimelineTiles {
+        id: narrowTiles
+        anchors.fill: parent
+        active: laneBlocks.narrowCount > 0
+        viewX: lane.scrollX
+        viewWidth: lane.viewWidth
+        tilePrefix: "narrowTile_"
+        paintKey: [lane.pixelsPerSecond, lane.accent, lane.narrowPaints]
+        draw: function (ctx, left, width, height) {
+            ctx.clearRect(0, 0, width, height)
+            const slots = laneBlocks.narrowSlots(left, left + width)
+            const top = 5
+            const tall = height - 10
+            for (let i = 0; i < slots.length; i += 3) {
+                const x = slots[i] - left
+                const w = slots[i + 1]
+                const selected = (slots[i + 2] & 1) !== 0
+                const invalid = (slots[i + 2] & 2) !== 0
+                const border = selected || invalid ? 2 : 1
+                const drawn = Math.max(w, 1)
+                // Stacked much closer than a pixel, the items showed as their fill between
+                // their borders.
+                ctx.fillStyle = Theme.blend(Theme.surface, lane.accent, selected ? 0.42 : 0.3)
+                ctx.fillRect(x, top, drawn, tall)
+                ctx.fillStyle = invalid ? Theme.danger : selected ? Theme.textSecondary
+                                                                  : lane.accent
+                ctx.fillRect(x, top, drawn, border)
+                ctx.fillRect(x, top + tall - border, drawn, border)
+            }
+        }
     }
 
     // The blocks follow those rows of the plan's list model, so an edit of a block updates its

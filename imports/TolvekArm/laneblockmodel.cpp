@@ -44,6 +44,11 @@ void LaneBlockModel::setPlan(MovementPlan *plan)
         connect(rows, &QAbstractItemModel::modelReset, this, end);
         connect(rows, &QAbstractItemModel::layoutChanged, this, end);
         connect(rows, &QAbstractItemModel::dataChanged, this, end);
+        // A change of a painted block's selection or validity is no change of the plan.
+        connect(rows, &QAbstractItemModel::dataChanged, this, [this]() {
+            if (m_narrowCount > 0)
+                emit narrowChanged();
+        });
     }
     emit planChanged();
 }
@@ -112,6 +117,57 @@ void LaneBlockModel::setCarriedOffset(double seconds)
     emit carriedOffsetChanged();
 }
 
+void LaneBlockModel::setMinWidth(double width)
+{
+    if (m_minWidth == width || !std::isfinite(width))
+        return;
+    m_minWidth = width;
+    refilterAll();
+    emit minWidthChanged();
+}
+
+void LaneBlockModel::setKept(const QVariantList &kept)
+{
+    if (m_kept == kept)
+        return;
+    m_kept = kept;
+    m_keptIds.clear();
+    for (const QVariant &id : kept)
+        m_keptIds.append(id.toInt());
+    if (m_minWidth > 0)
+        refilterAll();
+    emit keptChanged();
+}
+
+bool LaneBlockModel::isNarrow(const BlockListModel::Row &row) const
+{
+    if (!(m_minWidth > 0) || row.block.jointId != m_jointId)
+        return false;
+    if (m_carriedIds.contains(row.block.blockId) || m_keptIds.contains(row.block.blockId))
+        return false;
+    return TimelineViewport::drawnWidth(row.derived.effectiveDuration, row.derived.laneGap,
+                                        m_pixelsPerSecond) < m_minWidth;
+}
+
+QVariantList LaneBlockModel::narrowSlots(double left, double right) const
+{
+    QVariantList placed;
+    if (!m_plan || !(m_minWidth > 0))
+        return placed;
+    for (const BlockListModel::Row &row : m_plan->blocks()->rows()) {
+        if (!isNarrow(row))
+            continue;
+        const double x = row.block.startTime * m_pixelsPerSecond;
+        const double width = TimelineViewport::drawnWidth(row.derived.effectiveDuration,
+                                                          row.derived.laneGap, m_pixelsPerSecond);
+        // The start edge is drawn 4 px wide however narrow the block.
+        if (x + std::max(width, 4.0) < left || x > right)
+            continue;
+        placed << x << width << ((row.selected ? 1 : 0) | (row.invalid ? 2 : 0));
+    }
+    return placed;
+}
+
 void LaneBlockModel::refilter()
 {
     // Not inside a change of the plan's list, nor inside filtering (a block item destroyed by
@@ -140,8 +196,15 @@ void LaneBlockModel::refilter()
     m_to = to;
     m_changed = false;
     m_filtering = true;
+    m_narrowSeen = 0;
     invalidateFilter();
     m_filtering = false;
+    const int before = m_narrowCount;
+    m_narrowCount = m_narrowSeen;
+    if (m_narrowCount != before)
+        emit narrowCountChanged();
+    if (m_narrowCount > 0 || before > 0)
+        emit narrowChanged();
 }
 
 bool LaneBlockModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
@@ -154,6 +217,11 @@ bool LaneBlockModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     const PlanMath::Block &block = rows.at(sourceRow).block;
     if (block.jointId != m_jointId)
         return false;
+    if (isNarrow(rows.at(sourceRow))) {
+        if (m_filtering)
+            ++m_narrowSeen;
+        return false;
+    }
     double start = block.startTime;
     if (m_carriedIds.contains(block.blockId))
         start += m_carriedOffset;

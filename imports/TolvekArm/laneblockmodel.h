@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocklistmodel.h"
 #include "movementplan.h"
 
 #include <QPointer>
@@ -15,6 +16,11 @@
 // plan thus creates items only for the blocks that can be seen, and scrolling creates the
 // blocks that come into the window and drops those that leave it. The blocks carried by a drag
 // are taken where the drag shows them.
+//
+// Blocks drawn narrower than `minWidth` px (a zoomed-out long plan) are no rows either: the lane
+// paints them (narrowSlots()), so that thousands of them need no item each. The blocks carried
+// by a drag and those in `kept` (the hovered and the primary block) stay rows at any width, so
+// that a block under the pointer takes presses, tips and drags as always.
 class LaneBlockModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -28,6 +34,10 @@ class LaneBlockModel : public QSortFilterProxyModel
     Q_PROPERTY(QVariantList carried READ carried WRITE setCarried NOTIFY carriedChanged)
     Q_PROPERTY(double carriedOffset READ carriedOffset WRITE setCarriedOffset NOTIFY
                    carriedOffsetChanged)
+    Q_PROPERTY(double minWidth READ minWidth WRITE setMinWidth NOTIFY minWidthChanged)
+    Q_PROPERTY(QVariantList kept READ kept WRITE setKept NOTIFY keptChanged)
+    // How many blocks of the lane the last filtering left to be painted.
+    Q_PROPERTY(int narrowCount READ narrowCount NOTIFY narrowCountChanged)
 
 public:
     explicit LaneBlockModel(QObject *parent = nullptr);
@@ -46,6 +56,16 @@ public:
     void setCarried(const QVariantList &carried);
     [[nodiscard]] double carriedOffset() const { return m_carriedOffset; }
     void setCarriedOffset(double seconds);
+    [[nodiscard]] double minWidth() const { return m_minWidth; }
+    void setMinWidth(double width);
+    [[nodiscard]] QVariantList kept() const { return m_kept; }
+    void setKept(const QVariantList &kept);
+    [[nodiscard]] int narrowCount() const { return m_narrowCount; }
+
+    // The painted blocks whose drawn extent touches lane x `left` to `right`: three numbers
+    // each, the left edge and the drawn width in lane px and a state (1 selected, 2 invalid,
+    // 3 both), in the plan's list order.
+    Q_INVOKABLE QVariantList narrowSlots(double left, double right) const;
 
 signals:
     void planChanged();
@@ -55,6 +75,11 @@ signals:
     void viewWidthChanged();
     void carriedChanged();
     void carriedOffsetChanged();
+    void minWidthChanged();
+    void keptChanged();
+    void narrowCountChanged();
+    // The painted blocks may look different: they were filtered again or changed.
+    void narrowChanged();
 
 protected:
     [[nodiscard]] bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -63,6 +88,8 @@ private:
     // Filters again when the window moved; refilterAll() also when it stayed.
     void refilter();
     void refilterAll();
+    // Whether the row is a block of the lane's joint to be painted rather than shown as an item.
+    [[nodiscard]] bool isNarrow(const BlockListModel::Row &row) const;
 
     QPointer<MovementPlan> m_plan;
     QString m_jointId;
@@ -78,4 +105,9 @@ private:
     QVariantList m_carried;
     QList<int> m_carriedIds;
     double m_carriedOffset = 0.0;
+    double m_minWidth = 0.0;
+    QVariantList m_kept;
+    QList<int> m_keptIds;
+    int m_narrowCount = 0;
+    mutable int m_narrowSeen = 0;
 };
