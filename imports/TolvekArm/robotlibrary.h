@@ -154,6 +154,10 @@ public:
     Q_INVOKABLE void renameServo(const QString &jointId, const QString &name,
                                  const QString &subtitle);
     Q_INVOKABLE void setServoAccent(const QString &jointId, const QString &colour);
+    // An axis's motion for the preview: "baseTurn", "pitch" or "other", with its link length in
+    // millimetres (RobotOps::setMotion).
+    Q_INVOKABLE void setServoMotion(const QString &jointId, const QString &motion,
+                                    double linkLengthMm);
     Q_INVOKABLE void addGripperCommand(const QString &jointId);
     Q_INVOKABLE void renameGripperCommand(const QString &jointId, const QString &commandId,
                                           const QString &name);
