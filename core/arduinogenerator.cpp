@@ -753,15 +753,19 @@ QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
                       : QStringLiteral(
                             " * The timeline is empty. This sketch commands no movement."));
     } else {
+        // The axis column is as wide as the longest servo name in it needs, at least 10.
+        qsizetype axisWidth = 10;
+        for (const MoveRow &row : moves)
+            axisWidth = std::max(axisWidth, commentText(row.jointName).size() + 1);
         lines << QStringLiteral(" * Timeline")
               << QStringLiteral(" * ") + pad(QStringLiteral("start"), 9) +
-                     pad(QStringLiteral("end"), 9) + pad(QStringLiteral("axis"), 10) +
+                     pad(QStringLiteral("end"), 9) + pad(QStringLiteral("axis"), axisWidth) +
                      pad(QStringLiteral("from"), 9) + pad(QStringLiteral("to"), 9) +
                      QStringLiteral("duration");
         for (const MoveRow &row : moves) {
             QString line = QStringLiteral(" * ") + pad(f(row.start, 2) + QStringLiteral(" s"), 9) +
                            pad(f(row.end, 2) + QStringLiteral(" s"), 9) +
-                           pad(commentText(row.jointName), 10) +
+                           pad(commentText(row.jointName), axisWidth) +
                            pad(f(row.from, 1) + u'°', 9) + pad(f(row.to, 1) + u'°', 9) +
                            f(row.duration, 2) + QStringLiteral(" s");
             if (!row.label.isEmpty())

@@ -261,8 +261,22 @@ Result renameServo(const ProjectSnapshot &project, const QString &jointId, const
     if (!joint || !fitted)
         return Result::refused();
     const QString label = QStringLiteral("rename ") + joint->name;
+    // A rule titled as it was derived from the joints' names keeps following them; a title of
+    // the user's own stays.
+    const auto nameOf = [&model](const QString &id) {
+        const Joint *named = RobotModels::findJoint(&model, id);
+        return named ? named->name : id;
+    };
+    QList<bool> derived;
+    for (const Constraint &rule : model.constraints)
+        derived.append(rule.title == ruleTitle(rule.type, nameOf(rule.jointA), nameOf(rule.jointB)));
     joint->name = *fitted;
     joint->subtitle = subtitle.trimmed();
+    for (qsizetype i = 0; i < model.constraints.size(); ++i) {
+        Constraint &rule = model.constraints[i];
+        if (derived.at(i) && (rule.jointA == jointId || rule.jointB == jointId))
+            rule.title = ruleTitle(rule.type, nameOf(rule.jointA), nameOf(rule.jointB));
+    }
     return modelChange(project, std::move(model), label);
 }
 

@@ -233,7 +233,7 @@ TEST(Header, ModelTextsAndRulesAreWrittenAsStored)
     model.constraints[1].enabled = false;
     model.motionProfile = QStringLiteral("linear");
     model.i2cAddress = 0x41;
-    model.joints[1].name = QStringLiteral("Shoulder-Lift"); // ten characters or more
+    model.joints[1].name = QStringLiteral("Shoulder-Lift"); // ten characters or more: the column widens
     const QList<Block> blocks = {axisBlock(1, QStringLiteral("axis2"), 0, 70, 2)};
     const QString header =
         buildHeader(&model, PlanMath::build(blocks, model),
@@ -241,7 +241,9 @@ TEST(Header, ModelTextsAndRulesAreWrittenAsStored)
     const QStringList lines = linesOf(header);
     EXPECT_TRUE(lines.contains(" * Driver     : PCA9685 (16-channel I2C PWM expander) @ 0x41"));
     EXPECT_TRUE(lines.contains(" * Motion     : linear – constant speed"));
-    EXPECT_TRUE(lines.contains(" * 0.00 s   2.00 s   Shoulder-Lift60.0°    70.0°    2.00 s"))
+    EXPECT_TRUE(lines.contains(" * start    end      axis          from     to       duration"))
+        << s(header);
+    EXPECT_TRUE(lines.contains(" * 0.00 s   2.00 s   Shoulder-Lift 60.0°    70.0°    2.00 s"))
         << s(header);
     EXPECT_TRUE(lines.contains(
         " * Constraint: Axis-2 / Axis-3 spread – 55° ≤ |Shoulder-Lift − Axis-3| ≤ 140° (checked)"))

@@ -262,6 +262,20 @@ TEST(RobotOps, MotionOfAnAxis)
     EXPECT_EQ(RobotModels::findJoint(&longer.model, "axis3")->zeroDirection, -180);
 }
 
+// A rule's title derived from its joints' names follows a rename; a title of the user's own
+// stays as written.
+TEST(RobotOps, RuleTitlesFollowTheServoNames)
+{
+    ProjectSnapshot demo = demoProject();
+    demo.model.constraints[1].title = QStringLiteral("Keep the elbow up");
+    const ProjectSnapshot after = applied(demo, renameServo(demo, "axis2", "Shoulder", ""));
+    EXPECT_EQ(s(after.model.constraints[0].title), "Shoulder / Axis-3 spread");
+    EXPECT_EQ(s(after.model.constraints[0].description), "40° ≤ |Shoulder − Axis-3| ≤ 140°");
+    EXPECT_EQ(s(after.model.constraints[1].title), "Keep the elbow up");
+    const ProjectSnapshot both = applied(after, renameServo(after, "axis3", "Elbow", ""));
+    EXPECT_EQ(s(both.model.constraints[0].title), "Shoulder / Elbow spread");
+}
+
 TEST(RobotOps, NewRobotGetsAFreshSafeId)
 {
     const ProjectSnapshot demo = demoProject();
