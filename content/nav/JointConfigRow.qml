@@ -251,7 +251,7 @@ Rectangle {
                 visible: row.joint.motion === "baseTurn" || row.joint.motion === "pitch"
                 label: row.joint.motion === "baseTurn" ? "Shoulder height" : "Link length"
                 fieldWidth: 62
-                suffix: "mm"
+                suffix: " mm"
                 from: RobotLibrary.rangeFrom("linkLengthMm")
                 to: RobotLibrary.rangeTo("linkLengthMm")
                 value: row.joint.linkLengthMm ?? 0

@@ -105,6 +105,8 @@ TestCase {
         verify(RobotLibrary.robots.some(r => r.id === RobotLibrary.currentModelId))
         clickItem(item("doneButton", dialog))
         tryCompare(dialog, "opened", false)
+        compare(item("loadExampleButton").tip,
+                "Fill the empty plan with an example that moves each servo once and back, one at a time")
         clickItem(item("loadExampleButton"))
         verify(MovementPlan.blockCount > 0)
         const blocks = MovementPlan.snapshot()
@@ -168,6 +170,9 @@ TestCase {
         compare(TestRobots.differenceFrom("pantilt"), "")
         verify(code.includes(" * Pan-tilt head – generated movement sequence"))
         verify(!code.includes("Gripper commands"))
+        // A robot without rules is not told of its "0 mechanical constraint(s)".
+        compare(item("summary", item("validationPanel")).text,
+                "Servo limits hold across the whole sequence, including simultaneous movements.")
     }
 
     // The palette's chip of a gripper names its own commands.
