@@ -22,6 +22,11 @@ TestCase {
     property var dialog: null
 
     function init() {
+        // Each test starts with no user robot.
+        for (const robot of RobotLibrary.robots) {
+            if (robot.userRobot)
+                RobotLibrary.deleteRobot(robot.id)
+        }
         TestRobots.useDemo()
         MovementPlan.clear()
         Navigation.showModule("blocks")
@@ -86,13 +91,22 @@ TestCase {
         compare(joint(jointId).name, name)
     }
 
+    // "New robot…" from the demo arm.
+    function newFromDemo() {
+        clickItem(item("newRobotButton", dialog))
+        const chooser = item("newRobotChooser", dialog)
+        tryCompare(chooser, "opened", true)
+        clickItem(item("newRobotSource_tolvek-arm-demo", chooser))
+        tryCompare(chooser, "opened", false)
+        verify(dialog.editing)
+    }
+
     // The dialog opened from the sidebar, with a new robot copied from the demo arm and named.
     function startNewRobot(name) {
         clickItem(item("navRobot"))
         tryCompare(dialog, "opened", true)
         tryCompare(dialog, "opacity", 1)
-        clickItem(item("newRobotButton", dialog))
-        verify(dialog.editing)
+        newFromDemo()
         compare(RobotLibrary.currentModelName, "Tolvek-Arm Demo copy")
         typeInto(item("textInput", item("robotNameField", dialog)), name)
         compare(RobotLibrary.currentModelName, name)
@@ -101,7 +115,7 @@ TestCase {
     // Kept as a user robot, the dialog closed and the example loaded with the button.
     function saveAndProgram() {
         clickItem(item("saveRobotButton", dialog))
-        verify(RobotLibrary.isUserRobot(RobotLibrary.currentModelId))
+        verify(RobotLibrary.isUserRobot(RobotLibrary.currentModelId), RobotLibrary.robotStoreProblem)
         verify(RobotLibrary.robots.some(r => r.id === RobotLibrary.currentModelId))
         clickItem(item("doneButton", dialog))
         tryCompare(dialog, "opened", false)
@@ -179,7 +193,7 @@ TestCase {
     function test_gripperChipNamesItsCommands() {
         clickItem(item("navRobot"))
         tryCompare(dialog, "opened", true)
-        clickItem(item("newRobotButton", dialog))
+        newFromDemo()
         const row = jointRow("gripper")
         clickItem(item("addCommandButton", row))
         typeInto(item("textInput", item("commandNameField", item("commandEntry_cmd1", row))), "Half")
