@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "projectdocument.h"
+#include "windowgone.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -67,6 +68,15 @@ int main(int argc, char *argv[])
     document->startRecovery(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
         document->open(arguments.at(1));
+    // A window destroyed from outside cannot ask about unsaved changes: they stay in the recovery
+    // copy for the next start, and the program ends as a closed window ends it (Live off as the
+    // robot says: the servos hold or go limp).
+    const WindowGoneWatch windowGone(qobject_cast<QWindow *>(engine.rootObjects().constFirst()),
+                                     [document] {
+                                         document->keepRecoveryOnExit();
+                                         // Not quit(): that asks the windows to close first.
+                                         QCoreApplication::exit(0);
+                                     });
     if (qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_FIRST_FRAME"))
         exitAfterFirstFrame(engine);
     return app.exec();

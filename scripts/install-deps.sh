@@ -23,6 +23,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the tests of the real window: a virtual display, real input, closing like a window manager
     xvfb xdotool python3
+    # ... and the X11 event the program watches for a window destroyed from outside
+    libxcb1-dev
     # the generated sketch is built for the Uno's ATmega328P
     gcc-avr binutils-avr avr-libc arduino-core-avr
     # ... and uploaded to the board through its bootloader

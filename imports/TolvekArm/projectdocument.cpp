@@ -57,7 +57,8 @@ ProjectDocument::~ProjectDocument()
 {
     // A clean exit leaves no recovery copy behind; a copy of an earlier session that the user has
     // not answered for yet stays for the next start.
-    removeRecoveryCopy();
+    if (!m_keepRecovery)
+        removeRecoveryCopy();
     m_offeredLock.reset();
     // The plan listens to the library: it goes first.
     delete m_plan;
@@ -591,6 +592,12 @@ void ProjectDocument::discardRecovery()
     if (!m_offeredCopy.isEmpty())
         removeCopyFiles(m_offeredCopy);
     releaseOfferedCopy();
+}
+
+void ProjectDocument::keepRecoveryOnExit()
+{
+    writeRecovery();
+    m_keepRecovery = m_modified;
 }
 
 void ProjectDocument::removeRecoveryCopy()

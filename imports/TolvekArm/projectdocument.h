@@ -157,6 +157,9 @@ public:
     Q_INVOKABLE bool restoreRecovery();
     // Removes the offered copy.
     Q_INVOKABLE void discardRecovery();
+    // For an exit that cannot ask about unsaved changes (the window was taken away): the
+    // recovery copy is brought up to date and stays, and the next start offers it.
+    void keepRecoveryOnExit();
     // Writes this program's own copy now, if there are unsaved changes (the timer's job).
     void writeRecovery();
     // This program's own copy; the offered one is offeredRecoveryPath().
@@ -222,6 +225,7 @@ private:
     bool m_modified = false;
     QString m_lastError;
     bool m_recoveryAvailable = false;
+    bool m_keepRecovery = false;
     QString m_recoveryFolder;
     QString m_recoveryName; // this program's copy: NAME.orvane, its lock NAME.lock
     std::unique_ptr<QLockFile> m_recoveryLock;

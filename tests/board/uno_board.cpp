@@ -671,22 +671,26 @@ void Board::serveTerminal()
         externalReset();
     }
     const bool open = m_terminal.peerOpen();
+    // What the other side wrote before it closed is on the wire: it reaches the chip, as the
+    // last bytes of a real serial cable do.
+    if (m_peerOpen || open) {
+        std::vector<uint8_t> incoming = m_terminal.read();
+        if (!incoming.empty()) {
+            if (!baudsAgree())
+                incoming = resampled(incoming, m_terminal.baud(), uartBaud());
+            m_toChip.insert(m_toChip.end(), incoming.begin(), incoming.end());
+        }
+    }
     if (m_peerOpen && !open) {
         emit("serial-close");
         m_terminal.flush(); // before the next opener can read what this one left
     }
     m_peerOpen = open;
+    feedChip();
     if (!m_peerOpen) {
         m_fromChip.clear();
         return;
     }
-    std::vector<uint8_t> incoming = m_terminal.read();
-    if (!incoming.empty()) {
-        if (!baudsAgree())
-            incoming = resampled(incoming, m_terminal.baud(), uartBaud());
-        m_toChip.insert(m_toChip.end(), incoming.begin(), incoming.end());
-    }
-    feedChip();
     // Chip to host.
     if (!m_fromChip.empty()) {
         m_terminal.write(baudsAgree() ? m_fromChip

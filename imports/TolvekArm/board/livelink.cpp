@@ -4,6 +4,10 @@
 
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 namespace Board {
 
 LiveLink::LiveLink(QObject *parent) : QObject(parent)
@@ -68,6 +72,11 @@ void LiveLink::close(bool release)
         if (release && m_state == Live) {
             m_port.write(LiveProtocol::releaseAll());
             m_port.waitForBytesWritten(200);
+#ifdef Q_OS_UNIX
+            // Until the frame has left the port: closing restores the port's earlier settings,
+            // which would change the rate under bytes still waiting in the driver.
+            ::tcdrain(m_port.handle());
+#endif
         }
         m_port.close();
     }
