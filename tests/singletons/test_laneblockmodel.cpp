@@ -172,7 +172,8 @@ private slots:
             m_plan->addBlock(m_joints.at(random.bounded(int(m_joints.size()))),
                              random.bounded(600) / 10.0);
 
-        Lane lane{m_joints.at(0)};
+        Lane lane;
+        lane.jointId = m_joints.at(0);
         LaneBlockModel model;
         lane.applyTo(model, m_plan);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -279,7 +280,8 @@ private slots:
         for (int i = 0; i < 255; ++i)
             m_plan->addBlock(m_joints.at(i % m_joints.size()), (i / m_joints.size()) * 2.0);
         const int block = m_plan->blocks()->rows().at(m_joints.size() * 3).block.blockId;
-        Lane lane{m_joints.at(0)};
+        Lane lane;
+        lane.jointId = m_joints.at(0);
         lane.viewWidth = 100000; // every block of the lane in the window
         LaneBlockModel model;
         lane.applyTo(model, m_plan);
