@@ -237,11 +237,12 @@ struct ParseError
 };
 
 // A strict JSON reader (RFC 8259) that keeps line numbers. Nesting is limited, so a hostile
-// file cannot exhaust the stack.
+// file cannot exhaust the stack. Its messages name the document as `what`: "project" or
+// "robot file".
 class Parser
 {
 public:
-    explicit Parser(const QByteArray &text) : m_text(text) {}
+    Parser(const QByteArray &text, QLatin1String what) : m_text(text), m_what(what) {}
 
     Node document()
     {
@@ -251,7 +252,7 @@ public:
         Node root = value(0);
         skipSpace();
         if (!atEnd())
-            fail(QStringLiteral("unexpected text after the end of the project"));
+            fail(QStringLiteral("unexpected text after the end of the %1").arg(m_what));
         return root;
     }
 
@@ -289,7 +290,7 @@ private:
     Node value(int depth)
     {
         if (depth > MAX_DEPTH)
-            fail(QStringLiteral("the project is nested too deeply"));
+            fail(QStringLiteral("the %1 is nested too deeply").arg(m_what));
         skipSpace();
         Node node;
         node.line = m_line;
@@ -517,6 +518,7 @@ private:
     }
 
     const QByteArray &m_text;
+    QLatin1String m_what;
     qsizetype m_pos = 0;
     int m_line = 1;
 };
@@ -1101,7 +1103,7 @@ std::variant<Contents, Problem> parse(const QByteArray &text)
         return Problem{0, QStringLiteral("the file is too large for a project (%1 MB)")
                               .arg(double(text.size()) / (1024.0 * 1024.0), 0, 'f', 1)};
     try {
-        Parser parser(text);
+        Parser parser(text, QLatin1String("project"));
         return contentsOf(parser.document());
     } catch (const ParseError &error) {
         return error.problem;
@@ -1125,7 +1127,7 @@ std::variant<Contents, Problem> parseRobot(const QByteArray &text)
         return Problem{0, QStringLiteral("the file is too large for a robot (%1 MB)")
                               .arg(double(text.size()) / (1024.0 * 1024.0), 0, 'f', 1)};
     try {
-        Parser parser(text);
+        Parser parser(text, QLatin1String("robot file"));
         return robotContentsOf(parser.document());
     } catch (const ParseError &error) {
         return error.problem;

@@ -897,8 +897,12 @@ Result selectRobot(const ProjectSnapshot &project, const RobotModels::RobotModel
 
 Result resetHardware(const ProjectSnapshot &project)
 {
-    return commitModel(project, RobotModels::modelById(project.model.id),
-                       QStringLiteral("reset hardware"));
+    return resetHardware(project, RobotModels::modelById(project.model.id));
+}
+
+Result resetHardware(const ProjectSnapshot &project, const RobotModels::RobotModel &stored)
+{
+    return commitModel(project, stored, QStringLiteral("reset hardware"));
 }
 
 } // namespace ProjectOps

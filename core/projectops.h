@@ -147,5 +147,8 @@ private:
 [[nodiscard]] Result selectRobot(const ProjectSnapshot &project, const RobotModels::RobotModel &model);
 // A fresh factory copy of the project's model: every hardware edit is dropped.
 [[nodiscard]] Result resetHardware(const ProjectSnapshot &project);
+// The project's model back to `stored`, the robot as it was kept (a user robot's file).
+[[nodiscard]] Result resetHardware(const ProjectSnapshot &project,
+                                   const RobotModels::RobotModel &stored);
 
 } // namespace ProjectOps

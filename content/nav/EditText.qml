@@ -14,6 +14,17 @@ Column {
     property real fieldWidth: 160
 
     signal committed(string text)
+    // Escape put the stored text back.
+    signal canceled()
+
+    // Whether the keyboard is in the field.
+    readonly property bool editing: field.activeFocus
+
+    // Takes the keyboard with the whole text selected, ready to be typed over.
+    function edit() {
+        field.forceActiveFocus()
+        field.selectAll()
+    }
 
     function commit() {
         if (field.text !== root.text)
@@ -59,6 +70,7 @@ Column {
         Keys.onEscapePressed: event => {
             field.text = Qt.binding(() => root.text)
             event.accepted = true
+            root.canceled()
         }
         onActiveFocusChanged: if (!activeFocus) root.commit()
     }

@@ -128,11 +128,134 @@ Item {
             RobotLibrary.removeGripperCommand(removal.jointId, removal.commandId)
     }
 
-    // "New robot…": the project's robot becomes a copy of the one shown, under a new name, to
-    // edit at once.
+    // "New robot…" asks which robot of the list to start from (the one shown is offered); the
+    // project's robot becomes a copy of it under a new name, to edit at once.
     function startNewRobot() {
-        if (RobotLibrary.newRobot(RobotLibrary.currentModelId, RobotLibrary.currentModelName + " copy"))
+        newRobotChooser.open()
+    }
+
+    function newRobotFrom(sourceId: string, sourceName: string) {
+        newRobotChooser.close()
+        if (RobotLibrary.newRobot(sourceId, sourceName + " copy"))
             editing = true
+    }
+
+    // The user robot whose name is being typed in its list entry; "" for none.
+    property string renamingId: ""
+    // What the last rename, duplicate, export or import of the list came to, and whether that
+    // is a refusal.
+    property string storeMessage: ""
+    property bool storeMessageIsProblem: false
+
+    function tellStore(ok: bool, text: string) {
+        storeMessageIsProblem = !ok
+        storeMessage = ok ? text : text + ": " + RobotLibrary.robotStoreProblem
+    }
+
+    function robotIds() {
+        const ids = []
+        for (const robot of RobotLibrary.robots)
+            ids.push(robot.id)
+        return ids
+    }
+
+    // The robot of the list that is not among `ids`, or null.
+    function robotAdded(ids) {
+        for (const robot of RobotLibrary.robots) {
+            if (!ids.includes(robot.id))
+                return robot
+        }
+        return null
+    }
+
+    function robotNamed(robotId: string) {
+        for (const robot of RobotLibrary.robots) {
+            if (robot.id === robotId)
+                return robot.name
+        }
+        return robotId
+    }
+
+    function renameEntry(robotId: string, name: string) {
+        const ok = RobotLibrary.renameRobot(robotId, name)
+        tellStore(ok, ok ? "Renamed to " + robotNamed(robotId) : "Not renamed")
+        if (ok)
+            renamingId = ""
+    }
+
+    function duplicateEntry(robotId: string) {
+        const before = robotIds()
+        const ok = RobotLibrary.duplicateRobot(robotId)
+        const made = robotAdded(before)
+        tellStore(ok, ok ? "Added " + (made ? made.name : "the copy") + " to your robots"
+                         : "Not duplicated")
+    }
+
+    // Export and import go through the app's file panel; the folder last used is remembered.
+    property string exportId: ""
+    property string exportName: ""
+    property string pendingExportPath: ""
+
+    function chooseExport(robotId: string, robotName: string) {
+        exportId = robotId
+        exportName = robotName
+        exportPanel.title = "Export " + robotName
+        exportPanel.open(FileLocations.startFolder("robots", ""), robotId + ".json")
+    }
+
+    // Asks first before a file of that name is replaced; Cancel goes back to the panel.
+    function exportTo(path: string) {
+        if (FileLocations.exists(path)) {
+            pendingExportPath = path
+            replaceRobotQuestion.open()
+            return
+        }
+        writeExport(path)
+    }
+
+    function writeExport(path: string) {
+        exportPanel.close()
+        const ok = RobotLibrary.exportRobot(exportId, path)
+        if (ok)
+            FileLocations.rememberFolder("robots", FileLocations.folderOf(path))
+        tellStore(ok, ok ? "Exported " + exportName + " to " + path : "Not exported")
+    }
+
+    function chooseImport() {
+        importPanel.open(FileLocations.startFolder("robots", ""), "")
+    }
+
+    // A file that is refused is named with the reader's message and its line.
+    function importFrom(path: string) {
+        importPanel.close()
+        FileLocations.rememberFolder("robots", FileLocations.folderOf(path))
+        const before = robotIds()
+        const ok = RobotLibrary.importRobot(path)
+        const made = robotAdded(before)
+        const fileName = path.substring(path.lastIndexOf("/") + 1)
+        tellStore(ok, ok ? "Imported " + (made ? made.name : fileName) + " into your robots"
+                         : "Not imported " + fileName)
+    }
+
+    // A link of a list entry.
+    component EntryLink: AppText {
+        id: link
+
+        property bool danger: false
+
+        signal clicked()
+
+        color: linkMouse.containsMouse ? (danger ? Theme.danger : Theme.accentBright) : Theme.textMuted
+        font.pixelSize: Theme.fontTiny
+
+        MouseArea {
+            id: linkMouse
+            anchors.fill: parent
+            anchors.margins: -4
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: link.clicked()
+        }
     }
 
     function releaseHeldField(discard) {
@@ -308,6 +431,8 @@ Item {
                     objectName: "resetButton"
                     text: "Reset hardware"
                     variant: "secondary"
+                    // A robot that only the project carries has no kept settings to go back to.
+                    enabled: dialog.robotIds().includes(RobotLibrary.currentModelId)
                     onClicked: dialog.askReset()
                 }
 
@@ -337,134 +462,214 @@ Item {
                 color: Theme.border
             }
 
-            Column {
-                x: 8
-                y: 8
-                width: parent.width - 16
-                spacing: 4
+            // The list scrolls once the user's robots outgrow it.
+            Flickable {
+                id: listScroll
+                objectName: "modelListScroll"
+                anchors.fill: parent
+                anchors.rightMargin: 1
+                contentWidth: width
+                contentHeight: listColumn.height + 16
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.VerticalFlick
 
-                // The factory robots, then the user's own.
-                Repeater {
-                    model: RobotLibrary.robots
+                // A click on the list's empty space takes the keyboard out of a field, as on the
+                // rest of the panel.
+                MouseArea {
+                    width: listScroll.width
+                    height: Math.max(listScroll.height, listScroll.contentHeight)
+                    onPressed: dialog.forceActiveFocus()
+                }
 
-                    Rectangle {
-                        id: entry
+                Column {
+                    id: listColumn
+                    x: 8
+                    y: 8
+                    width: listScroll.width - 16
+                    spacing: 4
 
-                        required property var modelData
-                        readonly property bool selected: RobotLibrary.currentModelId === modelData.id
+                    // The factory robots, then the user's own. A factory robot is read-only: it can
+                    // be duplicated (a user copy) and exported. A user robot can also be renamed in
+                    // place and deleted (after asking).
+                    Repeater {
+                        model: RobotLibrary.robots
 
-                        objectName: "modelEntry_" + modelData.id
-                        width: parent.width
-                        height: 62
-                        radius: Theme.radiusSmall
-                        color: selected ? Theme.accentSoft
-                                        : entryMouse.containsMouse ? Theme.surfaceHigh : "transparent"
-                        border.width: selected ? 1 : 0
-                        border.color: Theme.accent
+                        Rectangle {
+                            id: entry
 
-                        Column {
-                            x: 8
-                            width: parent.width - 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
+                            required property var modelData
+                            readonly property bool selected: RobotLibrary.currentModelId === modelData.id
+                            readonly property bool userRobot: modelData.userRobot === true
+                            // qmllint disable unqualified
+                            readonly property bool renaming: dialog.renamingId === modelData.id
+                            // qmllint enable unqualified
 
-                            AppText {
-                                objectName: "modelName"
-                                width: parent.width
-                                elide: Text.ElideRight
-                                text: entry.modelData.name
-                                color: entry.selected ? Theme.accentBright : Theme.textPrimary
-                                font.pixelSize: Theme.fontBody
-                                font.bold: true
-                            }
-
-                            AppText {
-                                objectName: "modelTagline"
-                                width: parent.width
-                                elide: Text.ElideRight
-                                text: entry.modelData.tagline
-                                color: Theme.textMuted
-                                font.pixelSize: Theme.fontTiny
-                            }
-                        }
-
-                        MouseArea {
-                            id: entryMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: RobotLibrary.selectModel(entry.modelData.id)
-                        }
-
-                        // A user robot is deleted after asking; a project that uses it keeps
-                        // its copy.
-                        AppText {
-                            objectName: "deleteRobot_" + entry.modelData.id
-                            visible: entry.modelData.userRobot === true
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            anchors.margins: 6
-                            text: "Delete"
-                            color: deleteMouse.containsMouse ? Theme.danger : Theme.textMuted
-                            font.pixelSize: Theme.fontTiny
+                            objectName: "modelEntry_" + modelData.id
+                            width: parent.width
+                            height: 80
+                            radius: Theme.radiusSmall
+                            color: selected ? Theme.accentSoft
+                                            : entryMouse.containsMouse ? Theme.surfaceHigh : "transparent"
+                            border.width: selected ? 1 : 0
+                            border.color: Theme.accent
 
                             MouseArea {
-                                id: deleteMouse
+                                id: entryMouse
                                 anchors.fill: parent
-                                anchors.margins: -4
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
-                                // The delegate reads the dialog's question (see the motion
-                                // profile's buttons for why the linter is told so).
+                                onClicked: RobotLibrary.selectModel(entry.modelData.id)
+                            }
+
+                            Column {
+                                x: 8
+                                y: 9
+                                width: parent.width - 16
+                                spacing: 2
+                                visible: !entry.renaming
+
+                                AppText {
+                                    objectName: "modelName"
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: entry.modelData.name
+                                    color: entry.selected ? Theme.accentBright : Theme.textPrimary
+                                    font.pixelSize: Theme.fontBody
+                                    font.bold: true
+                                }
+
+                                AppText {
+                                    objectName: "modelTagline"
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: entry.modelData.tagline
+                                    color: Theme.textMuted
+                                    font.pixelSize: Theme.fontTiny
+                                }
+                            }
+
+                            // Renaming in place: Return stores the name (an empty one is refused
+                            // and named below the list), Escape or leaving the field ends it.
+                            Loader {
+                                x: 8
+                                y: 5
+                                active: entry.renaming
                                 // qmllint disable unqualified
-                                onClicked: dialog.askDelete(entry.modelData.id, entry.modelData.name)
+                                sourceComponent: EditText {
+                                    objectName: "renameField_" + entry.modelData.id
+                                    label: "Name"
+                                    fieldWidth: entry.width - 16
+                                    text: entry.modelData.name
+                                    Component.onCompleted: edit()
+                                    onCommitted: text => dialog.renameEntry(entry.modelData.id, text)
+                                    onCanceled: dialog.renamingId = ""
+                                    onEditingChanged: if (!editing) dialog.renamingId = ""
+                                    // qmllint enable unqualified
+                                }
+                            }
+
+                            Row {
+                                x: 8
+                                anchors.bottom: parent.bottom
+                                anchors.bottomMargin: 7
+                                spacing: 12
+
+                                // qmllint disable unqualified
+                                EntryLink {
+                                    objectName: "renameRobot_" + entry.modelData.id
+                                    visible: entry.userRobot
+                                    text: "Rename"
+                                    onClicked: dialog.renamingId = entry.modelData.id
+                                }
+
+                                EntryLink {
+                                    objectName: "duplicateRobot_" + entry.modelData.id
+                                    text: "Duplicate"
+                                    onClicked: dialog.duplicateEntry(entry.modelData.id)
+                                }
+
+                                EntryLink {
+                                    objectName: "exportRobot_" + entry.modelData.id
+                                    text: "Export…"
+                                    onClicked: dialog.chooseExport(entry.modelData.id, entry.modelData.name)
+                                }
+
+                                // A project that uses a deleted robot keeps its copy.
+                                EntryLink {
+                                    objectName: "deleteRobot_" + entry.modelData.id
+                                    visible: entry.userRobot
+                                    text: "Delete"
+                                    danger: true
+                                    onClicked: dialog.askDelete(entry.modelData.id, entry.modelData.name)
+                                }
                                 // qmllint enable unqualified
                             }
                         }
                     }
-                }
 
-                AppButton {
-                    objectName: "saveRobotButton"
-                    width: parent.width
-                    text: RobotLibrary.isUserRobot(RobotLibrary.currentModelId) ? "Save my robot"
-                                                                                : "Save as my robot"
-                    tip: "Keep this robot, as it is set up now, in your own robots"
-                    onClicked: RobotLibrary.saveCurrentRobot(RobotLibrary.currentModelName)
-                }
-
-                Repeater {
-                    model: RobotLibrary.skippedRobotFiles
-
-                    AppText {
-                        required property var modelData
-                        objectName: "skippedRobotFile"
+                    AppButton {
+                        objectName: "saveRobotButton"
                         width: parent.width
+                        text: RobotLibrary.isUserRobot(RobotLibrary.currentModelId) ? "Save my robot"
+                                                                                    : "Save as my robot"
+                        tip: "Keep this robot, as it is set up now, in your own robots"
+                        onClicked: RobotLibrary.saveCurrentRobot(RobotLibrary.currentModelName)
+                    }
+
+                    AppButton {
+                        objectName: "importRobotButton"
+                        width: parent.width
+                        text: "Import robot…"
+                        variant: "ghost"
+                        tip: "Add a robot file someone shared to your own robots"
+                        onClicked: dialog.chooseImport()
+                    }
+
+                    // What the last rename, duplicate, export or import came to.
+                    AppText {
+                        objectName: "robotStoreMessage"
+                        width: parent.width
+                        visible: text !== ""
                         wrapMode: Text.Wrap
-                        text: "Skipped " + modelData.fileName + ": " + modelData.problem
-                        color: Theme.warning
+                        text: dialog.storeMessage
+                        color: dialog.storeMessageIsProblem ? Theme.danger : Theme.textMuted
                         font.pixelSize: Theme.fontTiny
                     }
-                }
 
-                Rectangle {
-                    objectName: "moreModelsNote"
-                    width: parent.width
-                    height: 54
-                    radius: Theme.radiusSmall
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.border
+                    Repeater {
+                        model: RobotLibrary.skippedRobotFiles
 
-                    AppText {
-                        anchors.fill: parent
-                        anchors.margins: 6
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        wrapMode: Text.WordWrap
-                        text: "More robot models will\nappear here"
-                        color: Theme.textMuted
-                        font.pixelSize: Theme.fontTiny
+                        AppText {
+                            required property var modelData
+                            objectName: "skippedRobotFile"
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: "Skipped " + modelData.fileName + ": " + modelData.problem
+                            color: Theme.warning
+                            font.pixelSize: Theme.fontTiny
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "moreModelsNote"
+                        width: parent.width
+                        height: 54
+                        radius: Theme.radiusSmall
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.border
+
+                        AppText {
+                            anchors.fill: parent
+                            anchors.margins: 6
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            wrapMode: Text.WordWrap
+                            text: "More robot models will\nappear here"
+                            color: Theme.textMuted
+                            font.pixelSize: Theme.fontTiny
+                        }
                     }
                 }
             }
@@ -1229,7 +1434,9 @@ Item {
         // The model's name stays on one line.
         title: "Reset every hardware setting of " + Texts.unbroken(RobotLibrary.currentModelName)
                + " to its defaults?"
-        text: "The bus, start-up and motion settings, every servo's channel, limits and calibration, and the mechanical rules go back to the catalogue's values. Undo brings your settings back."
+        text: RobotLibrary.isUserRobot(RobotLibrary.currentModelId)
+              ? "The bus, start-up and motion settings, every servo's channel, limits and calibration, and the mechanical rules go back to the values of your saved robot. Undo brings your settings back."
+              : "The bus, start-up and motion settings, every servo's channel, limits and calibration, and the mechanical rules go back to the catalogue's values. Undo brings your settings back."
         acceptText: "Reset hardware"
         cancelText: "Cancel"
         onAccepted: {
@@ -1237,5 +1444,62 @@ Item {
             RobotLibrary.resetHardwareToDefaults()
         }
         onCanceled: dialog.releaseHeldField(false)
+    }
+
+    // Over the whole window, like the shell's panels.
+    FilePanel {
+        id: exportPanel
+        objectName: "exportRobotPanel"
+        parent: dialog.Window.contentItem
+        z: 2050
+        anchors.fill: parent
+        mode: "save"
+        nameFilters: ["*.json"]
+        filterLabel: "Robot files (*.json)"
+        defaultSuffix: "json"
+        onAccepted: path => dialog.exportTo(path)
+        onFailed: message => dialog.tellStore(false, message)
+    }
+
+    FilePanel {
+        id: importPanel
+        objectName: "importRobotPanel"
+        parent: dialog.Window.contentItem
+        z: 2050
+        anchors.fill: parent
+        mode: "open"
+        title: "Import robot"
+        nameFilters: ["*.json"]
+        filterLabel: "Robot files (*.json)"
+        onAccepted: path => dialog.importFrom(path)
+        onFailed: message => dialog.tellStore(false, message)
+    }
+
+    // Over the export panel: Cancel goes back to it, with the name as typed.
+    ConfirmDialog {
+        id: replaceRobotQuestion
+        objectName: "replaceRobotQuestion"
+        parent: dialog.Window.contentItem
+        z: 2100
+        anchors.fill: parent
+        title: "Replace " + dialog.pendingExportPath.substring(dialog.pendingExportPath.lastIndexOf("/") + 1) + "?"
+        text: "A file of that name is already in " + FileLocations.folderOf(dialog.pendingExportPath)
+              + ". Replacing it overwrites what it holds."
+        acceptText: "Replace"
+        cancelText: "Cancel"
+        onAccepted: {
+            const path = dialog.pendingExportPath
+            dialog.pendingExportPath = ""
+            dialog.writeExport(path)
+        }
+        onCanceled: dialog.pendingExportPath = ""
+    }
+
+    // "New robot…": which robot of the list the new one starts from.
+    NewRobotChooser {
+        id: newRobotChooser
+        objectName: "newRobotChooser"
+        anchors.fill: parent
+        onChosen: (robotId, robotName) => dialog.newRobotFrom(robotId, robotName)
     }
 }

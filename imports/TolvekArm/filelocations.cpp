@@ -23,7 +23,8 @@ FileLocations *FileLocations::create(QQmlEngine *, QJSEngine *)
 
 bool FileLocations::isKind(const QString &kind)
 {
-    return kind == QLatin1String("projects") || kind == QLatin1String("sketches");
+    return kind == QLatin1String("projects") || kind == QLatin1String("sketches") ||
+           kind == QLatin1String("robots");
 }
 
 QString FileLocations::homeFolder()

@@ -22,7 +22,8 @@ public:
     static FileLocations *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
     explicit FileLocations(QObject *parent = nullptr);
 
-    // The kinds of files whose folder is remembered: "projects" and "sketches".
+    // The kinds of files whose folder is remembered: "projects", "sketches" and "robots" (robot
+    // files exported and imported).
     [[nodiscard]] static bool isKind(const QString &kind);
 
     [[nodiscard]] static QString homeFolder();

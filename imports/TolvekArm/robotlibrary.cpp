@@ -196,7 +196,10 @@ void RobotLibrary::reloadRobots()
 
 void RobotLibrary::resetHardwareToDefaults()
 {
-    commit(ProjectOps::resetHardware(m_editor.project()));
+    // A factory robot goes back to the catalogue, a user robot to its file; a robot that only the
+    // project carries has nothing to go back to.
+    if (const RobotStore::Entry *entry = m_store.find(model().id))
+        commit(ProjectOps::resetHardware(m_editor.project(), entry->model));
 }
 
 double RobotLibrary::pwmFrequencyFrom() const

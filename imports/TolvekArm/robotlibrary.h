@@ -124,7 +124,9 @@ public:
     // (the first one for an unknown id);
     // nothing happens when that model is already current.
     Q_INVOKABLE void selectModel(const QString &modelId);
-    // A fresh factory copy of the current model: every hardware edit is dropped.
+    // The current robot as it is kept: a fresh factory copy of a factory robot, a user robot as
+    // its file holds it; every hardware edit is dropped. A robot that neither the catalogue nor
+    // the user's robots hold (one a project brought along) is left as it is.
     Q_INVOKABLE void resetHardwareToDefaults();
 
     // Hardware edits, as the operations of the same names check them (ProjectOps): a number is

@@ -402,3 +402,35 @@ TEST(RobotStore, ListsFactoryThenUserRobotsAndSkipsBrokenFiles)
     EXPECT_FALSE(QFileInfo::exists(QDir(store.folder()).filePath(QStringLiteral("servos-2.json"))));
     EXPECT_TRUE(store.find(imported.id));
 }
+
+// The JSON reader's own refusals name the robot file, not a project; a project's keep their
+// wording.
+TEST(RobotFile, ShapeRefusalsNameTheRobotFile)
+{
+    const QByteArray good = RobotFile::write(servoRobot(2));
+    const int lastLine = int(good.count('\n'));
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        QString robotMessage;
+        QString projectMessage;
+    };
+    const Case cases[] = {
+        {"nested too deeply", QByteArray(200, '[') + QByteArray(200, ']'),
+         QStringLiteral("line 1: the robot file is nested too deeply"),
+         QStringLiteral("line 1: the project is nested too deeply")},
+        {"text after the end", good + "{}",
+         QStringLiteral("line %1: unexpected text after the end of the robot file").arg(lastLine + 1),
+         QStringLiteral("line %1: unexpected text after the end of the project").arg(lastLine + 1)},
+    };
+    for (const Case &c : cases) {
+        const auto read = readRobot(c.text);
+        ASSERT_TRUE(std::holds_alternative<QString>(read)) << c.name;
+        EXPECT_EQ(s(std::get<QString>(read)), s(c.robotMessage)) << c.name;
+        const auto project = ProjectFile::parse(c.text);
+        ASSERT_TRUE(std::holds_alternative<ProjectFile::Problem>(project)) << c.name;
+        EXPECT_EQ(s(std::get<ProjectFile::Problem>(project).message()), s(c.projectMessage))
+            << c.name;
+    }
+}

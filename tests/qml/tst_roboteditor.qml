@@ -228,6 +228,8 @@ Item {
             clickItem(item("editRobotButton"))
             verify(!dialog.editing)
             clickItem(item("newRobotButton"))
+            verify(!dialog.editing) // first the robot to start from
+            clickItem(item("newRobotSource_tolvek-arm-demo"))
             verify(dialog.editing)
             compare(RobotLibrary.currentModelName, "Tolvek-Arm Demo copy")
             compare(RobotLibrary.currentModelId, "user-tolvek-arm-demo-copy")
