@@ -64,6 +64,8 @@ Rectangle {
     border.color: invalid ? Theme.danger : selected ? accent : Theme.border
 
     Behavior on color {
+        // A select-all or a clear changes hundreds of items at once: shown at once.
+        enabled: !MovementPlan.blocks.wideSelectionChange
         ColorAnimation { duration: 90 }
     }
 

@@ -133,6 +133,8 @@ Item {
                         : block.accent
 
             Behavior on color {
+                // A select-all or a clear changes hundreds of items at once: shown at once.
+                enabled: !MovementPlan.blocks.wideSelectionChange
                 ColorAnimation { duration: 80 }
             }
         }

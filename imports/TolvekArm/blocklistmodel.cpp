@@ -277,12 +277,23 @@ void BlockListModel::setDerived(int row, const Derived &derived)
 void BlockListModel::setSelection(const QList<int> &blockIds)
 {
     m_selection = blockIds;
+    QList<int> changed;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const bool selected = blockIds.contains(m_rows.at(i).block.blockId);
-        if (m_rows.at(i).selected == selected)
-            continue;
-        m_rows[i].selected = selected;
-        emit dataChanged(index(int(i)), index(int(i)), {SelectedRole});
+        if (m_rows.at(i).selected != blockIds.contains(m_rows.at(i).block.blockId))
+            changed.append(int(i));
+    }
+    const bool wide = changed.size() > WIDE_SELECTION_CHANGE;
+    if (wide) {
+        m_wideSelectionChange = true;
+        emit wideSelectionChangeChanged();
+    }
+    for (int row : changed) {
+        m_rows[row].selected = !m_rows.at(row).selected;
+        emit dataChanged(index(row), index(row), {SelectedRole});
+    }
+    if (wide) {
+        m_wideSelectionChange = false;
+        emit wideSelectionChangeChanged();
     }
 }
 

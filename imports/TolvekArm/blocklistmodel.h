@@ -25,6 +25,10 @@ class BlockListModel : public QAbstractListModel
     QML_UNCREATABLE("The block list belongs to MovementPlan.")
 
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Whether the selection change being reported changes more than WIDE_SELECTION_CHANGE rows
+    // (all selected, many deselected): a view shows such a change at once rather than animating
+    // hundreds of items. False outside the reports.
+    Q_PROPERTY(bool wideSelectionChange READ wideSelectionChange NOTIFY wideSelectionChangeChanged)
 
 public:
     enum Role {
@@ -67,6 +71,8 @@ public:
         bool selected = false; // part of the selection; view state only
     };
 
+    static constexpr int WIDE_SELECTION_CHANGE = 8;
+
     explicit BlockListModel(QObject *parent = nullptr);
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -74,6 +80,7 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] int count() const { return int(m_rows.size()); }
+    [[nodiscard]] bool wideSelectionChange() const { return m_wideSelectionChange; }
     // The record at `row` with all nine fields; undefined for a row that does not exist.
     Q_INVOKABLE [[nodiscard]] QVariant get(int row) const;
 
@@ -102,6 +109,7 @@ public:
 
 signals:
     void countChanged();
+    void wideSelectionChangeChanged();
 
 private:
     void insertRow(qsizetype row, const PlanMath::Block &block);
@@ -110,4 +118,5 @@ private:
     QList<Row> m_rows;
     QHash<int, int> m_rowOf; // block id → row
     QList<int> m_selection;
+    bool m_wideSelectionChange = false;
 };

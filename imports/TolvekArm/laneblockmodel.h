@@ -3,8 +3,8 @@
 #include "blocklistmodel.h"
 #include "movementplan.h"
 
+#include <QAbstractListModel>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +21,11 @@
 // paints them (narrowSlots()), so that thousands of them need no item each. The blocks carried
 // by a drag and those in `kept` (the hovered and the primary block) stay rows at any width, so
 // that a block under the pointer takes presses, tips and drags as always.
-class LaneBlockModel : public QSortFilterProxyModel
+//
+// It follows the block list's own reports: a changed row is checked alone and either reported
+// changed with the same roles, inserted or removed, so that an edit costs the rows it touched
+// whatever the plan's length. Only a new window, scale, joint or width floor checks every row.
+class LaneBlockModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,6 +45,12 @@ class LaneBlockModel : public QSortFilterProxyModel
 
 public:
     explicit LaneBlockModel(QObject *parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    // The block list's row that a row shows; -1 for a row that does not exist.
+    [[nodiscard]] int sourceRow(int row) const;
 
     [[nodiscard]] MovementPlan *plan() const { return m_plan; }
     void setPlan(MovementPlan *plan);
@@ -81,15 +91,30 @@ signals:
     // The painted blocks may look different: they were filtered again or changed.
     void narrowChanged();
 
-protected:
-    [[nodiscard]] bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-
 private:
-    // Filters again when the window moved; refilterAll() also when it stayed.
+    // What a row of the block list is to the lane.
+    enum State : quint8 { Out, Shown, Narrow };
+
+    void connectRows(BlockListModel *rows);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowsChanged(int first, int last, const QList<int> &roles);
+    void rebuild();
+    // Checks the window again when it moved; refilterAll() also when it stayed.
     void refilter();
     void refilterAll();
+    // Checks these rows of the block list again (ascending, each once).
+    void recheck(const QList<int> &rows);
+    // Checks the rows of these block ids again.
+    void recheckIds(const QList<int> &ids);
+    void queueRefilter();
+    void setNarrowCount(int count);
+    [[nodiscard]] State stateOf(int sourceRow) const;
     // Whether the row is a block of the lane's joint to be painted rather than shown as an item.
     [[nodiscard]] bool isNarrow(const BlockListModel::Row &row) const;
+    // The position in m_shown of the first shown row at or after `sourceRow`.
+    [[nodiscard]] int lowerBound(int sourceRow) const;
 
     QPointer<MovementPlan> m_plan;
     QString m_jointId;
@@ -99,9 +124,12 @@ private:
     double m_from = 0.0;
     double m_to = 0.0;
     bool m_changed = true;
+    // Changes of the block list under way, and whether this model is reporting its own.
     int m_sourceChanging = 0;
     bool m_filtering = false;
     bool m_queued = false;
+    QList<quint8> m_state; // per row of the block list
+    QList<int> m_shown;    // the block list's rows this model shows, ascending
     QVariantList m_carried;
     QList<int> m_carriedIds;
     double m_carriedOffset = 0.0;
@@ -109,5 +137,4 @@ private:
     QVariantList m_kept;
     QList<int> m_keptIds;
     int m_narrowCount = 0;
-    mutable int m_narrowSeen = 0;
 };
