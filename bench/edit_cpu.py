@@ -30,15 +30,13 @@ layout (1480x920) on a 1600x1000 screen; --shots DIR keeps a screenshot after ea
 """
 
 import argparse
-import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from nudge_cpu import Display, cpu_seconds, launch, plan, point, settle, stop
+from nudge_cpu import (Display, cpu_seconds, labelled_programs, launch, measure_plans, point,
+                       settle, stop)
 
 EDITS = ("nudge", "move", "resize", "inspector", "undo", "redo", "clear")
 
@@ -130,7 +128,6 @@ def measure(display, program, path, root, args, label):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-n", "--edits-per-kind", type=int, default=20)
     parser.add_argument("--pause", type=float, default=0.3,
@@ -161,27 +158,8 @@ def main():
     for kind in args.edits:
         if kind not in EDITS:
             parser.error(f"unknown edit {kind!r}; known: {', '.join(EDITS)}")
-    apps = args.apps or [os.path.join(here, "..", "build", "launcher", "orvane")]
-    programs = []
-    for app in apps:
-        label, _, path = app.rpartition("=")
-        programs.append((label or path, path))
-    sizes = [int(size) for size in args.blocks.split(",")]
-
-    root = tempfile.mkdtemp(prefix="orvane-editcpu-")
-    display = Display(args.display)
-    try:
-        rows = []
-        for count in sizes:
-            path = os.path.join(root, f"plan-{count}.orvane")
-            with open(path, "w", encoding="utf-8") as out:
-                json.dump(plan(count), out)
-            for index, (label, program) in enumerate(programs):
-                rows.append((label, count, measure(display, program, path, root, args,
-                                                   f"{index}-{count}")))
-    finally:
-        display.close()
-        shutil.rmtree(root, ignore_errors=True)
+    programs = labelled_programs(args.apps)
+    rows = measure_plans(args, programs, measure, "editcpu")
 
     print(f"Processor time per edit, ms ({args.edits_per_kind} edits of each kind, "
           f"{args.pause:g} s apart; clear = select all, delete and undo)")

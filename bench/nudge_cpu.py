@@ -165,8 +165,39 @@ def point(text):
     return int(x), int(y)
 
 
-def main():
+def labelled_programs(apps):
+    """The programs to measure, as (label, path): each APP is a path, optionally `label=path`;
+    the build's own program when none is given."""
     here = os.path.dirname(os.path.abspath(__file__))
+    programs = []
+    for app in apps or [os.path.join(here, "..", "build", "launcher", "orvane")]:
+        label, _, path = app.rpartition("=")
+        programs.append((label or path, path))
+    return programs
+
+
+def measure_plans(args, programs, measure, name):
+    """Runs measure(display, program, path, root, args, label) for every plan size of
+    args.blocks and every program, on an X server of its own (args.display), each size's plan
+    written into a folder that goes afterwards. Returns (label, blocks, result) per run."""
+    root = tempfile.mkdtemp(prefix=f"orvane-{name}-")
+    display = Display(args.display)
+    try:
+        rows = []
+        for count in (int(size) for size in args.blocks.split(",")):
+            path = os.path.join(root, f"plan-{count}.orvane")
+            with open(path, "w", encoding="utf-8") as out:
+                json.dump(plan(count), out)
+            for index, (label, program) in enumerate(programs):
+                rows.append((label, count,
+                             measure(display, program, path, root, args, f"{index}-{count}")))
+        return rows
+    finally:
+        display.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-n", "--presses", type=int, default=100)
     parser.add_argument("--pause", type=float, default=0.15,
@@ -185,28 +216,9 @@ def main():
     parser.add_argument("--shots", help="a folder for a screenshot of each run")
     parser.add_argument("apps", nargs="*", metavar="APP")
     args = parser.parse_args()
-    apps = args.apps or [os.path.join(here, "..", "build", "launcher", "orvane")]
-    programs = []
-    for app in apps:
-        label, _, path = app.rpartition("=")
-        programs.append((label or path, path))
-    sizes = [int(size) for size in args.blocks.split(",")]
-
-    root = tempfile.mkdtemp(prefix="orvane-nudgecpu-")
-    display = Display(args.display)
-    try:
-        rows = []
-        for count in sizes:
-            path = os.path.join(root, f"plan-{count}.orvane")
-            with open(path, "w", encoding="utf-8") as out:
-                json.dump(plan(count), out)
-            for index, (label, program) in enumerate(programs):
-                result = measure(display, program, path, root, args, f"{index}-{count}")
-                rows.append((label, count, result["away"], result["on a block"],
-                             result["on the nudged block"]))
-    finally:
-        display.close()
-        shutil.rmtree(root, ignore_errors=True)
+    programs = labelled_programs(args.apps)
+    rows = [(label, count, result["away"], result["on a block"], result["on the nudged block"])
+            for label, count, result in measure_plans(args, programs, measure, "nudgecpu")]
 
     print(f"Processor time per arrow-key nudge, {args.presses} presses, {args.pause:g} s apart")
     width = max(len("build"), *(len(label) for label, _ in programs))

@@ -4,6 +4,7 @@
 // reports that block's row alone.
 #include "blocklistmodel.h"
 #include "laneblockmodel.h"
+#include "modelmirror.h"
 #include "movementplan.h"
 #include "projectdocument.h"
 
@@ -20,72 +21,6 @@ Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
 
 namespace {
 
-// A copy of a model's rows and values kept only through its reports.
-class Mirror : public QObject
-{
-public:
-    explicit Mirror(QAbstractItemModel *model) : m_model(model)
-    {
-        connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
-                    for (int row = from.row(); row <= to.row(); ++row) {
-                        for (int role : roles)
-                            m_rows[row][role] = m_model->index(row, 0).data(role);
-                    }
-                });
-        connect(model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex &, int first, int last) {
-                    for (int row = first; row <= last; ++row)
-                        m_rows.insert(row, read(row));
-                });
-        connect(model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex &, int first, int last) {
-                    m_rows.remove(first, last - first + 1);
-                });
-        connect(model, &QAbstractItemModel::modelReset, this, [this]() {
-            ++resets;
-            readAll();
-        });
-        readAll();
-    }
-
-    // The first row and role where the copy differs from the model, as text; empty if none.
-    [[nodiscard]] QString difference() const
-    {
-        if (m_rows.size() != m_model->rowCount())
-            return QStringLiteral("%1 rows, the model has %2").arg(m_rows.size()).arg(m_model->rowCount());
-        for (int row = 0; row < m_rows.size(); ++row) {
-            const QMap<int, QVariant> now = read(row);
-            for (auto it = now.cbegin(); it != now.cend(); ++it) {
-                if (m_rows.at(row).value(it.key()) != it.value())
-                    return QStringLiteral("row %1, role %2")
-                        .arg(row)
-                        .arg(QString::fromLatin1(m_model->roleNames().value(it.key())));
-            }
-        }
-        return {};
-    }
-
-    int resets = 0;
-
-private:
-    [[nodiscard]] QMap<int, QVariant> read(int row) const
-    {
-        QMap<int, QVariant> values;
-        for (int role : m_model->roleNames().keys())
-            values.insert(role, m_model->index(row, 0).data(role));
-        return values;
-    }
-    void readAll()
-    {
-        m_rows.clear();
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            m_rows.append(read(row));
-    }
-
-    QAbstractItemModel *m_model;
-    QList<QMap<int, QVariant>> m_rows;
-};
 
 // The block ids a model shows, in its order.
 QList<int> idsOf(const QAbstractItemModel &model)
