@@ -4,6 +4,7 @@
 #include "arduinogenerator.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -454,36 +455,72 @@ struct CommandIdentifiers
     return result;
 }
 
-[[nodiscard]] QList<CommandIdentifiers> commandIdentifiers(const QList<GripperCommand> &commands)
+// The words of a servo's name (else of its id) that tell its gripper from the robot's others, for
+// the gripper's identifiers: its runs of ASCII letters and digits, without a leading "Gripper",
+// so that "Gripper-2" gives {"2"}, "Left claw" {"Left", "claw"} and "Gripper" none.
+[[nodiscard]] QStringList gripperTagWords(const Joint &joint)
 {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z0-9]+"));
+    for (const QString &text : {joint.name, joint.id}) {
+        QStringList words;
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            words.append(it.next().captured());
+        if (words.isEmpty())
+            continue;
+        if (words.constFirst().compare(QLatin1String("gripper"), Qt::CaseInsensitive) == 0)
+            words.removeFirst();
+        return words;
+    }
+    return {};
+}
+
+// One gripper's identifiers in the sketch, with its servo's enum name and display name.
+struct GripperIdentifiers
+{
+    const Joint *joint = nullptr;
+    QList<CommandIdentifiers> commands;
+};
+
+// Every gripper's identifiers, in joint order. A robot with one gripper names its commands
+// GRIPPER_<ID>_ANGLE_DEG and gripper<Name>; with several, each gripper's tag words stand between
+// (GRIPPER_2_GRIP_ANGLE_DEG, gripper2Grip; GRIPPER_LEFT_CLAW_GRIP_ANGLE_DEG, gripperLeftClawGrip),
+// and the names are made unique over all the grippers together, so every constant and function
+// is defined once.
+[[nodiscard]] QList<GripperIdentifiers> gripperIdentifiers(const RobotModel &model)
+{
+    QList<const Joint *> grippers;
+    for (const Joint &joint : model.joints) {
+        if (joint.role == RobotModels::JointRole::Gripper && joint.commands)
+            grippers.append(&joint);
+    }
     QStringList constants;
     QStringList functions;
-    for (const GripperCommand &command : commands) {
-        constants.append(commandConstantId(command));
-        functions.append(commandFunctionName(command));
+    for (const Joint *gripper : grippers) {
+        QString constantTag;
+        QString functionTag;
+        if (grippers.size() > 1) {
+            for (const QString &word : gripperTagWords(*gripper)) {
+                constantTag += word.toUpper() + u'_';
+                functionTag += word.left(1).toUpper() + word.mid(1);
+            }
+        }
+        for (const GripperCommand &command : *gripper->commands) {
+            constants.append(constantTag + commandConstantId(command));
+            functions.append(QStringLiteral("gripper") + functionTag +
+                             commandFunctionName(command).mid(QLatin1String("gripper").size()));
+        }
     }
     constants = uniqueNames(constants, QStringLiteral("_"));
     functions = uniqueNames(functions, QString());
-    QList<CommandIdentifiers> result;
-    for (qsizetype i = 0; i < commands.size(); ++i)
-        result.append({constants.at(i), functions.at(i)});
-    return result;
-}
-
-// The last joint in joint order that is a gripper.
-[[nodiscard]] const Joint *gripperJoint(const RobotModel &model)
-{
-    for (auto it = model.joints.crbegin(); it != model.joints.crend(); ++it) {
-        if (it->role == RobotModels::JointRole::Gripper)
-            return &*it;
+    QList<GripperIdentifiers> result;
+    qsizetype next = 0;
+    for (const Joint *gripper : grippers) {
+        GripperIdentifiers identifiers{gripper, {}};
+        for (qsizetype i = 0; i < gripper->commands->size(); ++i, ++next)
+            identifiers.commands.append({constants.at(next), functions.at(next)});
+        result.append(identifiers);
     }
-    return nullptr;
-}
-
-[[nodiscard]] const QList<GripperCommand> *gripperCommands(const RobotModel &model)
-{
-    const Joint *gripper = gripperJoint(model);
-    return gripper && gripper->commands ? &*gripper->commands : nullptr;
+    return result;
 }
 
 [[nodiscard]] qint64 startMsOf(const MoveRow &row)
@@ -716,15 +753,19 @@ QString buildHeader(const RobotModel *model, const PlanMath::Timeline &timeline,
                       : QStringLiteral(
                             " * The timeline is empty. This sketch commands no movement."));
     } else {
+        // The axis column is as wide as the longest servo name in it needs, at least 10.
+        qsizetype axisWidth = 10;
+        for (const MoveRow &row : moves)
+            axisWidth = std::max(axisWidth, commentText(row.jointName).size() + 1);
         lines << QStringLiteral(" * Timeline")
               << QStringLiteral(" * ") + pad(QStringLiteral("start"), 9) +
-                     pad(QStringLiteral("end"), 9) + pad(QStringLiteral("axis"), 10) +
+                     pad(QStringLiteral("end"), 9) + pad(QStringLiteral("axis"), axisWidth) +
                      pad(QStringLiteral("from"), 9) + pad(QStringLiteral("to"), 9) +
                      QStringLiteral("duration");
         for (const MoveRow &row : moves) {
             QString line = QStringLiteral(" * ") + pad(f(row.start, 2) + QStringLiteral(" s"), 9) +
                            pad(f(row.end, 2) + QStringLiteral(" s"), 9) +
-                           pad(commentText(row.jointName), 10) +
+                           pad(commentText(row.jointName), axisWidth) +
                            pad(f(row.from, 1) + u'°', 9) + pad(f(row.to, 1) + u'°', 9) +
                            f(row.duration, 2) + QStringLiteral(" s");
             if (!row.label.isEmpty())
@@ -887,12 +928,16 @@ static const ServoConfig SERVO_CONFIG[SERVO_COUNT] = {)sketch");
                      (i + 1 < model->joints.size() ? QStringLiteral(",") : QString());
     }
     lines << QStringLiteral("};");
-    if (const QList<GripperCommand> *commands = gripperCommands(*model)) {
+    const QList<GripperIdentifiers> grippers = gripperIdentifiers(*model);
+    if (!grippers.isEmpty())
         lines << QString() << QStringLiteral("// Named gripper positions (absolute servo angles).");
-        const QList<CommandIdentifiers> names = commandIdentifiers(*commands);
-        for (qsizetype i = 0; i < commands->size(); ++i) {
-            lines << QStringLiteral("static const float GRIPPER_") + names.at(i).constantId +
-                         QStringLiteral("_ANGLE_DEG = ") + f(commands->at(i).angle, 1) +
+    for (const GripperIdentifiers &gripper : grippers) {
+        if (grippers.size() > 1)
+            lines << QStringLiteral("// ") + commentText(gripper.joint->name) + u':';
+        const QList<GripperCommand> &commands = *gripper.joint->commands;
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            lines << QStringLiteral("static const float GRIPPER_") + gripper.commands.at(i).constantId +
+                         QStringLiteral("_ANGLE_DEG = ") + f(commands.at(i).angle, 1) +
                          QStringLiteral("f;");
         }
     }
@@ -1012,10 +1057,9 @@ QString buildGripperSection(const RobotModel *model)
 {
     if (!model)
         return {};
-    const QList<GripperCommand> *commands = gripperCommands(*model);
-    if (!commands)
+    const QList<GripperIdentifiers> grippers = gripperIdentifiers(*model);
+    if (grippers.isEmpty())
         return {};
-    const QString servo = enumName(*gripperJoint(*model));
     QStringList lines;
     lines << QString()
           << QStringLiteral(
@@ -1025,13 +1069,18 @@ QString buildGripperSection(const RobotModel *model)
           << QStringLiteral("// these helpers are here for manual control from your own code.")
           << QStringLiteral(
                  "// ---------------------------------------------------------------------------");
-    const QList<CommandIdentifiers> names = commandIdentifiers(*commands);
-    for (qsizetype i = 0; i < commands->size(); ++i) {
-        lines << QStringLiteral("void ") + names.at(i).functionName +
-                     QStringLiteral("() { writeServoAngle(") + servo +
-                     QStringLiteral(", GRIPPER_") + names.at(i).constantId +
-                     QStringLiteral("_ANGLE_DEG, true); }  // ") + f(commands->at(i).angle, 1) +
-                     u'°';
+    for (const GripperIdentifiers &gripper : grippers) {
+        if (grippers.size() > 1)
+            lines << QStringLiteral("// ") + commentText(gripper.joint->name) + u':';
+        const QString servo = enumName(*gripper.joint);
+        const QList<GripperCommand> &commands = *gripper.joint->commands;
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            lines << QStringLiteral("void ") + gripper.commands.at(i).functionName +
+                         QStringLiteral("() { writeServoAngle(") + servo +
+                         QStringLiteral(", GRIPPER_") + gripper.commands.at(i).constantId +
+                         QStringLiteral("_ANGLE_DEG, true); }  // ") + f(commands.at(i).angle, 1) +
+                         u'°';
+        }
     }
     return lines.join(u'\n');
 }

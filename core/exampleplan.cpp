@@ -19,9 +19,27 @@ struct Entry
 
 } // namespace
 
+namespace {
+
+bool isDemo(const RobotModels::RobotModel &model)
+{
+    return model.id == QLatin1String("tolvek-arm-demo");
+}
+
+} // namespace
+
+QString summaryFor(const RobotModels::RobotModel &model)
+{
+    if (isDemo(model))
+        return QStringLiteral("Fill the empty plan with the example: five blocks that move all "
+                              "four servos");
+    return QStringLiteral("Fill the empty plan with an example that moves each servo once and "
+                          "back, one at a time");
+}
+
 QList<PlanMath::Block> blocksFor(const RobotModels::RobotModel &model)
 {
-    if (model.id != QLatin1String("tolvek-arm-demo"))
+    if (!isDemo(model))
         return generatedExample(model);
     static constexpr Entry demo[] = {
         {"axis1", 0, 60, nullptr, 6},

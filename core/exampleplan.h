@@ -14,4 +14,8 @@ namespace ExamplePlan {
 // servo once within its limits and back.
 [[nodiscard]] QList<PlanMath::Block> blocksFor(const RobotModels::RobotModel &model);
 
+// What the example for the model holds, for the button that loads it: "Fill the empty plan with
+// the example: five blocks that move all four servos" for the demo arm.
+[[nodiscard]] QString summaryFor(const RobotModels::RobotModel &model);
+
 } // namespace ExamplePlan

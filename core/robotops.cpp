@@ -1,5 +1,7 @@
 #include "robotops.h"
 
+#include "projectfile.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -259,8 +261,22 @@ Result renameServo(const ProjectSnapshot &project, const QString &jointId, const
     if (!joint || !fitted)
         return Result::refused();
     const QString label = QStringLiteral("rename ") + joint->name;
+    // A rule titled as it was derived from the joints' names keeps following them; a title of
+    // the user's own stays.
+    const auto nameOf = [&model](const QString &id) {
+        const Joint *named = RobotModels::findJoint(&model, id);
+        return named ? named->name : id;
+    };
+    QList<bool> derived;
+    for (const Constraint &rule : model.constraints)
+        derived.append(rule.title == ruleTitle(rule.type, nameOf(rule.jointA), nameOf(rule.jointB)));
     joint->name = *fitted;
     joint->subtitle = subtitle.trimmed();
+    for (qsizetype i = 0; i < model.constraints.size(); ++i) {
+        Constraint &rule = model.constraints[i];
+        if (derived.at(i) && (rule.jointA == jointId || rule.jointB == jointId))
+            rule.title = ruleTitle(rule.type, nameOf(rule.jointA), nameOf(rule.jointB));
+    }
     return modelChange(project, std::move(model), label);
 }
 
@@ -277,6 +293,32 @@ Result setAccent(const ProjectSnapshot &project, const QString &jointId, const Q
     joint->accent = *entry;
     return modelChange(project, std::move(model),
                        QStringLiteral("change ") + joint->name + QStringLiteral(" accent"));
+}
+
+Result setMotion(const ProjectSnapshot &project, const QString &jointId,
+                 RobotModels::JointMotion motion, double linkLengthMm)
+{
+    RobotModel model = project.model;
+    Joint *joint = RobotModels::findJoint(&model, jointId);
+    const std::optional<double> length =
+        RobotModels::fitToRange(linkLengthMm, ProjectFile::LINK_LENGTH_RANGE);
+    if (!joint || joint->role != JointRole::Axis || motion == RobotModels::JointMotion::Jaws ||
+        !length)
+        return Result::refused();
+    if (joint->motion != motion) {
+        const bool firstPitch =
+            std::none_of(model.joints.cbegin(), model.joints.cend(), [&](const Joint &other) {
+                return &other != joint && other.motion == RobotModels::JointMotion::Pitch &&
+                       jointIndex(model, other.id) < jointIndex(model, jointId);
+            });
+        joint->zeroDirection =
+            motion == RobotModels::JointMotion::Pitch && !firstPitch ? -90.0 : 0.0;
+        joint->pitchFromGround = false;
+    }
+    joint->motion = motion;
+    joint->linkLengthMm = *length;
+    return modelChange(project, std::move(model),
+                       QStringLiteral("change ") + joint->name + QStringLiteral(" motion"));
 }
 
 Result addCommand(const ProjectSnapshot &project, const QString &jointId)

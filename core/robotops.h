@@ -48,6 +48,15 @@ inline constexpr int MAX_COMMANDS = 16;
 [[nodiscard]] Result setAccent(const ProjectSnapshot &project, const QString &jointId,
                                const QString &colour);
 
+// How an axis moves the arm, for the preview: it turns the base (`linkLengthMm` the shoulder's
+// height above the foot), lifts a link in the arm's plane (`linkLengthMm` the link's length) or
+// is drawn as a dial ("other"). A gripper's jaws stay jaws. The length is fitted into
+// ProjectFile::LINK_LENGTH_RANGE; a servo that becomes a pitch joint points straight up at 90°
+// when it is the first, else straight on from the link before it. Refused for an unknown id, a
+// gripper, the jaws motion and a length that is not a number.
+[[nodiscard]] Result setMotion(const ProjectSnapshot &project, const QString &jointId,
+                               RobotModels::JointMotion motion, double linkLengthMm);
+
 // Gripper commands. A new one is named "Command N" (the first N free) at the gripper's start
 // angle. Removing one takes the blocks that use it along; a gripper keeps at least one command.
 [[nodiscard]] Result addCommand(const ProjectSnapshot &project, const QString &jointId);

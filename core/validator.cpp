@@ -127,6 +127,15 @@ void scanSample(QList<ViolationWindow> &windows, bool &open, double t, double a,
     extendWindow(windows.last(), t, moment);
 }
 
+// What to do about a gripper block when its gripper has no command to move to (a block whose
+// command id is unknown moves to the first command instead): give it one.
+QString commandHint(const Joint &gripper)
+{
+    return QStringLiteral("Give ") + gripper.name +
+           QStringLiteral(" a command in Robot Model → Servo channels, then pick it in the block "
+                          "inspector.");
+}
+
 // The checks of one block, appended to `issues` in their fixed order.
 void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Issue> &issues)
 {
@@ -148,7 +157,7 @@ void checkBlock(const PlanMath::Block &block, const RobotModel &model, QList<Iss
                                 name + QStringLiteral(": unknown command"),
                                 QStringLiteral("The gripper command \"") + block.commandId +
                                     QStringLiteral("\" is not defined."),
-                                QStringLiteral("Pick Grip or Release in the block inspector."),
+                                commandHint(*joint),
                                 ids));
         return;
     }

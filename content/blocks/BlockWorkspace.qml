@@ -108,7 +108,7 @@ PanelCard {
                 y: 8
                 variant: "secondary"
                 text: "Load example sequence"
-                tip: "Fill the empty plan with the example: five blocks that move all four servos"
+                tip: RobotLibrary.exampleSummary
                 onClicked: MovementPlan.loadExample()
             }
         }

@@ -81,7 +81,7 @@ Rectangle {
                 if (!j)
                     return ""
                 if (j.role === "gripper")
-                    return "Grip / Release"
+                    return (j.commands || []).map(command => command.name).join(" / ")
                 return "ch " + j.channel + " · " + j.mechMin + "–" + j.mechMax + "°"
             }
             color: Theme.fade(chip.accent, 0.85)

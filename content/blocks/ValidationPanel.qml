@@ -65,8 +65,10 @@ PanelCard {
             wrapMode: Text.Wrap
             text: panel.empty
                   ? "Add blocks to the timeline to start planning."
-                  : "Servo limits and the " + panel.constraintCount
-                    + " mechanical constraint(s) hold across the whole sequence, including simultaneous movements."
+                  : panel.constraintCount === 0
+                    ? "Servo limits hold across the whole sequence, including simultaneous movements."
+                    : "Servo limits and the " + panel.constraintCount
+                      + " mechanical constraint(s) hold across the whole sequence, including simultaneous movements."
             color: Theme.textMuted
             font.pixelSize: Theme.fontTiny
         }

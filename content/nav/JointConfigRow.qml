@@ -215,6 +215,52 @@ Rectangle {
             }
         }
 
+        // How an axis moves the arm, for the preview: a choice and, for the base and a pitch
+        // joint, the length in millimetres.
+        Flow {
+            objectName: "motionPicker"
+            visible: row.editing && !row.isGripper
+            width: parent.width
+            spacing: 6
+
+            AppText {
+                y: 6
+                text: "Moves"
+                color: Theme.textMuted
+                font.pixelSize: Theme.fontTiny
+            }
+
+            Repeater {
+                model: [{"key": "baseTurn", "text": "turns the base"},
+                        {"key": "pitch", "text": "lifts in the arm's plane"},
+                        {"key": "other", "text": "other"}]
+
+                AppButton {
+                    required property var modelData
+
+                    objectName: "motion_" + modelData.key
+                    variant: row.joint.motion === modelData.key ? "primary" : "ghost"
+                    text: modelData.text
+                    onClicked: RobotLibrary.setServoMotion(row.joint.id, modelData.key,
+                                                           row.joint.linkLengthMm ?? 0)
+                }
+            }
+
+            NumberField {
+                objectName: "linkLengthField"
+                visible: row.joint.motion === "baseTurn" || row.joint.motion === "pitch"
+                label: row.joint.motion === "baseTurn" ? "Shoulder height" : "Link length"
+                fieldWidth: 62
+                suffix: " mm"
+                from: RobotLibrary.rangeFrom("linkLengthMm")
+                to: RobotLibrary.rangeTo("linkLengthMm")
+                value: row.joint.linkLengthMm ?? 0
+                maxDecimals: 1
+                entryDecimals: 1
+                onCommitted: v => RobotLibrary.setServoMotion(row.joint.id, row.joint.motion, v)
+            }
+        }
+
         Flow {
             objectName: "fieldFlow"
             width: parent.width

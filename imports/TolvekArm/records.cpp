@@ -1,6 +1,7 @@
 #include "records.h"
 
 #include "fieldtable.h"
+#include "projectfile.h"
 #include "projectops.h"
 
 #include <QJSValue>
@@ -425,6 +426,10 @@ QVariantMap fieldRanges()
     insertRanges(map, FieldTable::modelFields());
     insertRanges(map, FieldTable::jointFields());
     insertRanges(map, FieldTable::ruleFields());
+    // A servo's link length for the preview, set with its motion (RobotOps::setMotion).
+    map.insert(QStringLiteral("linkLengthMm"),
+               QVariantMap{{QStringLiteral("from"), ProjectFile::LINK_LENGTH_RANGE.from},
+                           {QStringLiteral("to"), ProjectFile::LINK_LENGTH_RANGE.to}});
     return map;
 }
 

@@ -321,6 +321,15 @@ void RobotLibrary::setServoAccent(const QString &jointId, const QString &colour)
     commit(RobotOps::setAccent(m_editor.project(), jointId, colour));
 }
 
+void RobotLibrary::setServoMotion(const QString &jointId, const QString &motion,
+                                  double linkLengthMm)
+{
+    const std::optional<RobotModels::JointMotion> kind = RobotModels::jointMotionFromKey(motion);
+    if (!kind)
+        return;
+    commit(RobotOps::setMotion(m_editor.project(), jointId, *kind, linkLengthMm));
+}
+
 void RobotLibrary::addGripperCommand(const QString &jointId)
 {
     commit(RobotOps::addCommand(m_editor.project(), jointId));

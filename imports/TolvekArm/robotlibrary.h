@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exampleplan.h"
 #include "projecteditor.h"
 #include "robotmodels.h"
 #include "robotstore.h"
@@ -26,6 +27,8 @@ class RobotLibrary : public QObject
     Q_PROPERTY(QVariantMap currentModel READ currentModel NOTIFY currentModelChanged)
     Q_PROPERTY(QString currentModelId READ currentModelId NOTIFY currentModelChanged)
     Q_PROPERTY(QString currentModelName READ currentModelName NOTIFY currentModelChanged)
+    // What "Load example sequence" fills the plan with, for this robot (ExamplePlan::summaryFor).
+    Q_PROPERTY(QString exampleSummary READ exampleSummary NOTIFY currentModelChanged)
     Q_PROPERTY(QVariantList joints READ joints NOTIFY currentModelChanged)
     // The current model's shortest and longest move, seconds, for the duration controls.
     Q_PROPERTY(double minDuration READ minDuration NOTIFY currentModelChanged)
@@ -66,6 +69,7 @@ public:
     [[nodiscard]] QVariantMap currentModel() const { return m_currentVariant; }
     [[nodiscard]] QString currentModelId() const { return model().id; }
     [[nodiscard]] QString currentModelName() const { return model().name; }
+    [[nodiscard]] QString exampleSummary() const { return ExamplePlan::summaryFor(model()); }
     [[nodiscard]] QVariantList joints() const;
     [[nodiscard]] double minDuration() const { return model().minDuration; }
     [[nodiscard]] double maxDuration() const { return model().maxDuration; }
@@ -156,6 +160,10 @@ public:
     Q_INVOKABLE void renameServo(const QString &jointId, const QString &name,
                                  const QString &subtitle);
     Q_INVOKABLE void setServoAccent(const QString &jointId, const QString &colour);
+    // An axis's motion for the preview: "baseTurn", "pitch" or "other", with its link length in
+    // millimetres (RobotOps::setMotion).
+    Q_INVOKABLE void setServoMotion(const QString &jointId, const QString &motion,
+                                    double linkLengthMm);
     Q_INVOKABLE void addGripperCommand(const QString &jointId);
     Q_INVOKABLE void renameGripperCommand(const QString &jointId, const QString &commandId,
                                           const QString &name);

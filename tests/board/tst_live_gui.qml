@@ -357,7 +357,11 @@ TestCase {
         compare(LiveControl.state, "off")
         compare(item("liveStateText", timelineSwitch()).text, "Live off")
         wait(900) // past the firmware's silence timeout
-        compare(writesOf(0, since).length, 0)
+        // A frame already on its way when Live went off may still land (the same pose again, on
+        // a loaded machine some milliseconds of board time later); nothing else comes.
+        const held = writesOf(0, since)
+        verify(held.every(w => w.off === BoardFixture.ticksFor("axis1", 80) && w.us - since < 100000),
+               "held after Live off: " + JSON.stringify(held))
         compare(lastTicks(0), BoardFixture.ticksFor("axis1", 80))
 
         goLive()

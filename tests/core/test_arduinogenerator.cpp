@@ -233,7 +233,7 @@ TEST(Header, ModelTextsAndRulesAreWrittenAsStored)
     model.constraints[1].enabled = false;
     model.motionProfile = QStringLiteral("linear");
     model.i2cAddress = 0x41;
-    model.joints[1].name = QStringLiteral("Shoulder-Lift"); // ten characters or more
+    model.joints[1].name = QStringLiteral("Shoulder-Lift"); // ten characters or more: the column widens
     const QList<Block> blocks = {axisBlock(1, QStringLiteral("axis2"), 0, 70, 2)};
     const QString header =
         buildHeader(&model, PlanMath::build(blocks, model),
@@ -241,7 +241,9 @@ TEST(Header, ModelTextsAndRulesAreWrittenAsStored)
     const QStringList lines = linesOf(header);
     EXPECT_TRUE(lines.contains(" * Driver     : PCA9685 (16-channel I2C PWM expander) @ 0x41"));
     EXPECT_TRUE(lines.contains(" * Motion     : linear – constant speed"));
-    EXPECT_TRUE(lines.contains(" * 0.00 s   2.00 s   Shoulder-Lift60.0°    70.0°    2.00 s"))
+    EXPECT_TRUE(lines.contains(" * start    end      axis          from     to       duration"))
+        << s(header);
+    EXPECT_TRUE(lines.contains(" * 0.00 s   2.00 s   Shoulder-Lift 60.0°    70.0°    2.00 s"))
         << s(header);
     EXPECT_TRUE(lines.contains(
         " * Constraint: Axis-2 / Axis-3 spread – 55° ≤ |Shoulder-Lift − Axis-3| ≤ 140° (checked)"))
@@ -640,6 +642,66 @@ TEST(Sketch, GripperIdentifiersAreUnique)
                                     line.arg("gripperGrip3", "GRIP_3", "90.0"),
                                     line.arg("gripperGrip2", "GRIP_2", "45.0"),
                                     line.arg("gripperGrip4", "GRIP_4", "10.0")}));
+}
+
+// Every gripper of a robot gets its own constants and helpers, named after its servo, each one
+// driving its own servo; the names stay unique over all the grippers.
+TEST(Sketch, EveryGripperGetsItsHelpers)
+{
+    RobotModel model = RobotModels::tolvekArmDemo();
+    RobotModels::Joint second = model.joints[3];
+    second.id = QStringLiteral("gripper2");
+    second.name = QStringLiteral("Gripper-2");
+    second.channel = 4;
+    model.joints.append(second);
+    RobotModels::Joint third = second;
+    third.id = QStringLiteral("claw");
+    third.name = QStringLiteral("Left claw");
+    third.channel = 5;
+    (*third.commands)[1].name = QStringLiteral("Open");
+    model.joints.append(third);
+    RobotModels::Joint fourth = second;
+    fourth.id = QStringLiteral("jaw");
+    fourth.name = QStringLiteral("Gripper"); // the first one's name: its helpers are numbered
+    fourth.channel = 6;
+    model.joints.append(fourth);
+
+    const QStringList config = linesOf(buildConfigSection(&model));
+    const QStringList constants = config.mid(config.indexOf(
+        QStringLiteral("// Named gripper positions (absolute servo angles).")) + 1);
+    EXPECT_EQ(constants, (QStringList{"// Gripper:",
+                                      "static const float GRIPPER_GRIP_ANGLE_DEG = 0.0f;",
+                                      "static const float GRIPPER_RELEASE_ANGLE_DEG = 90.0f;",
+                                      "// Gripper-2:",
+                                      "static const float GRIPPER_2_GRIP_ANGLE_DEG = 0.0f;",
+                                      "static const float GRIPPER_2_RELEASE_ANGLE_DEG = 90.0f;",
+                                      "// Left claw:",
+                                      "static const float GRIPPER_LEFT_CLAW_GRIP_ANGLE_DEG = 0.0f;",
+                                      "static const float GRIPPER_LEFT_CLAW_RELEASE_ANGLE_DEG = 90.0f;",
+                                      "// Gripper:",
+                                      "static const float GRIPPER_GRIP_2_ANGLE_DEG = 0.0f;",
+                                      "static const float GRIPPER_RELEASE_2_ANGLE_DEG = 90.0f;"}))
+        << joined(constants);
+    const QStringList helpers = linesOf(buildGripperSection(&model)).mid(5);
+    const QString line =
+        QStringLiteral("void %1() { writeServoAngle(%2, GRIPPER_%3_ANGLE_DEG, true); }  // %4°");
+    EXPECT_EQ(helpers,
+              (QStringList{"// Gripper:",
+                           line.arg("gripperGrip", "SERVO_GRIPPER", "GRIP", "0.0"),
+                           line.arg("gripperRelease", "SERVO_GRIPPER", "RELEASE", "90.0"),
+                           "// Gripper-2:",
+                           line.arg("gripper2Grip", "SERVO_GRIPPER2", "2_GRIP", "0.0"),
+                           line.arg("gripper2Release", "SERVO_GRIPPER2", "2_RELEASE", "90.0"),
+                           "// Left claw:",
+                           line.arg("gripperLeftClawGrip", "SERVO_CLAW", "LEFT_CLAW_GRIP", "0.0"),
+                           line.arg("gripperLeftClawOpen", "SERVO_CLAW", "LEFT_CLAW_RELEASE", "90.0"),
+                           "// Gripper:",
+                           line.arg("gripperGrip2", "SERVO_JAW", "GRIP_2", "0.0"),
+                           line.arg("gripperRelease2", "SERVO_JAW", "RELEASE_2", "90.0")}))
+        << joined(helpers);
+    // The whole sketch with a block on each gripper is accepted.
+    const QString sketch = sketchFor({gripperBlock(1, 0, QStringLiteral("grip"), 1)}, model);
+    EXPECT_TRUE(sketch.contains(QStringLiteral("void gripperLeftClawOpen()")));
 }
 
 TEST(TextHelpers, CommentTextCannotEndOrLeaveItsComment)

@@ -2,10 +2,12 @@
 
 #include "planfixtures.h"
 #include "projecteditor.h"
+#include "projectfile.h"
 #include "servorobots.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -74,6 +76,11 @@ TEST(RobotOps, RefusalsModifyNothing)
         {"a robot text that is not edited", &demo, [](auto &p) { return setRobotText(p, "id", "x"); }},
         {"the board", &demo, [](auto &p) { return setRobotText(p, "controller", "Mega"); }},
         {"a new robot without a name", &demo, [](auto &p) { return newRobot(p, p.model, ""); }},
+        {"the motion of an unknown servo", &demo, [](auto &p) { return setMotion(p, "x", RobotModels::JointMotion::Pitch, 50); }},
+        {"the motion of a gripper", &demo, [](auto &p) { return setMotion(p, "gripper", RobotModels::JointMotion::Other, 0); }},
+        {"jaws on an axis", &demo, [](auto &p) { return setMotion(p, "axis1", RobotModels::JointMotion::Jaws, 20); }},
+        {"a link length that is no number", &demo, [](auto &p) { return setMotion(p, "axis2", RobotModels::JointMotion::Pitch, std::nan("")); }},
+        {"an infinite link length", &demo, [](auto &p) { return setMotion(p, "axis2", RobotModels::JointMotion::Pitch, INFINITY); }},
     };
     for (const Case &c : cases) {
         const ProjectSnapshot before = *c.project;
@@ -219,6 +226,56 @@ TEST(RobotOps, LabelsAndEffects)
         EXPECT_NE(s(block.commandId), "release");
 }
 
+// An axis's motion and link length change in one step each; a new pitch joint points up when it
+// is the first and straight on from the one before otherwise; the length is fitted into its
+// range.
+TEST(RobotOps, MotionOfAnAxis)
+{
+    using RobotModels::JointMotion;
+    ProjectSnapshot p{servoRobot(6), {}, 1}; // servo0 base, servo1-3 pitch, servo4 other
+    const Result result = setMotion(p, "servo4", JointMotion::Pitch, 45);
+    ASSERT_TRUE(result.changes());
+    EXPECT_EQ(s(result.change->step.label), "change Servo-5 motion");
+    ProjectSnapshot after = applied(p, result);
+    const RobotModels::Joint *joint = RobotModels::findJoint(&after.model, "servo4");
+    EXPECT_EQ(joint->motion, JointMotion::Pitch);
+    EXPECT_EQ(joint->linkLengthMm, 45);
+    EXPECT_EQ(joint->zeroDirection, -90);
+    // Only the length: the direction stays.
+    after = applied(after, setMotion(after, "servo1", JointMotion::Pitch, 5000));
+    EXPECT_EQ(RobotModels::findJoint(&after.model, "servo1")->linkLengthMm,
+              ProjectFile::LINK_LENGTH_RANGE.to);
+    EXPECT_EQ(RobotModels::findJoint(&after.model, "servo1")->zeroDirection, 0);
+    // The first pitch joint of the chain points up at 90°.
+    for (const char *id : {"servo1", "servo2", "servo3", "servo4"})
+        after = applied(after, setMotion(after, id, JointMotion::Other, 0));
+    after = applied(after, setMotion(after, "servo3", JointMotion::Pitch, -4));
+    joint = RobotModels::findJoint(&after.model, "servo3");
+    EXPECT_EQ(joint->zeroDirection, 0);
+    EXPECT_EQ(joint->linkLengthMm, 0);
+    EXPECT_FALSE(joint->pitchFromGround);
+    // The demo's forearm keeps its linkage when only its length changes.
+    const ProjectSnapshot demo = demoProject();
+    const ProjectSnapshot longer =
+        applied(demo, setMotion(demo, "axis3", JointMotion::Pitch, 70));
+    EXPECT_TRUE(RobotModels::findJoint(&longer.model, "axis3")->pitchFromGround);
+    EXPECT_EQ(RobotModels::findJoint(&longer.model, "axis3")->zeroDirection, -180);
+}
+
+// A rule's title derived from its joints' names follows a rename; a title of the user's own
+// stays as written.
+TEST(RobotOps, RuleTitlesFollowTheServoNames)
+{
+    ProjectSnapshot demo = demoProject();
+    demo.model.constraints[1].title = QStringLiteral("Keep the elbow up");
+    const ProjectSnapshot after = applied(demo, renameServo(demo, "axis2", "Shoulder", ""));
+    EXPECT_EQ(s(after.model.constraints[0].title), "Shoulder / Axis-3 spread");
+    EXPECT_EQ(s(after.model.constraints[0].description), "40° ≤ |Shoulder − Axis-3| ≤ 140°");
+    EXPECT_EQ(s(after.model.constraints[1].title), "Keep the elbow up");
+    const ProjectSnapshot both = applied(after, renameServo(after, "axis3", "Elbow", ""));
+    EXPECT_EQ(s(both.model.constraints[0].title), "Shoulder / Elbow spread");
+}
+
 TEST(RobotOps, NewRobotGetsAFreshSafeId)
 {
     const ProjectSnapshot demo = demoProject();
@@ -269,7 +326,7 @@ TEST(RobotOps, UndoRedoOfRandomEditsMatchesTheSnapshots)
                 gripper = &j;
         }
         Result result;
-        switch (pick(13)) {
+        switch (pick(14)) {
         case 0: result = addServo(p, pick(3) == 0 ? JointRole::Gripper : JointRole::Axis); break;
         case 1: result = removeServo(p, joint); break;
         case 2: result = moveServo(p, joint, pick(joints.size())); break;
@@ -296,6 +353,9 @@ TEST(RobotOps, UndoRedoOfRandomEditsMatchesTheSnapshots)
                 result = ProjectOps::removeBlocks(p, {p.blocks.at(pick(p.blocks.size())).blockId});
             break;
         case 12: result = ProjectOps::setJointProperty(p, joint, "mechMin", double(pick(60))); break;
+        case 13:
+            result = setMotion(p, joint, RobotModels::JointMotion(pick(3)), double(pick(100)));
+            break;
         }
         if (!result.changes())
             continue;

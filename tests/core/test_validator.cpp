@@ -275,7 +275,9 @@ TEST_F(ValidatorTest, PerBlockFindings)
          gripperBlock(3, 0, "grip", -1.0),
          {blockIssue("error", "bad-command", "Gripper: unknown command",
                      "The gripper command \"grip\" is not defined.",
-                     "Pick Grip or Release in the block inspector.", 3)}},
+                     "Give Gripper a command in Robot Model → Servo channels, then pick it in the "
+                     "block inspector.",
+                     3)}},
         {"target not a number",
          keep,
          axisBlock(1, "axis1", 0, NaN),

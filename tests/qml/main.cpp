@@ -4,6 +4,7 @@
 #include "motionpreview.h"
 #include "projectdocument.h"
 #include "servorobots.h"
+#include "userrobots.h"
 #include "sketch.h"
 
 #include <QDateTime>
@@ -113,6 +114,26 @@ public:
     Q_INVOKABLE void useServos(int count) const { use(servoRobot(count)); }
     // An empty plan on the demo arm.
     Q_INVOKABLE void useDemo() const { use(RobotModels::tolvekArmDemo()); }
+    // An empty plan on one of the robots of userrobots.h: "arm6", "pantilt", "servos16".
+    Q_INVOKABLE void useRobot(const QString &name) const { use(UserRobots::byName(name)); }
+    // How the project differs from that robot (its id aside) with its example plan: the first
+    // line of the project file that differs, both ways; empty when they are the same.
+    Q_INVOKABLE QString differenceFrom(const QString &name) const
+    {
+        const ProjectSnapshot project = ProjectDocument::of(m_engine)->snapshot();
+        const QList<QByteArray> want =
+            UserRobots::exampleText(UserRobots::byName(name), project.model.id).split('\n');
+        const QList<QByteArray> have = ProjectFile::write(project, {}).split('\n');
+        for (qsizetype i = 0; i < std::max(want.size(), have.size()); ++i) {
+            const QByteArray a = want.value(i);
+            const QByteArray b = have.value(i);
+            if (a != b)
+                return QStringLiteral("line %1: want %2, have %3")
+                    .arg(i + 1)
+                    .arg(QString::fromUtf8(a), QString::fromUtf8(b));
+        }
+        return {};
+    }
     // Where screenshots go: $ORVANE_SHOT_DIR, else /tmp/orvane-shots.
     Q_INVOKABLE QString shotFolder() const
     {

@@ -7,6 +7,7 @@
 #include "projectloader.h"
 #include "records.h"
 #include "robotlibrary.h"
+#include "servorobots.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -163,6 +164,60 @@ private slots:
                                                  "least one, each with an id of its own and an "
                                                  "angle within 0–180")),
                  qPrintable(message));
+    }
+
+    // A project of its own robot names only that robot's joints: a block or a rule that names
+    // another joint, or a joint taken out of the robot's list while its block stays, is refused
+    // with its line.
+    void aJointTheRobotLacksIsRefusedWithItsLine_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QByteArray>("lineOf");
+        QTest::addColumn<int>("above"); // the line refused is this many lines above `lineOf`
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a block on an unknown joint")
+            << QByteArray("\"jointId\": \"servo1\"") << QByteArray("\"jointId\": \"axis2\"")
+            << QByteArray("\"blockId\": 1,") << 1
+            << QStringLiteral("block 1 moves \"axis2\", a joint 3-servo test robot does not have");
+        QTest::newRow("a rule on an unknown joint")
+            << QByteArray("\"jointB\": \"servo1\"") << QByteArray("\"jointB\": \"axis3\"")
+            << QByteArray("\"jointB\"") << 0
+            << QStringLiteral("jointB of the rule \"far\" names no joint of the robot: \"axis3\"");
+    }
+
+    void aJointTheRobotLacksIsRefusedWithItsLine()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QByteArray, lineOf);
+        QFETCH(int, above);
+        QFETCH(QString, message);
+        ProjectSnapshot project{servoRobot(3), {}, 1};
+        RobotModels::Constraint rule;
+        rule.id = QStringLiteral("far");
+        rule.type = QStringLiteral("angleOrder");
+        rule.jointA = QStringLiteral("servo0");
+        rule.jointB = QStringLiteral("servo1");
+        project.model.constraints.append(rule);
+        RobotModels::refreshRuleDescriptions(project.model);
+        PlanMath::Block block;
+        block.blockId = 1;
+        block.jointId = QStringLiteral("servo1");
+        block.role = QStringLiteral("axis");
+        block.targetAngle = 40;
+        block.duration = 1;
+        project.blocks.append(block);
+        project.nextBlockId = 2;
+        const QByteArray text = ProjectFile::write(project, {});
+        QVERIFY2(problemOf(text).isEmpty(), qPrintable(problemOf(text)));
+        QVERIFY(text.contains(from));
+        QByteArray bad = text;
+        const qsizetype at = bad.lastIndexOf(from);
+        bad.replace(at, from.size(), to);
+        const qsizetype lineAt = bad.indexOf(lineOf);
+        const int line = int(bad.left(lineAt).count('\n')) + 1;
+        QCOMPARE(problemOf(bad), QStringLiteral("line %1: %2").arg(line - above).arg(message));
     }
 
     // A counter at the top of its range gives no more ids instead of overflowing, and every

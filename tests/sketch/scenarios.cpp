@@ -1,7 +1,9 @@
 #include "scenarios.h"
 
 #include "arduinogenerator.h"
+#include "generatedexample.h"
 #include "planfixtures.h"
+#include "userrobots.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,6 +150,30 @@ QList<Scenario> all()
     // on the safe side, so the sketch must fit.
     scenarios.append(
         {"rows_flash_limit", demo(), swings(int(Validator::maxRowsInFlash(demo())), false)});
+    // Robots of other shapes with the example their "Load example sequence" gives: the arm and
+    // the pan-tilt head the robot editor builds, 16 servos with a rule between axes far apart,
+    // one servo alone, a gripper alone, and two grippers.
+    const auto example = [&scenarios](const char *name, const RobotModel &model) {
+        scenarios.append({name, model, generatedExample(model)});
+    };
+    example("arm6_example", UserRobots::sixServoArm());
+    example("pantilt_example", UserRobots::panTiltHead());
+    example("servos16_example", UserRobots::sixteenServos());
+    example("one_servo_example", servoRobot(1));
+    {
+        RobotModel grippers = servoRobot(2);
+        grippers.joints.removeFirst(); // the gripper alone, on channel 1
+        example("gripper_only_example", grippers);
+        RobotModel two = demo();
+        RobotModels::Joint second = two.joints.constLast();
+        second.id = QStringLiteral("gripper2");
+        second.name = QStringLiteral("Gripper-2");
+        second.channel = 7;
+        second.homeAngle = 30;
+        (*second.commands)[0].angle = 15;
+        two.joints.append(second);
+        example("two_grippers_example", two);
+    }
     return scenarios;
 }
 
