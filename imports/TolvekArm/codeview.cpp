@@ -1,6 +1,7 @@
 #include "codeview.h"
 
 #include "movementplan.h"
+#include "navigation.h"
 #include "robotlibrary.h"
 #include "uploadfacts.h"
 
@@ -14,8 +15,9 @@ const QString EXPANDED_KEY = QStringLiteral("codeView/uploadCardExpanded");
 
 } // namespace
 
-CodeView::CodeView(MovementPlan *plan, RobotLibrary *library, QObject *parent)
-    : QObject(parent), m_plan(plan), m_library(library)
+CodeView::CodeView(MovementPlan *plan, RobotLibrary *library, Navigation *navigation,
+                   QObject *parent)
+    : QObject(parent), m_plan(plan), m_library(library), m_navigation(navigation)
 {
     m_uploadCardExpanded = QSettings().value(EXPANDED_KEY, true).toBool();
     if (m_library)
@@ -28,6 +30,11 @@ CodeView::CodeView(MovementPlan *plan, RobotLibrary *library, QObject *parent)
         connect(m_plan, &MovementPlan::validationChanged, this, &CodeView::updateIssueRows);
         connect(m_plan, &MovementPlan::planChanged, this, &CodeView::updateIssueRows);
     }
+    if (m_navigation)
+        connect(m_navigation, &Navigation::currentModuleChanged, this, [this] {
+            if (m_issueRowsStale)
+                updateIssueRows();
+        });
     updateUploadFacts();
     updateIssueRows();
 }
@@ -38,7 +45,9 @@ CodeView *CodeView::create(QQmlEngine *qmlEngine, QJSEngine *)
         qmlTypeId("TolvekArm", 1, 0, "MovementPlan"));
     auto *library = qmlEngine->singletonInstance<RobotLibrary *>(
         qmlTypeId("TolvekArm", 1, 0, "RobotLibrary"));
-    return new CodeView(plan, library);
+    auto *navigation = qmlEngine->singletonInstance<Navigation *>(
+        qmlTypeId("TolvekArm", 1, 0, "Navigation"));
+    return new CodeView(plan, library, navigation);
 }
 
 void CodeView::setUploadCardExpanded(bool expanded)
@@ -102,9 +111,19 @@ void CodeView::updateUploadFacts()
     emit uploadFactsChanged();
 }
 
+bool CodeView::issueRowsShown() const
+{
+    return !m_navigation || m_navigation->currentModule() == m_navigation->moduleCode();
+}
+
 void CodeView::updateIssueRows()
 {
     if (!m_plan)
+        return;
+    // Rebuilding the rows names every block again: an edit in Blocks leaves that for the moment
+    // the Code module is shown.
+    m_issueRowsStale = !issueRowsShown();
+    if (m_issueRowsStale)
         return;
     QHash<int, QString> labels;
     for (const PlanMath::Block &block : m_plan->snapshotBlocks())

@@ -11,6 +11,7 @@
 class QQmlEngine;
 class QJSEngine;
 class MovementPlan;
+class Navigation;
 class RobotLibrary;
 
 // What the Code module shows beside the sketch, derived from the plan and the robot model: the
@@ -34,6 +35,8 @@ class CodeView : public QObject
     // MovementPlan.issues, in order, each with two more fields: `blockLabel` (the blocks the
     // issue names, "⟨joint name⟩ · ⟨start⟩ s" each, joined by ", "; "" when it names none) and
     // `firstBlockId` (-1 when it names none).
+    // Kept up to date while the Code module is shown; the edits made elsewhere bring it up to
+    // date when the module is shown again, before it draws.
     Q_PROPERTY(QVariantList issueRows READ issueRows NOTIFY issueRowsChanged)
 
 public:
@@ -59,16 +62,21 @@ signals:
     void issueRowsChanged();
 
 private:
-    CodeView(MovementPlan *plan, RobotLibrary *library, QObject *parent = nullptr);
+    CodeView(MovementPlan *plan, RobotLibrary *library, Navigation *navigation,
+             QObject *parent = nullptr);
     [[nodiscard]] QString labelOf(const PlanMath::Block &block) const;
     void updateUploadFacts();
     void updateIssueRows();
+    // Whether the Code module, the only view of the issue rows, is shown.
+    [[nodiscard]] bool issueRowsShown() const;
 
     QPointer<MovementPlan> m_plan;
     QPointer<RobotLibrary> m_library;
+    QPointer<Navigation> m_navigation;
     QVariantList m_uploadFacts;
     QString m_uploadSummary;
     QString m_uploadCaution;
     QVariantList m_issueRows;
+    bool m_issueRowsStale = false; // the plan or model changed while the rows were not shown
     bool m_uploadCardExpanded = true;
 };

@@ -254,7 +254,9 @@ void MovementPlan::loadExample(int gesture)
 
 const Validator::ValidationResult &MovementPlan::revalidateNow()
 {
-    m_validation = Validator::validate(snapshotBlocks(), model());
+    Validator::ValidationResult validated = Validator::validate(snapshotBlocks(), model());
+    const bool newIssues = validated.issues != m_validation.issues;
+    m_validation = std::move(validated);
     m_segmentOf.clear();
     if (m_validation.timeline) {
         const QList<PlanMath::JointSegments> &joints = m_validation.timeline->segments;
@@ -264,12 +266,15 @@ const Validator::ValidationResult &MovementPlan::revalidateNow()
         }
     }
     m_validationVariant.reset();
-    m_issuesVariant.reset();
+    if (newIssues)
+        m_issuesVariant.reset();
     const QList<BlockListModel::Row> &rows = m_blocks.rows();
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_blocks.setInvalid(int(i), m_validation.errorBlockIds.contains(rows.at(i).block.blockId));
     updateDerived();
     emit validationChanged();
+    if (newIssues)
+        emit issuesChanged();
     return m_validation;
 }
 

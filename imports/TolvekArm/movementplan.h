@@ -35,7 +35,9 @@ class MovementPlan : public QObject
     Q_PROPERTY(int nextBlockId READ nextBlockId NOTIFY nextBlockIdChanged)
     Q_PROPERTY(QVariantMap validation READ validation NOTIFY validationChanged)
     Q_PROPERTY(bool valid READ valid NOTIFY validationChanged)
-    Q_PROPERTY(QVariantList issues READ issues NOTIFY validationChanged)
+    // Notified only when the list of issues changes, so that a view of it is not rebuilt by the
+    // edits that leave it as it was.
+    Q_PROPERTY(QVariantList issues READ issues NOTIFY issuesChanged)
     Q_PROPERTY(int errorCount READ errorCount NOTIFY validationChanged)
     Q_PROPERTY(int warningCount READ warningCount NOTIFY validationChanged)
     Q_PROPERTY(double endTime READ endTime NOTIFY validationChanged)
@@ -141,6 +143,7 @@ signals:
     void planChanged();
     void nextBlockIdChanged();
     void validationChanged();
+    void issuesChanged();
     void blockCountChanged();
     void revisionChanged();
     void blockOrderChanged();
