@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import TolvekArm
 import Orvane
+import OrvaneTest
 
 // What one edit costs on a short and on a long plan, with every view alive: an arrow-key nudge
 // of the block selected from its card, a move, a resize, an inspector edit, an undo and a redo,
@@ -22,7 +23,8 @@ TestCase {
     }
 
     property var window: null
-    readonly property int steps: 40
+    // Enough steps that the first ones (the JavaScript compiler at work, a collection) weigh little.
+    readonly property int steps: 200
 
     function initTestCase() {
         RobotLibrary.resetHardwareToDefaults()
@@ -59,10 +61,10 @@ TestCase {
     // the idle wait for the frame slot), in ms.
     function timeSteps(steps, step) {
         let frameStart = 0, frameBusy = 0, frames = 0, eventBusy = 0
-        const onAnimated = () => { frameStart = Date.now() }
+        const onAnimated = () => { frameStart = BenchTimer.nowMs() }
         const onSwapped = () => {
             if (frameStart > 0) {
-                frameBusy += Date.now() - frameStart
+                frameBusy += BenchTimer.nowMs() - frameStart
                 ++frames
                 frameStart = 0
             }
@@ -70,9 +72,9 @@ TestCase {
         window.afterAnimating.connect(onAnimated)
         window.frameSwapped.connect(onSwapped)
         for (let i = 1; i <= steps; ++i) {
-            const started = Date.now()
+            const started = BenchTimer.nowMs()
             step(i)
-            eventBusy += Date.now() - started
+            eventBusy += BenchTimer.nowMs() - started
             waitForRendering(window.contentItem)
         }
         window.afterAnimating.disconnect(onAnimated)
@@ -102,9 +104,17 @@ TestCase {
         report("nudge (Right key)", data.count,
                timeSteps(steps, (i) => keyClick(i % 2 ? Qt.Key_Right : Qt.Key_Left)))
         compare(MovementPlan.block(id).startTime, start)
+        // Blocks on a lane are 1 s long and 1.2 s apart: a move by 0.1 s or a resize to 1.15 s
+        // keeps the plan valid; a move by 0.3 s or a resize to 1.5 s reaches the next block, so
+        // an error appears and goes with every other step, and every view that shows issues
+        // follows it.
         report("move", data.count,
-               timeSteps(steps, (i) => MovementPlan.setStartTime(id, start + (i % 2) * 0.3)))
+               timeSteps(steps, (i) => MovementPlan.setStartTime(id, start + (i % 2) * 0.1)))
         report("resize", data.count,
+               timeSteps(steps, (i) => MovementPlan.setDuration(id, 1 + (i % 2) * 0.15)))
+        report("move onto the next block", data.count,
+               timeSteps(steps, (i) => MovementPlan.setStartTime(id, start + (i % 2) * 0.3)))
+        report("resize onto the next block", data.count,
                timeSteps(steps, (i) => MovementPlan.setDuration(id, 1 + (i % 2) * 0.5)))
         report("inspector edit (target)", data.count,
                timeSteps(steps, (i) => MovementPlan.setTargetAngle(id, 100 + (i % 2) * 10)))
@@ -134,10 +144,10 @@ TestCase {
         waitForRendering(window.contentItem)
         wait(300)
         const toFrame = (step) => {
-            const started = Date.now()
+            const started = BenchTimer.nowMs()
             step()
             waitForRendering(window.contentItem)
-            return Date.now() - started
+            return BenchTimer.nowMs() - started
         }
         const removed = toFrame(() => keyClick(Qt.Key_Delete))
         compare(MovementPlan.blockCount, 0)

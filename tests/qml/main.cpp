@@ -8,6 +8,7 @@
 #include "sketch.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +102,22 @@ private:
     }
 };
 
+// A steady clock with sub-millisecond steps, for the benchmarks run by this runner (import
+// OrvaneTest): JavaScript's Date.now() counts whole milliseconds, too coarse for an edit's work.
+class BenchTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    BenchTimer() { m_timer.start(); }
+
+    // Milliseconds since the timer was made, to the nanosecond the platform's clock gives.
+    Q_INVOKABLE double nowMs() const { return double(m_timer.nsecsElapsed()) / 1e6; }
+
+private:
+    QElapsedTimer m_timer;
+};
+
 // Robots for the tests of the views (import OrvaneTest): the project becomes an empty plan on a
 // robot of any number of servos, or on the demo arm again, as opening a project makes it.
 class TestRobots : public QObject
@@ -180,6 +197,9 @@ public slots:
         qmlRegisterSingletonType<TestClock>(
             "OrvaneTest", 1, 0, "TestClock",
             [](QQmlEngine *engine, QJSEngine *) { return new TestClock(engine); });
+        qmlRegisterSingletonType<BenchTimer>(
+            "OrvaneTest", 1, 0, "BenchTimer",
+            [](QQmlEngine *, QJSEngine *) { return new BenchTimer; });
         qmlRegisterSingletonType<TestRobots>(
             "OrvaneTest", 1, 0, "TestRobots",
             [](QQmlEngine *engine, QJSEngine *) { return new TestRobots(engine); });

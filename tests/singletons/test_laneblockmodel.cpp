@@ -5,6 +5,7 @@
 #include "blocklistmodel.h"
 #include "laneblockmodel.h"
 #include "modelmirror.h"
+#include "moduleengine.h"
 #include "movementplan.h"
 #include "projectdocument.h"
 
@@ -66,14 +67,9 @@ class TestLaneBlockModel : public QObject
 private slots:
     void init()
     {
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral(":/imports"));
-        QQmlComponent importer(m_engine.get());
-        importer.setData("import QtQml\nimport TolvekArm\nQtObject {}", QUrl());
-        std::unique_ptr<QObject> imported(importer.create());
-        QVERIFY2(imported, qPrintable(importer.errorString()));
-        m_plan = m_engine->singletonInstance<MovementPlan *>(
-            qmlTypeId("TolvekArm", 1, 0, "MovementPlan"));
+        m_module = std::make_unique<ModuleEngine>();
+        QVERIFY2(m_module->ok(), qPrintable(m_module->errorString()));
+        m_plan = m_module->singleton<MovementPlan>("MovementPlan");
         QVERIFY(m_plan);
         m_plan->loadExample();
         for (const BlockListModel::Row &row : m_plan->blocks()->rows()) {
@@ -86,7 +82,7 @@ private slots:
     void cleanup()
     {
         m_joints.clear();
-        m_engine.reset();
+        m_module.reset();
     }
 
     // Random edits and view changes; after each the lane equals a fresh filter of the list.
@@ -101,7 +97,7 @@ private slots:
     {
         QFETCH(quint32, seed);
         QRandomGenerator random(seed);
-        ProjectDocument *document = ProjectDocument::of(m_engine.get());
+        ProjectDocument *document = ProjectDocument::of(m_module->engine());
         QVERIFY(document);
         for (int i = 0; i < 60; ++i)
             m_plan->addBlock(m_joints.at(random.bounded(int(m_joints.size()))),
@@ -242,7 +238,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ModuleEngine> m_module;
     MovementPlan *m_plan = nullptr;
     QList<QString> m_joints;
 };
