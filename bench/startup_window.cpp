@@ -1,6 +1,7 @@
 // The yardstick of the start-up benchmark (bench/startup.py): a bare Qt Quick window of the
 // application's size, started the way the launcher starts, that prints "first frame" once it has
-// shown its first frame, and quits.
+// shown its first frame (as the launcher prints it: at once, on the thread that showed it), and
+// quits.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -26,8 +27,8 @@ int main(int argc, char *argv[])
         []() {
             std::fputs("first frame\n", stdout);
             std::fflush(stdout);
-            QCoreApplication::quit();
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     return app.exec();
 }

@@ -53,6 +53,10 @@ Item {
     // that comes before.
     property bool makesPartsInBackground: true
 
+    // The board's state is read once the first frame is out: reading it starts the connection,
+    // whose first look at the serial ports would hold the frame back. Live is off until then.
+    property bool watchesBoard: false
+
     // Makes the next deferred part in the background; called once the first frame is out and
     // then each time a part is made.
     function prepareNextPart() {
@@ -97,7 +101,10 @@ Item {
     Timer {
         id: backgroundStart
         interval: 0
-        onTriggered: shell.prepareNextPart()
+        onTriggered: {
+            shell.watchesBoard = true
+            shell.prepareNextPart()
+        }
     }
 
     // A question, a message or a file panel is open: the project shortcuts wait.
@@ -135,7 +142,7 @@ Item {
     Shortcut {
         sequences: ["Escape"]
         context: Qt.ApplicationShortcut
-        enabled: LiveControl.live
+        enabled: shell.watchesBoard && LiveControl.live
         onActivated: {
             DragState.cancelGestures()
             LiveControl.stop()
@@ -398,20 +405,21 @@ Item {
         objectName: "liveStrip"
         readonly property bool switchInView: Navigation.currentModule === Navigation.moduleBlocks
                                              || (shell.robotDialog?.opened ?? false)
-        readonly property bool stopShown: LiveControl.live && !switchInView
+        readonly property bool stopShown: shell.watchesBoard && LiveControl.live && !switchInView
         z: 2500
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.horizontalCenterOffset: Theme.sidebarWidth / 2
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Theme.spacingLarge
-        visible: LiveControl.banner !== "" || stopShown
+        visible: (shell.watchesBoard && LiveControl.banner !== "") || stopShown
         width: Math.min(shell.width - Theme.sidebarWidth - 2 * Theme.spacingLarge,
                         stripRow.implicitWidth + 2 * Theme.spacing)
         height: 40
         radius: Theme.radiusSmall
         color: Theme.surfaceHigh
         border.width: 1
-        border.color: LiveControl.state === "lost" || LiveControl.banner.startsWith("Not sent")
+        border.color: shell.watchesBoard && (LiveControl.state === "lost"
+                                             || LiveControl.banner.startsWith("Not sent"))
                       ? Theme.danger : Theme.borderStrong
 
         Row {
@@ -420,9 +428,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
 
-            LiveSwitch {
+            Loader {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !liveStrip.switchInView && (LiveControl.live || LiveControl.firmwareOffered)
+                active: shell.watchesBoard
+                visible: active && !liveStrip.switchInView && (LiveControl.live || LiveControl.firmwareOffered)
+                sourceComponent: LiveSwitch {}
             }
 
             AppText {
@@ -430,7 +440,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 640)
                 elide: Text.ElideRight
-                text: LiveControl.banner
+                text: shell.watchesBoard ? LiveControl.banner : ""
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontSmall
             }

@@ -16,7 +16,8 @@
 Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
 
 // For the start-up benchmark only (bench/startup.py): with ORVANE_EXIT_AFTER_FIRST_FRAME set, the
-// program prints "first frame" once the window has shown its first frame, and quits.
+// program prints "first frame" as soon as the window has shown its first frame (on the thread that
+// showed it, before any work queued behind the frame runs), and quits.
 static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
 {
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -27,9 +28,9 @@ static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
         []() {
             std::fputs("first frame\n", stdout);
             std::fflush(stdout);
-            QCoreApplication::quit();
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
 }
 
 int main(int argc, char *argv[])
