@@ -96,32 +96,15 @@ Program buildFirmware(const RobotModels::RobotModel &model, const QString &name)
 class Link
 {
 public:
-    explicit Link(const QString &port)
-    {
-        m_fd = ::open(port.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_fd < 0)
-            return;
-        termios settings{};
-        tcgetattr(m_fd, &settings);
-        cfmakeraw(&settings);
-        cfsetspeed(&settings, B115200);
-        tcsetattr(m_fd, TCSANOW, &settings);
-    }
-    ~Link()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Link(const Link &) = delete;
-    Link &operator=(const Link &) = delete;
+    explicit Link(const QString &port) : m_cable(port) {}
 
-    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    [[nodiscard]] bool isOpen() const { return m_cable.isOpen(); }
     // Bytes written so far: the index of the next frame's first byte on the board's UART.
     [[nodiscard]] size_t written() const { return m_written; }
 
     void send(const QByteArray &frame)
     {
-        ASSERT_EQ(::write(m_fd, frame.constData(), size_t(frame.size())), frame.size());
+        ASSERT_EQ(m_cable.write(frame), frame.size());
         m_written += size_t(frame.size());
     }
 
@@ -136,13 +119,7 @@ public:
             const qint64 left = timeoutMs - timer.elapsed();
             if (left <= 0)
                 return std::nullopt;
-            pollfd fd{m_fd, POLLIN, 0};
-            if (poll(&fd, 1, int(left)) > 0) {
-                char chunk[256];
-                const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-                if (n > 0)
-                    m_reader.feed(QByteArray(chunk, int(n)));
-            }
+            m_reader.feed(m_cable.read(left));
         }
     }
 
@@ -159,7 +136,7 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    UnoBoardRig::Cable m_cable;
     size_t m_written = 0;
     LiveProtocol::ReplyReader m_reader;
 };

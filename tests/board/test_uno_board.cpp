@@ -85,27 +85,9 @@ Upload upload(const QString &port, const QString &hex, int baud)
 class Monitor
 {
 public:
-    explicit Monitor(const QString &port)
-    {
-        m_fd = ::open(port.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_fd < 0)
-            return;
-        termios settings{};
-        tcgetattr(m_fd, &settings);
-        cfmakeraw(&settings);
-        cfsetspeed(&settings, B115200);
-        tcsetattr(m_fd, TCSANOW, &settings);
-        m_opened.start();
-    }
-    ~Monitor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Monitor(const Monitor &) = delete;
-    Monitor &operator=(const Monitor &) = delete;
+    explicit Monitor(const QString &port) : m_cable(port) { m_opened.start(); }
 
-    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    [[nodiscard]] bool isOpen() const { return m_cable.isOpen(); }
     [[nodiscard]] qint64 sinceOpenMs() const { return m_opened.elapsed(); }
 
     // The next whole line (without its line end), or nothing within `timeoutMs`.
@@ -125,18 +107,12 @@ public:
             const qint64 left = timeoutMs - timer.elapsed();
             if (left <= 0)
                 return std::nullopt;
-            pollfd fd{m_fd, POLLIN, 0};
-            if (poll(&fd, 1, int(left)) > 0) {
-                char chunk[256];
-                const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-                if (n > 0)
-                    m_buffer.append(chunk, size_t(n));
-            }
+            m_buffer.append(m_cable.read(left).toStdString());
         }
     }
 
 private:
-    int m_fd = -1;
+    UnoBoardRig::Cable m_cable;
     std::string m_buffer;
     QElapsedTimer m_opened;
 };

@@ -14,12 +14,59 @@
 #include <QStringList>
 #include <QThread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace UnoBoardRig {
+
+// The app's or a serial monitor's end of the cable: the board's port opened raw at 115 200 baud,
+// as they open it (which resets the board), closed with the object.
+class Cable
+{
+public:
+    explicit Cable(const QString &port)
+    {
+        m_fd = ::open(port.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0)
+            return;
+        termios settings{};
+        tcgetattr(m_fd, &settings);
+        cfmakeraw(&settings);
+        cfsetspeed(&settings, B115200);
+        tcsetattr(m_fd, TCSANOW, &settings);
+    }
+    ~Cable()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Cable(const Cable &) = delete;
+    Cable &operator=(const Cable &) = delete;
+
+    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    // Writes the bytes; how many went out (-1 on an error).
+    ssize_t write(const QByteArray &bytes) { return ::write(m_fd, bytes.constData(), size_t(bytes.size())); }
+    // What has come, waiting at most `timeoutMs` for something; empty when nothing came.
+    QByteArray read(qint64 timeoutMs)
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        if (timeoutMs <= 0 || poll(&fd, 1, int(timeoutMs)) <= 0)
+            return {};
+        char chunk[256];
+        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        return n > 0 ? QByteArray(chunk, int(n)) : QByteArray();
+    }
+
+private:
+    int m_fd = -1;
+};
 
 using Write = std::tuple<int, int, int>; // channel, on, off
 
