@@ -69,6 +69,10 @@ def main():
         programs.append((label or path, path))
 
     root = tempfile.mkdtemp(prefix="orvane-startup-")
+    # Settings and data folders of their own, empty, as on a first start: a recovery copy or a recent
+    # list of the user's would change what the first frame shows.
+    env["XDG_CONFIG_HOME"] = os.path.join(root, "config")
+    env["XDG_DATA_HOME"] = os.path.join(root, "data")
     try:
         # Each program keeps its own warm cache folder; one run of each first, not counted, fills
         # it and the file system cache.

@@ -17,7 +17,8 @@ Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
 
 // For the start-up benchmark only (bench/startup.py): with ORVANE_EXIT_AFTER_FIRST_FRAME set, the
 // program prints "first frame" as soon as the window has shown its first frame (on the thread that
-// showed it, before any work queued behind the frame runs), and quits.
+// showed it, before any work queued behind the frame runs), and quits, even while the window asks
+// a question (an offered recovery copy) that would hold a close.
 static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
 {
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -28,9 +29,10 @@ static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
         []() {
             std::fputs("first frame\n", stdout);
             std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         },
-        Qt::DirectConnection);
+        Qt::ConnectionType(Qt::SingleShotConnection | Qt::DirectConnection));
 }
 
 int main(int argc, char *argv[])
