@@ -4,18 +4,26 @@ import QtQuick
 // once the window shows its first frame (prepare()); whoever needs it first calls make(), which
 // finishes that at once when it has not finished yet. Once made, the part is kept, so its state
 // survives.
+//
+// The part is named by its document, not by its type: a type named in the shell would be
+// compiled, with every document and Qt module it needs, before the shell is made, and so before
+// the first frame. Its document is read only when the part is first made.
 Loader {
     id: part
+
+    // The part's document, and the properties it is made with (bindings through Qt.binding).
+    property url document
+    property var initialProperties: ({})
 
     // Emitted once the part is made, in the background or on demand.
     signal made()
 
-    active: false
     asynchronous: true
 
     // Starts making the part in the background.
     function prepare() {
-        active = true
+        if (source.toString() === "")
+            setSource(document, initialProperties)
     }
 
     // The part, made now if it is not there yet.
@@ -23,7 +31,7 @@ Loader {
         if (!item) {
             // A making in progress in the background completes at once.
             asynchronous = false
-            active = true
+            prepare()
         }
         return item
     }
