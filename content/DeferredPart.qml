@@ -22,16 +22,18 @@ Loader {
 
     // Starts making the part in the background.
     function prepare() {
-        if (source.toString() === "")
+        if (status === Loader.Null)
             setSource(document, initialProperties)
     }
 
     // The part, made now if it is not there yet.
     function make() {
         if (!item) {
-            // A making in progress in the background completes at once.
+            // A making in progress in the background is dropped and done again at once: a Loader
+            // that finishes it at once would make the part without its initial properties.
+            setSource("", {})
             asynchronous = false
-            prepare()
+            setSource(document, initialProperties)
         }
         return item
     }

@@ -433,7 +433,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 active: shell.watchesBoard
                 visible: active && !liveStrip.switchInView && (LiveControl.live || LiveControl.firmwareOffered)
-                sourceComponent: LiveSwitch {}
+                // By its document: the switch and the controls it needs are read once it is shown.
+                source: "Common/LiveSwitch.qml"
             }
 
             AppText {
