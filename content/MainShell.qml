@@ -52,6 +52,10 @@ Item {
     // that comes before.
     property bool makesPartsInBackground: true
 
+    // The window has shown its first frame: what the first frame does not show may be made from
+    // now on (views bind to this to make their hidden parts after it).
+    property bool firstFrameShown: false
+
     // The board's state is read once the first frame is out: reading it starts the connection,
     // whose first look at the serial ports would hold the frame back. Live is off until then.
     property bool watchesBoard: false
@@ -101,6 +105,7 @@ Item {
         id: backgroundStart
         interval: 0
         onTriggered: {
+            shell.firstFrameShown = true
             shell.watchesBoard = true
             shell.prepareNextPart()
         }
