@@ -149,7 +149,7 @@ TestCase {
         verify(shell.firstFrameShown)
         const part = shell.deferredParts[data.part]
         part.prepare()
-        compare(part.status, Loader.Loading, "the part is being made in the background")
+        verify(part.making, "the part is being made in the background")
         compare(findChild(window.contentItem, data.name), null)
         MovementPlan.loadExample()
         if (data.use === "robot") {
@@ -179,7 +179,7 @@ TestCase {
             verify(module.visible)
             compare(item(data.name), module, "the same module on every visit")
         }
-        compare(part.status, Loader.Ready)
+        verify(!part.making)
         // The making in the background that was overtaken leaves no second part behind.
         wait(50)
         compare(part.item, findChild(window.contentItem, data.name))
