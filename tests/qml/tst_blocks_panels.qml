@@ -1276,9 +1276,12 @@ Item {
                 clickCard(data.select)
             waitForRendering(window.contentItem)
             const target = data.target()
-            const tip = item("tip", data.tipOf ? data.tipOf() : target)
-            verify(!tip.opened)
+            const owner = data.tipOf ? data.tipOf() : target
+            // A button makes its tooltip when the pointer first comes to it.
+            const before = findChild(owner, "tip")
+            verify(!(before && before.opened), "no tooltip before the pointer comes")
             hoverAt(centre(target))
+            const tip = item("tip", owner)
             tryVerify(() => tip.opened, 2000, "the tooltip opens")
             compare(tip.text, data.text.replace("⟨first⟩", first))
             hoverAt(Qt.point(window.width - 4, window.height - 4))
