@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TolvekArm
 
@@ -42,148 +40,160 @@ Item {
             objectName: "placeholderDrawing"
             anchors.fill: parent
             active: placeholder.visible || drawingLoader.item !== null
-            sourceComponent: Item {
-                id: drawing
+            sourceComponent: PlaceholderDrawing {}
+            onLoaded: {
+                const drawing = drawingLoader.item
+                drawing.accent = Qt.binding(() => root.accent)
+                drawing.caption = Qt.binding(() => root.caption)
+                drawing.path = Qt.binding(() => root.path)
+                drawing.showCaption = Qt.binding(() => root.showCaption)
+            }
+        }
+    }
 
-                onWidthChanged: repaint()
-                onHeightChanged: repaint()
-                Connections {
-                    target: root
-                    function onAccentChanged() { arm.requestPaint() }
+    // The grid, the arm, the frame and the caption, made once the placeholder shows.
+    component PlaceholderDrawing: Item {
+        id: drawing
+
+        property color accent
+        property string caption
+        property string path
+        property bool showCaption: true
+
+        onWidthChanged: repaint()
+        onHeightChanged: repaint()
+        onAccentChanged: arm.requestPaint()
+
+        function repaint() {
+            grid.requestPaint()
+            arm.requestPaint()
+            frame.requestPaint()
+        }
+
+        Canvas {
+            id: grid
+            objectName: "grid"
+            anchors.fill: parent
+            opacity: 0.5
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.clearRect(0, 0, width, height)
+                ctx.strokeStyle = Theme.border
+                ctx.lineWidth = 1
+                ctx.beginPath()
+                for (let x = 22; x < width; x += 22) {
+                    ctx.moveTo(x + 0.5, 0)
+                    ctx.lineTo(x + 0.5, height)
+                }
+                for (let y = 22; y < height; y += 22) {
+                    ctx.moveTo(0, y + 0.5)
+                    ctx.lineTo(width, y + 0.5)
+                }
+                ctx.stroke()
+            }
+        }
+
+        Canvas {
+            id: arm
+            objectName: "arm"
+            anchors.fill: parent
+            antialiasing: true
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.clearRect(0, 0, width, height)
+                const boxWidth = Math.min(0.62 * width, 1.15 * height)
+                const boxHeight = 0.72 * boxWidth
+                const s = Math.min(boxWidth / 200, boxHeight / 144)
+                if (!(s > 0))
+                    return
+                ctx.translate((width - boxWidth) / 2, (height - boxHeight) / 2)
+                ctx.scale(s, s)
+                ctx.lineCap = "round"
+                ctx.lineJoin = "round"
+
+                function line(x1, y1, x2, y2) {
+                    ctx.beginPath()
+                    ctx.moveTo(x1, y1)
+                    ctx.lineTo(x2, y2)
+                    ctx.stroke()
                 }
 
-                function repaint() {
-                    grid.requestPaint()
-                    arm.requestPaint()
-                    frame.requestPaint()
+                ctx.strokeStyle = Theme.textMuted
+                ctx.lineWidth = 5
+                line(30, 132, 86, 132)
+
+                ctx.strokeStyle = drawing.accent
+                ctx.lineWidth = 4
+                line(58, 132, 58, 100)
+                line(58, 100, 108, 52)
+                line(108, 52, 160, 76)
+                ctx.beginPath()
+                ctx.moveTo(160, 76)
+                ctx.lineTo(176, 66)
+                ctx.moveTo(160, 76)
+                ctx.lineTo(174, 88)
+                ctx.stroke()
+
+                ctx.fillStyle = Theme.surface
+                ctx.strokeStyle = Theme.textSecondary
+                ctx.lineWidth = 3
+                const joints = [[58, 100], [108, 52], [160, 76]]
+                for (const j of joints) {
+                    ctx.beginPath()
+                    ctx.arc(j[0], j[1], 6, 0, 2 * Math.PI)
+                    ctx.fill()
+                    ctx.stroke()
                 }
+            }
+        }
 
-                Canvas {
-                    id: grid
-                    objectName: "grid"
-                    anchors.fill: parent
-                    opacity: 0.5
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.clearRect(0, 0, width, height)
-                        ctx.strokeStyle = Theme.border
-                        ctx.lineWidth = 1
-                        ctx.beginPath()
-                        for (let x = 22; x < width; x += 22) {
-                            ctx.moveTo(x + 0.5, 0)
-                            ctx.lineTo(x + 0.5, height)
-                        }
-                        for (let y = 22; y < height; y += 22) {
-                            ctx.moveTo(0, y + 0.5)
-                            ctx.lineTo(width, y + 0.5)
-                        }
-                        ctx.stroke()
-                    }
-                }
+        Canvas {
+            id: frame
+            objectName: "frame"
+            anchors.fill: parent
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.clearRect(0, 0, width, height)
+                ctx.strokeStyle = Theme.borderStrong
+                ctx.lineWidth = 1
+                ctx.setLineDash([6, 5])
+                ctx.strokeRect(0.5, 0.5, width - 1, height - 1)
+            }
+        }
 
-                Canvas {
-                    id: arm
-                    objectName: "arm"
-                    anchors.fill: parent
-                    antialiasing: true
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.clearRect(0, 0, width, height)
-                        const boxWidth = Math.min(0.62 * width, 1.15 * height)
-                        const boxHeight = 0.72 * boxWidth
-                        const s = Math.min(boxWidth / 200, boxHeight / 144)
-                        if (!(s > 0))
-                            return
-                        ctx.translate((width - boxWidth) / 2, (height - boxHeight) / 2)
-                        ctx.scale(s, s)
-                        ctx.lineCap = "round"
-                        ctx.lineJoin = "round"
+        Column {
+            objectName: "caption"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            spacing: 1
+            visible: drawing.showCaption && drawing.height > 110
 
-                        function line(x1, y1, x2, y2) {
-                            ctx.beginPath()
-                            ctx.moveTo(x1, y1)
-                            ctx.lineTo(x2, y2)
-                            ctx.stroke()
-                        }
+            // Both lines stay inside a narrow frame.
+            AppText {
+                objectName: "captionText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, drawing.width - 2 * Theme.spacingSmall)
+                elide: Text.ElideRight
+                text: drawing.caption
+                color: Theme.textMuted
+                font.pixelSize: Theme.fontTiny
+                font.bold: true
+            }
 
-                        ctx.strokeStyle = Theme.textMuted
-                        ctx.lineWidth = 5
-                        line(30, 132, 86, 132)
-
-                        ctx.strokeStyle = root.accent
-                        ctx.lineWidth = 4
-                        line(58, 132, 58, 100)
-                        line(58, 100, 108, 52)
-                        line(108, 52, 160, 76)
-                        ctx.beginPath()
-                        ctx.moveTo(160, 76)
-                        ctx.lineTo(176, 66)
-                        ctx.moveTo(160, 76)
-                        ctx.lineTo(174, 88)
-                        ctx.stroke()
-
-                        ctx.fillStyle = Theme.surface
-                        ctx.strokeStyle = Theme.textSecondary
-                        ctx.lineWidth = 3
-                        const joints = [[58, 100], [108, 52], [160, 76]]
-                        for (const j of joints) {
-                            ctx.beginPath()
-                            ctx.arc(j[0], j[1], 6, 0, 2 * Math.PI)
-                            ctx.fill()
-                            ctx.stroke()
-                        }
-                    }
-                }
-
-                Canvas {
-                    id: frame
-                    objectName: "frame"
-                    anchors.fill: parent
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.clearRect(0, 0, width, height)
-                        ctx.strokeStyle = Theme.borderStrong
-                        ctx.lineWidth = 1
-                        ctx.setLineDash([6, 5])
-                        ctx.strokeRect(0.5, 0.5, width - 1, height - 1)
-                    }
-                }
-
-                Column {
-                    objectName: "caption"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 12
-                    spacing: 1
-                    visible: root.showCaption && root.height > 110
-
-                    // Both lines stay inside a narrow frame.
-                    AppText {
-                        objectName: "captionText"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Math.min(implicitWidth, root.width - 2 * Theme.spacingSmall)
-                        elide: Text.ElideRight
-                        text: root.caption
-                        color: Theme.textMuted
-                        font.pixelSize: Theme.fontTiny
-                        font.bold: true
-                    }
-
-                    AppText {
-                        objectName: "pathText"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Math.min(implicitWidth, root.width - 2 * Theme.spacingSmall)
-                        elide: Text.ElideMiddle
-                        text: root.path
-                        color: Theme.textMuted
-                        opacity: 0.7
-                        mono: true
-                        font.pixelSize: Theme.fontTiny
-                    }
-                }
+            AppText {
+                objectName: "pathText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, drawing.width - 2 * Theme.spacingSmall)
+                elide: Text.ElideMiddle
+                text: drawing.path
+                color: Theme.textMuted
+                opacity: 0.7
+                mono: true
+                font.pixelSize: Theme.fontTiny
             }
         }
     }
