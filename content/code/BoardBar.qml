@@ -22,6 +22,13 @@ Rectangle {
     signal sketchbookRequested()
 
     readonly property bool busy: BoardConnection.busy
+
+    // The ports are read only while the row is on screen.
+    Binding {
+        target: BoardConnection
+        property: "portsWatched"
+        value: root.visible
+    }
     readonly property int portIndex: {
         const ports = BoardConnection.ports
         for (let i = 0; i < ports.length; ++i)

@@ -15,15 +15,6 @@ Item {
     property bool showCaption: true
     readonly property bool hasImage: source !== "" && image.status === Image.Ready
 
-    onWidthChanged: repaint()
-    onHeightChanged: repaint()
-    onAccentChanged: arm.requestPaint()
-
-    function repaint() {
-        grid.requestPaint()
-        arm.requestPaint()
-        frame.requestPaint()
-    }
 
     Image {
         id: image
@@ -40,6 +31,44 @@ Item {
         objectName: "placeholder"
         anchors.fill: parent
         visible: !root.hasImage
+
+        // The drawing is made the first time the placeholder shows (at once, so it is complete
+        // in that frame) and kept; hidden behind an image or a drawing from the start, it is
+        // never made.
+        Loader {
+            id: drawingLoader
+            objectName: "placeholderDrawing"
+            anchors.fill: parent
+            active: placeholder.visible || drawingLoader.item !== null
+            sourceComponent: PlaceholderDrawing {}
+            onLoaded: {
+                const drawing = drawingLoader.item
+                drawing.accent = Qt.binding(() => root.accent)
+                drawing.caption = Qt.binding(() => root.caption)
+                drawing.path = Qt.binding(() => root.path)
+                drawing.showCaption = Qt.binding(() => root.showCaption)
+            }
+        }
+    }
+
+    // The grid, the arm, the frame and the caption, made once the placeholder shows.
+    component PlaceholderDrawing: Item {
+        id: drawing
+
+        property color accent
+        property string caption
+        property string path
+        property bool showCaption: true
+
+        onWidthChanged: repaint()
+        onHeightChanged: repaint()
+        onAccentChanged: arm.requestPaint()
+
+        function repaint() {
+            grid.requestPaint()
+            arm.requestPaint()
+            frame.requestPaint()
+        }
 
         Canvas {
             id: grid
@@ -95,7 +124,7 @@ Item {
                 ctx.lineWidth = 5
                 line(30, 132, 86, 132)
 
-                ctx.strokeStyle = root.accent
+                ctx.strokeStyle = drawing.accent
                 ctx.lineWidth = 4
                 line(58, 132, 58, 100)
                 line(58, 100, 108, 52)
@@ -141,15 +170,15 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 12
             spacing: 1
-            visible: root.showCaption && root.height > 110
+            visible: drawing.showCaption && drawing.height > 110
 
             // Both lines stay inside a narrow frame.
             AppText {
                 objectName: "captionText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(implicitWidth, root.width - 2 * Theme.spacingSmall)
+                width: Math.min(implicitWidth, drawing.width - 2 * Theme.spacingSmall)
                 elide: Text.ElideRight
-                text: root.caption
+                text: drawing.caption
                 color: Theme.textMuted
                 font.pixelSize: Theme.fontTiny
                 font.bold: true
@@ -158,9 +187,9 @@ Item {
             AppText {
                 objectName: "pathText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(implicitWidth, root.width - 2 * Theme.spacingSmall)
+                width: Math.min(implicitWidth, drawing.width - 2 * Theme.spacingSmall)
                 elide: Text.ElideMiddle
-                text: root.path
+                text: drawing.path
                 color: Theme.textMuted
                 opacity: 0.7
                 mono: true

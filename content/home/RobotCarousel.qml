@@ -61,9 +61,11 @@ Item {
     ListView {
         id: list
         objectName: "slideList"
-        anchors.fill: parent
-        anchors.leftMargin: 52
-        anchors.rightMargin: 52
+        // Never narrower than nothing: while the window takes its size, a negative width would
+        // have every slide made (and dropped again) before the first frame.
+        x: 52
+        width: Math.max(0, parent.width - 2 * 52)
+        height: Math.max(0, parent.height)
         orientation: ListView.Horizontal
         spacing: Theme.spacing
         clip: true

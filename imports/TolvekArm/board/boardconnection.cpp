@@ -107,6 +107,14 @@ QVariantList BoardConnection::ports() const
     return list;
 }
 
+void BoardConnection::setPortsWatched(bool watched)
+{
+    if (watched == portsWatched())
+        return;
+    m_portList.setWatched(watched);
+    emit portsWatchedChanged();
+}
+
 QString BoardConnection::port() const
 {
     return m_document ? m_document->port() : m_fallbackPort;

@@ -73,6 +73,8 @@ class BoardConnection : public QObject
     Q_PROPERTY(int sramLimit READ sramLimit CONSTANT)
     // The serial ports: records { path, description, isUno }, Unos first.
     Q_PROPERTY(QVariantList ports READ ports NOTIFY portsChanged)
+    // A view shows the ports: only then are they read, at once and every second after.
+    Q_PROPERTY(bool portsWatched READ portsWatched WRITE setPortsWatched NOTIFY portsWatchedChanged)
     // The project's port.
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
     // The Arduino sketchbook, whose "libraries" folder the build takes libraries from; kept in
@@ -107,6 +109,8 @@ public:
     [[nodiscard]] static int flashLimit() { return Board::UNO_FLASH_BYTES; }
     [[nodiscard]] static int sramLimit() { return Board::UNO_SRAM_BYTES; }
     [[nodiscard]] QVariantList ports() const;
+    [[nodiscard]] bool portsWatched() const { return m_portList.watched(); }
+    void setPortsWatched(bool watched);
     [[nodiscard]] QString port() const;
     void setPort(const QString &port);
     [[nodiscard]] QString sketchbookFolder() const;
@@ -147,6 +151,7 @@ signals:
     void statusChanged();
     void sizesChanged();
     void portsChanged();
+    void portsWatchedChanged();
     void portChanged();
     void sketchbookFolderChanged();
     void monitorChanged();

@@ -19,8 +19,18 @@ PortList::PortList(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &PortList::refresh);
-    m_timer.start();
-    refresh();
+}
+
+void PortList::setWatched(bool watched)
+{
+    if (watched == this->watched())
+        return;
+    if (watched) {
+        m_timer.start();
+        refresh();
+    } else {
+        m_timer.stop();
+    }
 }
 
 void PortList::refresh()

@@ -1,5 +1,6 @@
-// The serial ports a board may be on, read again every second so that a board plugged in or out
-// shows up without asking.
+// The serial ports a board may be on. While a view shows them, they are read again every second so
+// that a board plugged in or out shows up without asking; otherwise not at all (a scan opens some
+// hundred files under /sys).
 #pragma once
 
 #include <QList>
@@ -31,6 +32,10 @@ public:
     [[nodiscard]] const QList<PortEntry> &ports() const { return m_ports; }
     // Reads the ports again now; `portsChanged` follows when they differ.
     void refresh();
+    // Turned on, the ports are read at once and then every second; turned off, the list is kept as
+    // it was last read.
+    [[nodiscard]] bool watched() const { return m_timer.isActive(); }
+    void setWatched(bool watched);
 
 signals:
     void portsChanged();
