@@ -1276,9 +1276,13 @@ Item {
                 clickCard(data.select)
             waitForRendering(window.contentItem)
             const target = data.target()
-            const tip = item("tip", data.tipOf ? data.tipOf() : target)
-            verify(!tip.opened)
+            const owner = data.tipOf ? data.tipOf() : target
+            // A tip may be made only when the pointer comes.
+            const early = findChild(owner, "tip")
+            verify(!early || !early.opened)
             hoverAt(centre(target))
+            tryVerify(() => findChild(owner, "tip") !== null, 2000, "the tooltip is there")
+            const tip = item("tip", owner)
             tryVerify(() => tip.opened, 2000, "the tooltip opens")
             compare(tip.text, data.text.replace("⟨first⟩", first))
             hoverAt(Qt.point(window.width - 4, window.height - 4))
