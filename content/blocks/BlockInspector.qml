@@ -406,22 +406,30 @@ PanelCard {
                 width: body.leftWidth
                 spacing: 6
 
+                // The most rows shown so far, up to a few.
+                property int rowsKept: 0
+                readonly property int issueCount: inspector.blockIssues.length
+                onIssueCountChanged: rowsKept = Math.max(rowsKept, Math.min(issueCount, 4))
+
                 SectionHeader {
                     width: parent.width
                     text: "Problems with this block"
                 }
 
+                // The rows stay when the block's problems go, hidden, and show the next ones:
+                // an edit that makes a problem come and go creates no row each time.
                 Repeater {
+                    id: problemRepeater
                     objectName: "problemRepeater"
-                    model: inspector.blockIssues
+                    model: Math.max(inspector.blockIssues.length, problemSection.rowsKept)
 
                     IssueRow {
-                        required property var modelData
                         required property int index
                         objectName: "problemRow" + index
                         width: parent.width
+                        visible: index < inspector.blockIssues.length
                         compact: true
-                        issue: modelData
+                        issue: visible ? inspector.blockIssues[index] : undefined
                     }
                 }
             }

@@ -112,13 +112,24 @@ Rectangle {
         }
     }
 
-    AppToolTip {
-        objectName: "tip"
-        visible: root.hovered && !!root.issue
-        text: root.firstBlockId !== -1
-              ? "Click to select " + (root.firstJointName !== "" ? root.firstJointName + " " : "")
-                + "block #" + root.firstBlockId + ", the first block this problem names"
-              : root.aboutModel ? "Click to open the robot model, where this setting is fixed"
-              : "This problem names no block, so there is nothing to select"
+    // The tooltip exists only while the pointer is over the row: a problem that comes and goes
+    // with every other edit creates no popup each time. The component reads the ids around it,
+    // which Qt 6.4's qmllint accepts only under `pragma ComponentBehavior: Bound`; that pragma
+    // breaks the views' delegates, which create this document.
+    // qmllint disable unqualified
+    Loader {
+        active: root.hovered
+        sourceComponent: Component {
+            AppToolTip {
+                objectName: "tip"
+                visible: root.hovered && !!root.issue
+                text: root.firstBlockId !== -1
+                      ? "Click to select " + (root.firstJointName !== "" ? root.firstJointName + " " : "")
+                        + "block #" + root.firstBlockId + ", the first block this problem names"
+                      : root.aboutModel ? "Click to open the robot model, where this setting is fixed"
+                      : "This problem names no block, so there is nothing to select"
+            }
+        }
     }
+    // qmllint enable unqualified
 }

@@ -1277,10 +1277,11 @@ Item {
             waitForRendering(window.contentItem)
             const target = data.target()
             const owner = data.tipOf ? data.tipOf() : target
-            // A button makes its tooltip when the pointer first comes to it.
-            const before = findChild(owner, "tip")
-            verify(!(before && before.opened), "no tooltip before the pointer comes")
+            // A tip may be made only when the pointer comes.
+            const early = findChild(owner, "tip")
+            verify(!early || !early.opened)
             hoverAt(centre(target))
+            tryVerify(() => findChild(owner, "tip") !== null, 2000, "the tooltip is there")
             const tip = item("tip", owner)
             tryVerify(() => tip.opened, 2000, "the tooltip opens")
             compare(tip.text, data.text.replace("⟨first⟩", first))
