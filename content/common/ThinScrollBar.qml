@@ -84,7 +84,9 @@ Item {
         property real offset: 0
 
         anchors.fill: parent
-        hoverEnabled: Qt.styleHints.useHoverEffects
+        // As the platform asks (QStyleHints, typed too loosely for the linter).
+        readonly property var hints: Qt.styleHints
+        hoverEnabled: hints.useHoverEffects === true
         preventStealing: true
         onPressed: mouse => {
             offset = bar.positionAt(mouse.y) - bar.position
