@@ -3,8 +3,6 @@ import TolvekArm
 import Orvane.Common
 import Orvane.Nav
 import Orvane.Home
-import Orvane.Blocks
-import Orvane.Code
 
 // The whole content of the window: the navigation rail, the module area, and above everything
 // the drag proxy, the drag ghost and the dialog layer. The modules are created once and only
@@ -33,14 +31,15 @@ Item {
     // The file Save As would replace, while the question about it is open.
     property string pendingSavePath: ""
 
-    // The deferred parts once made (null before), in the order they are made in the background.
-    readonly property BlocksModule blocksModule: blocksPart.item as BlocksModule
-    readonly property RobotModelDialog robotDialog: robotPart.item as RobotModelDialog
-    readonly property CodeModule codeModule: codePart.item as CodeModule
-    readonly property ConfirmDialog saveQuestion: saveQuestionPart.item as ConfirmDialog
-    readonly property ConfirmDialog replaceQuestion: replaceQuestionPart.item as ConfirmDialog
-    readonly property ConfirmDialog recoveryQuestion: recoveryQuestionPart.item as ConfirmDialog
-    readonly property ConfirmDialog errorBox: errorBoxPart.item as ConfirmDialog
+    // The deferred parts once made (null before), in the order they are made in the background:
+    // a BlocksModule, a RobotModelDialog, a CodeModule and ConfirmDialogs.
+    readonly property var blocksModule: blocksPart.item
+    readonly property var robotDialog: robotPart.item
+    readonly property var codeModule: codePart.item
+    readonly property var saveQuestion: saveQuestionPart.item
+    readonly property var replaceQuestion: replaceQuestionPart.item
+    readonly property var recoveryQuestion: recoveryQuestionPart.item
+    readonly property var errorBox: errorBoxPart.item
     readonly property var deferredParts: [blocksPart, robotPart, codePart, saveQuestionPart,
                                           replaceQuestionPart, recoveryQuestionPart, errorBoxPart]
     // Every deferred part is made.
@@ -52,6 +51,10 @@ Item {
     // The deferred parts are made in the background; tests turn this off to see a first use
     // that comes before.
     property bool makesPartsInBackground: true
+
+    // The window has shown its first frame: what the first frame does not show may be made from
+    // now on (views bind to this to make their hidden parts after it).
+    property bool firstFrameShown: false
 
     // The board's state is read once the first frame is out: reading it starts the connection,
     // whose first look at the serial ports would hold the frame back. Live is off until then.
@@ -102,6 +105,7 @@ Item {
         id: backgroundStart
         interval: 0
         onTriggered: {
+            shell.firstFrameShown = true
             shell.watchesBoard = true
             shell.prepareNextPart()
         }
@@ -362,10 +366,11 @@ Item {
                 id: blocksPart
                 anchors.fill: parent
                 onMade: shell.prepareNextPart()
-                sourceComponent: BlocksModule {
-                    objectName: "blocksModule"
-                    visible: Navigation.currentModule === Navigation.moduleBlocks
-                }
+                document: "Blocks/BlocksModule.qml"
+                initialProperties: ({
+                    objectName: "blocksModule",
+                    visible: Qt.binding(() => Navigation.currentModule === Navigation.moduleBlocks)
+                })
             }
 
             Connections {
@@ -377,10 +382,11 @@ Item {
                 id: codePart
                 anchors.fill: parent
                 onMade: shell.prepareNextPart()
-                sourceComponent: CodeModule {
-                    objectName: "codeModule"
-                    visible: Navigation.currentModule === Navigation.moduleCode
-                }
+                document: "Code/CodeModule.qml"
+                initialProperties: ({
+                    objectName: "codeModule",
+                    visible: Qt.binding(() => Navigation.currentModule === Navigation.moduleCode)
+                })
             }
 
             Binding {
@@ -432,7 +438,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 active: shell.watchesBoard
                 visible: active && !liveStrip.switchInView && (LiveControl.live || LiveControl.firmwareOffered)
-                sourceComponent: LiveSwitch {}
+                // By its document: the switch and the controls it needs are read once it is shown.
+                source: "Common/LiveSwitch.qml"
             }
 
             AppText {
@@ -491,9 +498,8 @@ Item {
         z: 2000
         anchors.fill: parent
         onMade: shell.prepareNextPart()
-        sourceComponent: RobotModelDialog {
-            objectName: "robotDialog"
-        }
+        document: "Nav/RobotModelDialog.qml"
+        initialProperties: ({ objectName: "robotDialog" })
     }
 
     FilePanel {
@@ -533,11 +539,8 @@ Item {
         z: 2100
         anchors.fill: parent
         onMade: shell.prepareNextPart()
-        sourceComponent: ConfirmDialog {
-            objectName: "replaceProjectQuestion"
-            acceptText: "Replace"
-            cancelText: "Cancel"
-        }
+        document: "Common/ConfirmDialog.qml"
+        initialProperties: ({ objectName: "replaceProjectQuestion", acceptText: "Replace", cancelText: "Cancel" })
     }
 
     Binding {
@@ -574,14 +577,15 @@ Item {
         z: 2100
         anchors.fill: parent
         onMade: shell.prepareNextPart()
-        sourceComponent: ConfirmDialog {
-            objectName: "saveQuestion"
-            title: "Save changes to “" + ProjectDocument.fileName + "”?"
-            text: "Your changes are lost if you don't save them."
-            acceptText: "Save"
-            discardText: "Discard"
+        document: "Common/ConfirmDialog.qml"
+        initialProperties: ({
+            objectName: "saveQuestion",
+            title: Qt.binding(() => "Save changes to “" + ProjectDocument.fileName + "”?"),
+            text: "Your changes are lost if you don't save them.",
+            acceptText: "Save",
+            discardText: "Discard",
             cancelText: "Cancel"
-        }
+        })
     }
 
     Connections {
@@ -604,15 +608,20 @@ Item {
         z: 2100
         anchors.fill: parent
         onMade: shell.prepareNextPart()
-        sourceComponent: ConfirmDialog {
-            objectName: "recoveryQuestion"
-            title: "Restore the unsaved work from your last session?"
-            text: "The program did not close normally last time. A copy of the work that was not saved was kept."
-            acceptText: "Restore"
+        document: "Common/ConfirmDialog.qml"
+        initialProperties: ({
+            objectName: "recoveryQuestion",
+            title: "Restore the unsaved work from your last session?",
+            text: "The program did not close normally last time. A copy of the work that was not saved was kept.",
+            acceptText: "Restore",
             discardText: "Discard"
-            onAccepted: ProjectDocument.restoreRecovery()
-            onDiscarded: ProjectDocument.discardRecovery()
-        }
+        })
+    }
+
+    Connections {
+        target: shell.recoveryQuestion
+        function onAccepted() { ProjectDocument.restoreRecovery() }
+        function onDiscarded() { ProjectDocument.discardRecovery() }
     }
 
     DeferredPart {
@@ -620,10 +629,7 @@ Item {
         z: 2200
         anchors.fill: parent
         onMade: shell.prepareNextPart()
-        sourceComponent: ConfirmDialog {
-            objectName: "errorBox"
-            title: "Something went wrong"
-            acceptText: "OK"
-        }
+        document: "Common/ConfirmDialog.qml"
+        initialProperties: ({ objectName: "errorBox", title: "Something went wrong", acceptText: "OK" })
     }
 }

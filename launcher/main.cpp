@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -18,7 +19,10 @@ Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
 // For the start-up benchmark only (bench/startup.py): with ORVANE_EXIT_AFTER_FIRST_FRAME set, the
 // program prints "first frame" as soon as the window has shown its first frame (on the thread that
 // showed it, before any work queued behind the frame runs), and quits, even while the window asks
-// a question (an offered recovery copy) that would hold a close.
+// a question (an offered recovery copy) that would hold a close. With ORVANE_FIRST_FRAME_IMAGE set
+// to a file name as well, the window's content as that frame showed it is saved there (PNG), for
+// comparing the first frames of two builds; this needs the render loop on the GUI thread
+// (QSG_RENDER_LOOP=basic).
 static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
 {
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -26,7 +30,10 @@ static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
         return;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, qApp,
-        []() {
+        [window]() {
+            // Nothing has run since the frame was shown: the scene is as that frame drew it.
+            if (const QString image = qEnvironmentVariable("ORVANE_FIRST_FRAME_IMAGE"); !image.isEmpty())
+                window->grabWindow().save(image);
             std::fputs("first frame\n", stdout);
             std::fflush(stdout);
             QMetaObject::invokeMethod(

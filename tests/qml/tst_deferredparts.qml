@@ -131,4 +131,57 @@ TestCase {
             verify(item("findField").activeFocus, "the find field has the keyboard")
         }
     }
+
+    // A part needed while the background is still making it is made at once, whole: with its
+    // name and with the bindings it is made with, which keep following the navigation.
+    function test_aPartNeededWhileBeingMadeIsWhole_data() {
+        return [
+            { tag: "the Blocks module", part: 0, name: "blocksModule", use: "blocks" },
+            { tag: "the robot dialog", part: 1, name: "robotDialog", use: "robot" },
+            { tag: "the Code module", part: 2, name: "codeModule", use: "code" },
+            { tag: "the question about unsaved changes", part: 3, name: "saveQuestion", use: "question" },
+        ]
+    }
+
+    function test_aPartNeededWhileBeingMadeIsWhole(data) {
+        openApp(false)
+        showApp()
+        verify(shell.firstFrameShown)
+        const part = shell.deferredParts[data.part]
+        part.prepare()
+        verify(part.making, "the part is being made in the background")
+        compare(findChild(window.contentItem, data.name), null)
+        MovementPlan.loadExample()
+        if (data.use === "robot") {
+            click(item("navRobot"))
+            verify(item("robotDialog").opened)
+            keyClick(Qt.Key_Escape)
+            compare(item("robotDialog").opened, false)
+        } else if (data.use === "question") {
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            const question = item("saveQuestion")
+            verify(question.opened)
+            compare(question.title, "Save changes to “" + ProjectDocument.fileName + "”?")
+            keyClick(Qt.Key_Escape)
+            compare(question.opened, false)
+            compare(MovementPlan.blockCount, 5)
+        } else {
+            click(item("navBlocks"))
+            if (data.use === "code")
+                click(item("navCode"))
+            const module = item(data.name)
+            verify(module.visible)
+            click(item("navHome"))
+            compare(module.visible, false, "the module hides when another one is shown")
+            click(item("navBlocks"))
+            if (data.use === "code")
+                click(item("navCode"))
+            verify(module.visible)
+            compare(item(data.name), module, "the same module on every visit")
+        }
+        verify(!part.making)
+        // The making in the background that was overtaken leaves no second part behind.
+        wait(50)
+        compare(part.item, findChild(window.contentItem, data.name))
+    }
 }
