@@ -217,4 +217,58 @@ TestCase {
         tryVerify(() => findChild(shown, "tip") === null, 2000)
         compare(shown.color, Theme.dangerSoft)
     }
+
+    // Scrolled down a long list of problems, an edit that adds one and takes it away again keeps
+    // the list where it was and the rows in view as they were.
+    function test_scrolledListStaysThroughEdits() {
+        // Twelve pairs of overlapping Axis-1 blocks: one error each; and a free Axis-3 block.
+        for (let i = 0; i < 12; ++i) {
+            MovementPlan.addBlock("axis1", 2 * i)
+            MovementPlan.addBlock("axis1", 2 * i)
+        }
+        const free = MovementPlan.addBlock("axis3", 0)
+        MovementPlan.setDuration(free, 1)
+        const other = MovementPlan.addBlock("axis3", 1.05)
+        MovementPlan.setDuration(other, 1)
+        compare(MovementPlan.issues.length, 12)
+        const list = item("issueList", item("validationPanel"))
+        tryCompare(list, "count", 12)
+        const centre = list.mapToItem(window.contentItem, list.width / 2, list.height / 2)
+        for (let i = 0; i < 6; ++i) {
+            mouseWheel(window.contentItem, centre.x, centre.y, 0, -120)
+            wait(20)
+        }
+        tryVerify(() => !list.moving, 3000)
+        const contentY = list.contentY
+        verify(contentY > 0, "scrolled")
+        // The first row that shows at the list's top edge.
+        const topRow = () => {
+            for (let y = list.contentY; y < list.contentY + 40; y += 2) {
+                const row = list.itemAt(list.width / 2, y)
+                if (row)
+                    return row
+            }
+            return null
+        }
+        const shown = topRow()
+        verify(shown)
+        const title = item("title", shown).text
+        const card = item("card" + free)
+        mouseClick(card, 20, card.height / 2)
+        compare(Selection.selectedBlockId, free)
+        for (let round = 0; round < 3; ++round) {
+            keyClick(Qt.Key_Right)
+            compare(MovementPlan.issues.length, 13)
+            waitForRendering(window.contentItem)
+            compare(list.contentY, contentY)
+            verify(topRow() === shown)
+            compare(item("title", shown).text, title)
+            keyClick(Qt.Key_Left)
+            compare(MovementPlan.issues.length, 12)
+            waitForRendering(window.contentItem)
+            compare(list.contentY, contentY)
+            verify(topRow() === shown)
+            compare(item("title", shown).text, title)
+        }
+    }
 }
