@@ -32,10 +32,21 @@ Rectangle {
 
     scale: current ? 1 : 0.94
     opacity: current ? 1 : 0.55
+    // A slide takes its look at once while it is being made and shown (the list makes it current
+    // only after making it): only a later turn animates. The window's first frame shows the
+    // slide whole, not faded and shrunk.
+    property bool animates: false
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: slide.animates = true
+    }
     Behavior on scale {
+        enabled: slide.animates
         NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
     }
     Behavior on opacity {
+        enabled: slide.animates
         NumberAnimation { duration: 180 }
     }
 
