@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QUrl>
@@ -58,8 +57,10 @@ int main(int argc, char *argv[])
 
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/content/images/appicon.png")));
 
-    // Before any document that imports the controls is loaded.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Before any document that imports the controls is loaded. Set by the environment rather than
+    // through QQuickStyle, so that the controls' libraries are loaded only with the first
+    // document that imports them, after the first frame, and not when the program starts.
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/imports"));

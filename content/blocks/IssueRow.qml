@@ -26,16 +26,6 @@ Rectangle {
     readonly property bool hovered: mouseArea.containsMouse
     readonly property bool aboutModel: firstBlockId === -1 && !!issue
                                        && MovementPlan.issueConcernsModel(String(issue.code))
-    // The joint of the first block named, for the tooltip.
-    readonly property string firstJointName: {
-        RobotLibrary.currentModel
-        return firstBlock.exists ? RobotLibrary.jointName(firstBlock.jointId) : ""
-    }
-    BlockEntry {
-        id: firstBlock
-        model: MovementPlan.blocks
-        blockId: root.firstBlockId
-    }
 
     implicitWidth: 280
     implicitHeight: column.height + 2 * Theme.spacingSmall
@@ -113,7 +103,9 @@ Rectangle {
     }
 
     // The tooltip exists only while the pointer is over the row: a problem that comes and goes
-    // with every other edit creates no popup each time. The component reads the ids around it,
+    // with every other edit creates no popup each time. The joint of the first block named is
+    // followed by the tip alone, so that a row not under the pointer reads neither that block
+    // nor the robot model again when they change. The component reads the ids around it,
     // which Qt 6.4's qmllint accepts only under `pragma ComponentBehavior: Bound`; that pragma
     // breaks the views' delegates, which create this document.
     // qmllint disable unqualified
@@ -122,9 +114,21 @@ Rectangle {
         sourceComponent: Component {
             AppToolTip {
                 objectName: "tip"
+
+                readonly property string firstJointName: {
+                    RobotLibrary.currentModel
+                    return firstBlock.exists ? RobotLibrary.jointName(firstBlock.jointId) : ""
+                }
+
+                BlockEntry {
+                    id: firstBlock
+                    model: MovementPlan.blocks
+                    blockId: root.firstBlockId
+                }
+
                 visible: root.hovered && !!root.issue
                 text: root.firstBlockId !== -1
-                      ? "Click to select " + (root.firstJointName !== "" ? root.firstJointName + " " : "")
+                      ? "Click to select " + (firstJointName !== "" ? firstJointName + " " : "")
                         + "block #" + root.firstBlockId + ", the first block this problem names"
                       : root.aboutModel ? "Click to open the robot model, where this setting is fixed"
                       : "This problem names no block, so there is nothing to select"

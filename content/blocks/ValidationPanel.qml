@@ -85,14 +85,16 @@ PanelCard {
         clip: true
         spacing: 6
         boundsBehavior: Flickable.StopAtBounds
-        model: panel.clean ? [] : MovementPlan.issues
+        // The plan's issues as rows that follow each change: the row of an issue that stays is
+        // kept, and a row that goes waits in the view's pool for the next issue that comes.
+        model: MovementPlan.issueList
+        reuseItems: true
 
         delegate: IssueRow {
-            required property var modelData
+            required issue
             required property int index
             objectName: "issueRow" + index
             width: issueList.width - (issueList.overflowing ? 12 : 0)
-            issue: modelData
             onRobotModelRequested: panel.robotModelRequested()
         }
 

@@ -1,5 +1,7 @@
 #include "cardordermodel.h"
 
+#include "increasingrun.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -28,35 +30,6 @@ int CardOrderModel::indexOf(int blockId) const
 {
     return int(m_ids.indexOf(blockId));
 }
-
-namespace {
-
-// The positions (into `values`) of one longest strictly increasing subsequence of `values`.
-QList<qsizetype> longestIncreasingRun(const QList<qsizetype> &values)
-{
-    // tails[k]: the position of the smallest last value of an increasing run of length k + 1.
-    QList<qsizetype> tails;
-    QList<qsizetype> previous(values.size(), -1);
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), values.at(i),
-                                         [&values](qsizetype tail, qsizetype value) {
-                                             return values.at(tail) < value;
-                                         });
-        if (at != tails.begin())
-            previous[i] = *(at - 1);
-        if (at == tails.end())
-            tails.append(i);
-        else
-            *at = i;
-    }
-    QList<qsizetype> run(tails.size());
-    for (qsizetype i = tails.isEmpty() ? -1 : tails.last(), k = tails.size() - 1; i >= 0;
-         i = previous.at(i), --k)
-        run[k] = i;
-    return run;
-}
-
-} // namespace
 
 void CardOrderModel::removeLeft(const QList<int> &order)
 {

@@ -272,6 +272,8 @@ const Validator::ValidationResult &MovementPlan::revalidateNow()
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_blocks.setInvalid(int(i), m_validation.errorBlockIds.contains(rows.at(i).block.blockId));
     updateDerived();
+    if (newIssues)
+        m_issueList.setIssues(m_validation.issues);
     emit validationChanged();
     if (newIssues)
         emit issuesChanged();

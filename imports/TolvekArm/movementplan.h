@@ -2,6 +2,7 @@
 
 #include "blocklistmodel.h"
 #include "cardordermodel.h"
+#include "issuelistmodel.h"
 #include "planmath.h"
 #include "projectops.h"
 #include "validator.h"
@@ -38,6 +39,8 @@ class MovementPlan : public QObject
     // Notified only when the list of issues changes, so that a view of it is not rebuilt by the
     // edits that leave it as it was.
     Q_PROPERTY(QVariantList issues READ issues NOTIFY issuesChanged)
+    // The same issues as a list model, changed by row changes, insertions and removals only.
+    Q_PROPERTY(IssueListModel *issueList READ issueList CONSTANT)
     Q_PROPERTY(int errorCount READ errorCount NOTIFY validationChanged)
     Q_PROPERTY(int warningCount READ warningCount NOTIFY validationChanged)
     Q_PROPERTY(double endTime READ endTime NOTIFY validationChanged)
@@ -58,6 +61,7 @@ public:
     [[nodiscard]] QVariantMap validation() const;
     [[nodiscard]] bool valid() const { return m_validation.ok; }
     [[nodiscard]] QVariantList issues() const;
+    [[nodiscard]] IssueListModel *issueList() { return &m_issueList; }
     [[nodiscard]] int errorCount() const { return m_validation.errorCount; }
     [[nodiscard]] int warningCount() const { return m_validation.warningCount; }
     [[nodiscard]] double endTime() const { return m_validation.endTime; }
@@ -180,6 +184,7 @@ private:
     int m_revision = 0;
     QList<int> m_blockOrder;
     CardOrderModel m_cardOrder;
+    IssueListModel m_issueList;
     Validator::ValidationResult m_validation;
     // Where each block's segment lies in the validated timeline: (joint entry, segment).
     QHash<int, std::pair<qsizetype, qsizetype>> m_segmentOf;

@@ -149,10 +149,11 @@ deb)
     dpkg-deb --info "$deb"
 
     # Dependencies: the Qt libraries' packages through dpkg-shlibdeps, and the QML modules'
-    # packages, which no library links. Each one a package installed here at a version that
-    # satisfies it.
+    # packages, which no library links (the controls' libraries come with their QML module's
+    # package: the program loads them only with the first document that imports the controls).
+    # Each one a package installed here at a version that satisfies it.
     deps=$(dependencies "$deb")
-    for needed in libqt6core6 libqt6gui6 libqt6qml6 libqt6quickcontrols2-6 \
+    for needed in libqt6core6 libqt6gui6 libqt6qml6 \
         qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates \
         qml6-module-qtqml-workerscript; do
         grep -q "^$needed\b" <<<"$deps" || fail "the package does not depend on $needed"

@@ -341,6 +341,8 @@ TestCase {
             row = findChild(part("issueList").itemAtIndex(clash), "issueRow")
         } else {
             click(item("navBlocks"))
+            // The panel's rows follow the plan's issues when it lays itself out, before a frame.
+            tryVerify(() => findChild(item("validationPanel"), "issueRow" + clash) !== null)
             row = findChild(item("validationPanel"), "issueRow" + clash)
         }
         verify(row, "the clash's row")
@@ -359,8 +361,11 @@ TestCase {
         RobotLibrary.setJointProperty("axis1", "mechMax", 100)
         const limit = MovementPlan.issues.findIndex(issue => issue.blockIds.length > 0)
         verify(limit >= 0)
-        row = data.where === "code" ? findChild(part("issueList").itemAtIndex(limit), "issueRow")
-                                    : findChild(item("validationPanel"), "issueRow" + limit)
+        const limitRow = () => data.where === "code"
+                             ? findChild(part("issueList").itemAtIndex(limit), "issueRow")
+                             : findChild(item("validationPanel"), "issueRow" + limit)
+        tryVerify(() => limitRow() !== null && limitRow().issue.blockIds.length > 0)
+        row = limitRow()
         click(row)
         compare(Selection.selectedBlockId, MovementPlan.issues[limit].blockIds[0])
         verify(!dialog.opened)
