@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TolvekArm
 import Orvane.Common
 
@@ -222,28 +221,54 @@ Item {
             title: "Welcome"
             subtitle: "editable – click to write your own notes"
 
-            ScrollView {
+            Flickable {
+                id: noteView
+                objectName: "welcomeNoteView"
                 anchors.fill: parent
                 clip: true
+                pixelAligned: true
+                contentWidth: width
+                contentHeight: note.implicitHeight
 
-                TextArea {
+                TextEdit {
+                    id: note
                     objectName: "welcomeNote"
                     // The project's note. Typing writes it back; the document's value comes back
                     // unchanged, which leaves the text, the cursor and the field's undo alone. A
                     // new or opened project brings its own note.
                     text: ProjectDocument.note
                     onTextChanged: ProjectDocument.note = text
+                    width: noteView.width
+                    height: Math.max(implicitHeight, noteView.height)
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     selectByMouse: true
-                    padding: 0
-                    background: null
+                    activeFocusOnTab: true
+                    leftPadding: 4
                     color: Theme.textSecondary
                     selectionColor: Theme.accentDeep
                     selectedTextColor: Theme.textPrimary
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
+
+                    // The line with the cursor stays in view.
+                    onCursorRectangleChanged: {
+                        const top = cursorRectangle.y
+                        const bottom = top + cursorRectangle.height
+                        if (top <= noteView.contentY)
+                            noteView.contentY = top
+                        else if (bottom >= noteView.contentY + noteView.height)
+                            noteView.contentY = bottom - noteView.height
+                    }
                 }
+            }
+
+            ThinScrollBar {
+                objectName: "welcomeNoteBar"
+                flickable: noteView
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
             }
         }
 

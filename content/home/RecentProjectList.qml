@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import TolvekArm
 import Orvane.Common
 
@@ -22,10 +21,6 @@ Item {
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         model: root.projects
-
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AsNeeded
-        }
 
         delegate: Rectangle {
             id: entry
@@ -122,6 +117,14 @@ Item {
                 }
             }
         }
+    }
+
+    ThinScrollBar {
+        objectName: "recentBar"
+        flickable: list
+        anchors.right: list.right
+        anchors.top: list.top
+        anchors.bottom: list.bottom
     }
 
     Column {

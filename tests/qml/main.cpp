@@ -56,6 +56,13 @@ public:
         ProjectDocument::of(m_engine)->startRecovery(folder);
     }
     Q_INVOKABLE void writeRecovery() const { ProjectDocument::of(m_engine)->writeRecovery(); }
+    // Whether a shared library whose file name contains `name` is loaded in this process now.
+    Q_INVOKABLE bool libraryLoaded(const QString &name) const
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly | QIODevice::Text)
+            && QString::fromUtf8(maps.readAll()).contains(name);
+    }
 
 private:
     QQmlEngine *m_engine;
