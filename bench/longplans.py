@@ -30,6 +30,7 @@ import tempfile
 import time
 
 from projectfiles import block, project
+from startup import peak_memory
 
 
 def plans():
@@ -77,7 +78,7 @@ def first_frame(program, path, env, timeout):
             process.kill()
             process.wait()
         raise
-    return elapsed, usage.ru_maxrss / 1024
+    return elapsed, peak_memory(process, usage) if math.isfinite(elapsed) else usage.ru_maxrss / 1024
 
 
 def main():

@@ -4,7 +4,9 @@
 Starts each program N times, in turns (bare window, then each application build), so that a
 change in the machine's load touches all of them alike, and reports the median time from starting
 the process to its "first frame" line on standard output, and the median of its peak resident
-memory (it quits right after that frame, so this is the memory the first frame took). Two kinds of start are measured:
+memory up to that frame, which the program reports on the next line as it shows the frame (work
+queued behind the frame, such as the parts made in the background once it is out, runs before
+the program gets to quit, and would count otherwise). Two kinds of start are measured:
 "warm", the usual one, with Qt's caches (the QML disk cache, the shader cache) kept from earlier
 starts, and "cold", the first start on a machine, with an empty cache folder for every run. The application prints that line and
 quits when ORVANE_EXIT_AFTER_FIRST_FRAME is set (launcher/main.cpp); the bare window always does
@@ -28,6 +30,15 @@ import threading
 import time
 
 
+def peak_memory(process, usage):
+    """The peak resident memory in MiB up to the first frame, as the program said it on the line
+    after "first frame" ("peak memory N kB"), else the process's peak over its whole life."""
+    words = process.stdout.readline().split()
+    if len(words) == 4 and words[:2] == [b"peak", b"memory"]:
+        return int(words[2]) / 1024
+    return usage.ru_maxrss / 1024
+
+
 def first_frame(program, env, timeout):
     """The seconds to the first frame and the peak resident memory in MiB."""
     started = time.perf_counter()
@@ -47,7 +58,7 @@ def first_frame(program, env, timeout):
         if process.returncode is None:
             process.kill()
             process.wait()
-    return elapsed, usage.ru_maxrss / 1024
+    return elapsed, peak_memory(process, usage)
 
 
 def main():

@@ -1,14 +1,15 @@
 // The yardstick of the start-up benchmark (bench/startup.py): a bare Qt Quick window of the
-// application's size, started the way the launcher starts, that prints "first frame" once it has
-// shown its first frame (as the launcher prints it: at once, on the thread that showed it), and
-// quits.
+// application's size, started the way the launcher starts, that prints "first frame" and its peak
+// memory once it has shown its first frame (as the launcher prints them: at once, on the thread
+// that showed it), and quits.
+#include "firstframereport.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -25,8 +26,7 @@ int main(int argc, char *argv[])
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
         []() {
-            std::fputs("first frame\n", stdout);
-            std::fflush(stdout);
+            reportFirstFrame();
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
         Qt::DirectConnection);

@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "firstframereport.h"
 #include "projectdocument.h"
 #include "windowgone.h"
 
@@ -11,13 +12,12 @@
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TolvekArmPlugin)
 
 // For the start-up benchmark only (bench/startup.py): with ORVANE_EXIT_AFTER_FIRST_FRAME set, the
-// program prints "first frame" as soon as the window has shown its first frame (on the thread that
-// showed it, before any work queued behind the frame runs), and quits, even while the window asks
+// program prints "first frame" and its peak memory as soon as the window has shown its first frame
+// (on the thread that showed it, before any work queued behind the frame runs), and quits, even while the window asks
 // a question (an offered recovery copy) that would hold a close. With ORVANE_FIRST_FRAME_IMAGE set
 // to a file name as well, the window's content as that frame showed it is saved there (PNG), for
 // comparing the first frames of two builds; this needs the render loop on the GUI thread
@@ -33,8 +33,7 @@ static void exitAfterFirstFrame(QQmlApplicationEngine &engine)
             // Nothing has run since the frame was shown: the scene is as that frame drew it.
             if (const QString image = qEnvironmentVariable("ORVANE_FIRST_FRAME_IMAGE"); !image.isEmpty())
                 window->grabWindow().save(image);
-            std::fputs("first frame\n", stdout);
-            std::fflush(stdout);
+            reportFirstFrame();
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         },
