@@ -252,7 +252,11 @@ TEST(CommandLineWindow, AProjectFileAloneOpensTheWindow)
     const OrvaneRun::Result result = OrvaneRun::run(
         {fixtures().library}, {"QT_QPA_PLATFORM=offscreen", "ORVANE_EXIT_AFTER_FIRST_FRAME=1"});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out.toStdString(), "first frame\n");
+    // The frame, then the peak memory up to it (for the start-up benchmark), and nothing else.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\Afirst frame\npeak memory [1-9][0-9]* kB\n\\z"))
+                    .match(result.out)
+                    .hasMatch())
+        << result.out.toStdString();
 }
 
 } // namespace
