@@ -29,10 +29,18 @@ Item {
     signal made()
 
     property var component: null
+    // The window is going: nothing more is made. Its timers and the document being read may
+    // still report until its objects are deleted, and a part made then has no context to live in.
+    property bool gone: false
+
+    Component.onDestruction: {
+        gone = true
+        idle.stop()
+    }
 
     // Starts making the part in the background.
     function prepare() {
-        if (item !== null || component !== null)
+        if (gone || item !== null || component !== null)
             return
         component = Qt.createComponent(document, Component.Asynchronous)
         madeWhenIdle()
@@ -51,7 +59,7 @@ Item {
     }
 
     function madeWhenIdle() {
-        if (component === null || item !== null)
+        if (gone || component === null || item !== null)
             return
         if (component.status === Component.Error)
             console.warn(component.errorString())
@@ -61,7 +69,7 @@ Item {
 
     // The part, made now if it is not there yet.
     function make() {
-        if (item !== null)
+        if (item !== null || gone)
             return item
         idle.stop()
         // A document still being read in the background is read now.

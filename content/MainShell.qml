@@ -101,6 +101,9 @@ Item {
         }
     }
 
+    // Nothing starts in the background once the window is going.
+    Component.onDestruction: backgroundStart.stop()
+
     Timer {
         id: backgroundStart
         interval: 0
