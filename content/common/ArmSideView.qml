@@ -157,8 +157,11 @@ VectorDrawing {
 
     // Hidden, it does not paint at all; shown again, it paints what it missed.
     function repaint() {
-        if (!visible)
-            return
+        requestPaint()
+    }
+
+    // Built once per frame, however many values changed.
+    onAboutToPaint: {
         const s = drawingScale
         if (!(s > 0)) {
             shapes = []

@@ -1,6 +1,10 @@
 #include "vectordrawing.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -77,9 +81,35 @@ QPainterPath pathOf(const QVariantList &commands)
 
 } // namespace
 
-VectorDrawing::VectorDrawing(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+// The drawing's node: its picture as a texture, which the node owns and replaces as the drawing
+// is painted again.
+class DrawingNode : public QSGNode
 {
+public:
+    explicit DrawingNode(QSGImageNode *image)
+        : m_image(image)
+    {
+        appendChildNode(m_image);
+    }
+    ~DrawingNode() override { delete m_texture; }
+
+    void setTexture(QSGTexture *texture)
+    {
+        m_image->setTexture(texture);
+        delete m_texture;
+        m_texture = texture;
+    }
+    QSGImageNode *image() const { return m_image; }
+
+private:
+    QSGImageNode *m_image; // a child, deleted with this node
+    QSGTexture *m_texture = nullptr;
+};
+
+VectorDrawing::VectorDrawing(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
 }
 
 std::optional<VectorDrawing::Shape> VectorDrawing::readShape(const QVariant &value)
@@ -186,37 +216,95 @@ void VectorDrawing::setScaleY(qreal scale)
 
 void VectorDrawing::repaint()
 {
-    if (isVisible()) {
-        m_missed = false;
+    m_dirty = true;
+    if (isVisible())
         update();
-    } else {
-        m_missed = true;
-    }
+}
+
+void VectorDrawing::requestPaint()
+{
+    m_paintRequested = true;
+    if (isVisible())
+        polish();
+}
+
+void VectorDrawing::updatePolish()
+{
+    if (!m_paintRequested || !isVisible())
+        return;
+    m_paintRequested = false;
+    emit aboutToPaint();
 }
 
 void VectorDrawing::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged && value.boolValue && m_missed)
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue) {
+        if (m_paintRequested)
+            polish();
+        if (m_dirty)
+            update();
+    } else if (change == ItemAntialiasingHasChanged) {
         repaint();
+    } else if (change == ItemDevicePixelRatioHasChanged) {
+        repaint();
+    }
 }
 
 void VectorDrawing::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         repaint();
 }
 
-void VectorDrawing::paint(QPainter *painter)
+void VectorDrawing::releaseResources()
 {
-    // The scene graph paints a hidden item that was resized; it is painted once shown instead.
-    if (!isVisible()) {
-        m_missed = true;
-        return;
+    // The window's scene graph goes; the next one gets a new picture.
+    m_dirty = true;
+}
+
+QSGNode *VectorDrawing::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<DrawingNode *>(oldNode);
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const QSize pixels = (size() * ratio).toSize();
+    if (pixels.isEmpty() || !window()) {
+        delete node;
+        return nullptr;
     }
-    // The item's antialiasing, which QQuickPaintedItem's own flag of that name hides.
-    painter->setRenderHint(QPainter::Antialiasing, QQuickItem::antialiasing());
+    if (!node) {
+        node = new DrawingNode(window()->createImageNode());
+        m_dirty = true;
+    }
+    // Hidden, the picture keeps what it showed; it is painted once shown again. Like a Canvas's,
+    // the picture has the item's size rounded to whole pixels, and is stretched to the item.
+    if (m_dirty && isVisible()) {
+        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            paint(&painter);
+        }
+        // The texture takes the picture; none is kept here.
+        node->setTexture(window()->createTextureFromImage(std::move(picture)));
+        m_dirty = false;
+        // Painted on the scene graph's thread; whoever listens hears it on theirs.
+        emit painted();
+    }
+    if (!node->image()->texture()) {
+        delete node;
+        return nullptr;
+    }
+    node->image()->setRect(boundingRect());
+    node->image()->setFiltering(QQuickItem::smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return node;
+}
+
+void VectorDrawing::paint(QPainter *painter) const
+{
+    painter->setRenderHint(QPainter::Antialiasing, antialiasing());
     if (m_scaleX != 0 && m_scaleY != 0) {
         painter->translate(m_origin);
         painter->scale(m_scaleX, m_scaleY);
@@ -228,6 +316,4 @@ void VectorDrawing::paint(QPainter *painter)
                 painter->strokePath(shape.path, shape.pen);
         }
     }
-    // Painted on the scene graph's thread; whoever listens hears it on theirs.
-    emit painted();
 }

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPointF>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 // A drawing of stroked and filled paths, painted with QPainter the way a Canvas's 2D context
-// strokes them, but in the window's first frame and into one image the size of the item (a
-// Canvas keeps its picture twice and sets itself up one frame late).
+// strokes them, but in the window's first frame, and kept only as the scene graph's texture (a
+// Canvas keeps its picture twice, and sets itself up one frame late).
 //
 // `shapes` lists what is drawn, in order; each shape is an object:
 // - `path`: a flat list of commands with their numbers, in drawing units:
@@ -29,9 +29,11 @@
 // (where the drawing's (0, 0) lands, in pixels) and `scaleX`/`scaleY` (pixels per unit; a
 // negative scale flips that axis); strokes scale with them.
 //
-// While the item is hidden it does not paint; shown again it paints what it missed. It says
-// `painted()` after every paint.
-class VectorDrawing : public QQuickPaintedItem
+// Like a Canvas, it can be asked to paint (requestPaint()) and says so before the frame that
+// paints it (aboutToPaint(), once however often it was asked), so that a drawing that follows
+// many values builds its shapes once per frame. While the item is hidden it does not paint;
+// shown again it paints what it missed. It says `painted()` after every paint.
+class VectorDrawing : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -53,9 +55,11 @@ public:
     [[nodiscard]] qreal scaleY() const { return m_scaleY; }
     void setScaleY(qreal scale);
 
-    void paint(QPainter *painter) override;
+    // aboutToPaint() before the next frame, or once shown again.
+    Q_INVOKABLE void requestPaint();
 
 signals:
+    void aboutToPaint();
     void shapesChanged();
     void originChanged();
     void scaleXChanged();
@@ -65,6 +69,9 @@ signals:
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void releaseResources() override;
 
 private:
     struct Shape
@@ -79,11 +86,15 @@ private:
     static std::optional<Shape> readShape(const QVariant &value);
     // Paints on the next frame, or once shown again.
     void repaint();
+    void paint(QPainter *painter) const;
 
     QVariantList m_shapeList;
     std::vector<Shape> m_shapes;
     QPointF m_origin;
     qreal m_scaleX = 1;
     qreal m_scaleY = 1;
-    bool m_missed = false;
+    // Painted in the next frame, or once shown again.
+    bool m_dirty = true;
+    // aboutToPaint() before the next frame, or once shown again.
+    bool m_paintRequested = false;
 };

@@ -121,9 +121,11 @@ Rectangle {
                     poses[joint.id] = { angle: angle, moved: round % 4 !== 3 || random() < 0.5,
                                         color: random() < 0.2 ? Theme.danger : joint.accent }
                 }
+                // Every third at a fractional size.
+                const whole = round % 3 === 0 ? (x => x) : Math.round
                 const props = { joints: joints, poses: poses, ranges: ranges,
-                                width: Math.round(120 + random() * 360),
-                                height: Math.round(100 + random() * 260),
+                                width: whole(120 + random() * 360),
+                                height: whole(100 + random() * 260),
                                 sideMargin: Math.round(random() * 24),
                                 topMargin: Math.round(random() * 40),
                                 bottomMargin: Math.round(random() * 24) }
