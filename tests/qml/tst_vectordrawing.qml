@@ -53,23 +53,24 @@ Rectangle {
         }
 
         // Every pixel of two items of one size, side by side in the window, is the same; the
-        // first difference is reported.
+        // first difference is reported. Drawn with OpenGL, the Canvas's faint strokes may come
+        // out one step apart in a channel.
         function samePixels(reference, item, what) {
             tryVerify(() => reference.paintSpy.count > 0 && item.paintSpy.count > 0, 5000,
                       what + ": painted")
             const a = grabImage(reference), b = grabImage(item)
             if (a.equals(b))
                 return
+            const tolerance = root.GraphicsInfo.api === GraphicsInfo.Software ? 0 : 1
             for (let y = 0; y < reference.height; ++y) {
                 for (let x = 0; x < reference.width; ++x) {
                     const pa = [a.red(x, y), a.green(x, y), a.blue(x, y)]
                     const pb = [b.red(x, y), b.green(x, y), b.blue(x, y)]
-                    if (pa[0] !== pb[0] || pa[1] !== pb[1] || pa[2] !== pb[2])
+                    if (pa.some((value, i) => Math.abs(value - pb[i]) > tolerance))
                         fail(what + ": the first difference is at " + x + ", " + y + ": " + pb
                              + " instead of " + pa)
                 }
             }
-            fail(what + ": the images differ")
         }
 
         function test_iconsAsTheCanvasDrewThem_data() {
