@@ -54,8 +54,6 @@ int main(int argc, char *argv[])
     // Desktops match the window to its installed entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.RobotProgrammer"));
 
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/content/images/appicon.png")));
-
     // Before any document that imports the controls is loaded. Set by the environment rather than
     // through QQuickStyle, so that the controls' libraries are loaded only with the first
     // document that imports them, after the first frame, and not when the program starts.
@@ -70,6 +68,14 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/content/Orvane/App.qml"), QUrl::TolerantMode));
     if (engine.rootObjects().isEmpty())
         return -1;
+    // The window's icon once its first frame is out: reading the image loads the image format
+    // plugins, which the first frame does not need.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app,
+            [] { QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/content/images/appicon.png"))); },
+            Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
+    }
 
     // The recovery copy goes to the application's data folder; an earlier one is offered back.
     // A project named on the command line (Qt has taken its own options) is opened; a bad file

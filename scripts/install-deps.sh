@@ -21,8 +21,9 @@ packages=(
     fontconfig fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # the tests of the real window: a virtual display, real input, closing like a window manager
-    xvfb xdotool python3
+    # the tests of the real window: a virtual display, real input, closing like a window manager,
+    # the window's properties
+    xvfb xdotool python3 x11-utils
     # ... and the X11 event the program watches for a window destroyed from outside
     libxcb1-dev
     # the generated sketch is built for the Uno's ATmega328P

@@ -16,7 +16,7 @@ import TolvekArm
 //   sets the forearm's direction against the ground, 180° less: 180° forward, 90° straight down.
 //   The elbow's inner angle is then Axis-3 − Axis-2, which is what the model's two rules bound.
 // - The jaws: 0° closed (Grip), 90° fully open (Release); they open in proportion.
-Canvas {
+VectorDrawing {
     id: drawing
 
     // The model's joints, in its order.
@@ -157,8 +157,55 @@ Canvas {
 
     // Hidden, it does not paint at all; shown again, it paints what it missed.
     function repaint() {
-        if (visible)
-            requestPaint()
+        requestPaint()
+    }
+
+    // Built once per frame, however many values changed.
+    onAboutToPaint: {
+        const s = drawingScale
+        if (!(s > 0)) {
+            shapes = []
+            return
+        }
+        origin = toCanvas(0, 0)
+        scaleX = s
+        scaleY = -s
+        shapes = armShapes(s)
+    }
+
+    // What is drawn at `s` pixels per drawing unit, in drawing units (y up).
+    function armShapes(s: real): var {
+        // Strokes and rings grow with the drawing, up to twice their size.
+        const unit = Math.max(1, Math.min(2, s)) / s
+        const shapes = []
+        const line = (x1, y1, x2, y2) => ["M", x1, y1, "L", x2, y2]
+        // A joint that has not moved yet is drawn faint and dashed: the real servo is wherever
+        // it powered up. The dash counts line widths.
+        const stroke = (pose, lineWidth, path) => ({
+            path: path, stroke: pose.color, width: lineWidth * unit, alpha: pose.moved ? 1 : 0.45,
+            dash: pose.moved ? [] : [4 * unit, 4 * unit], cap: "round", join: "round" })
+
+        const p = posePoints()
+        shapes.push({ path: line(-footHalfWidth, 0, footHalfWidth, 0), stroke: Theme.textMuted,
+                      width: 5 * unit, cap: "round", join: "round" })
+        shapes.push(stroke(poseFor(baseJoint), 4, line(0, 0, p.shoulder.x, p.shoulder.y)))
+        let from = p.shoulder
+        for (let i = 0; i < p.links.length; ++i) {
+            shapes.push(stroke(poseFor(pitchJoints[i]), 4,
+                               line(from.x, from.y, p.links[i].x, p.links[i].y)))
+            from = p.links[i]
+        }
+        if (gripperJoint) {
+            let jaws = []
+            for (const jaw of p.jaws)
+                jaws = jaws.concat(line(p.wrist.x, p.wrist.y, jaw.x, jaw.y))
+            shapes.push(stroke(poseFor(gripperJoint), 4, jaws))
+        }
+        for (const j of [p.shoulder].concat(p.links)) {
+            shapes.push({ path: ["C", j.x, j.y, 6 * unit], fill: Theme.surface,
+                          stroke: Theme.textSecondary, width: 3 * unit, cap: "round", join: "round" })
+        }
+        return shapes
     }
 
     antialiasing: true
@@ -168,70 +215,5 @@ Canvas {
     onJointsChanged: repaint()
     onPosesChanged: repaint()
     onVisibleChanged: repaint()
-
-    onPaint: {
-        const ctx = getContext("2d")
-        ctx.reset()
-        ctx.clearRect(0, 0, width, height)
-        const s = drawingScale
-        if (!(s > 0))
-            return
-        const origin = toCanvas(0, 0)
-        ctx.translate(origin.x, origin.y)
-        ctx.scale(s, -s)
-        ctx.lineCap = "round"
-        ctx.lineJoin = "round"
-        // Strokes and rings grow with the drawing, up to twice their size.
-        const unit = Math.max(1, Math.min(2, s)) / s
-
-        function line(x1, y1, x2, y2) {
-            ctx.beginPath()
-            ctx.moveTo(x1, y1)
-            ctx.lineTo(x2, y2)
-            ctx.stroke()
-        }
-        // A joint that has not moved yet is drawn faint and dashed: the real servo is wherever
-        // it powered up.
-        function stroke(pose, lineWidth) {
-            ctx.strokeStyle = pose.color
-            ctx.lineWidth = lineWidth * unit
-            ctx.globalAlpha = pose.moved ? 1 : 0.45
-            ctx.setLineDash(pose.moved ? [] : [4 * unit, 4 * unit])
-        }
-
-        const p = posePoints()
-        ctx.strokeStyle = Theme.textMuted
-        ctx.lineWidth = 5 * unit
-        line(-footHalfWidth, 0, footHalfWidth, 0)
-
-        stroke(poseFor(baseJoint), 4)
-        line(0, 0, p.shoulder.x, p.shoulder.y)
-        let from = p.shoulder
-        for (let i = 0; i < p.links.length; ++i) {
-            stroke(poseFor(pitchJoints[i]), 4)
-            line(from.x, from.y, p.links[i].x, p.links[i].y)
-            from = p.links[i]
-        }
-        if (gripperJoint) {
-            stroke(poseFor(gripperJoint), 4)
-            ctx.beginPath()
-            for (const jaw of p.jaws) {
-                ctx.moveTo(p.wrist.x, p.wrist.y)
-                ctx.lineTo(jaw.x, jaw.y)
-            }
-            ctx.stroke()
-        }
-
-        ctx.globalAlpha = 1
-        ctx.setLineDash([])
-        ctx.fillStyle = Theme.surface
-        ctx.strokeStyle = Theme.textSecondary
-        ctx.lineWidth = 3 * unit
-        for (const j of [p.shoulder].concat(p.links)) {
-            ctx.beginPath()
-            ctx.arc(j.x, j.y, 6 * unit, 0, 2 * Math.PI)
-            ctx.fill()
-            ctx.stroke()
-        }
-    }
+    Component.onCompleted: repaint()
 }

@@ -4,7 +4,7 @@ import TolvekArm
 // Stroked vector icons drawn on a 22 × 22 grid and scaled uniformly from the top-left corner,
 // strokes included. Names: "home", "blocks", "code", "robot", "trash", "chevronLeft",
 // "chevronRight"; any other name draws nothing.
-Canvas {
+VectorDrawing {
     id: root
 
     property string name: "home"
@@ -15,92 +15,55 @@ Canvas {
     implicitHeight: 22
     antialiasing: true
 
-    onNameChanged: requestPaint()
-    onColorChanged: requestPaint()
-    onThicknessChanged: requestPaint()
-    onWidthChanged: requestPaint()
-    onHeightChanged: requestPaint()
+    readonly property real unit: Math.min(width, height) / 22
+    scaleX: unit > 0 ? unit : 0
+    scaleY: unit > 0 ? unit : 0
 
-    // Each helper strokes one separate path, in grid units.
-    function polyline(ctx, points) {
-        ctx.beginPath()
-        ctx.moveTo(points[0], points[1])
+    // Each path is stroked on its own, in grid units.
+    function polyline(points: var): var {
+        const path = ["M", points[0], points[1]]
         for (let i = 2; i < points.length; i += 2)
-            ctx.lineTo(points[i], points[i + 1])
-        ctx.stroke()
+            path.push("L", points[i], points[i + 1])
+        return path
     }
 
-    function rectangle(ctx, x, y, w, h, r) {
-        ctx.beginPath()
-        if (r > 0)
-            ctx.roundedRect(x, y, w, h, r, r)
-        else
-            ctx.rect(x, y, w, h)
-        ctx.stroke()
+    function rectangle(x: real, y: real, w: real, h: real, r: real): var {
+        return r > 0 ? ["RR", x, y, w, h, r] : ["R", x, y, w, h]
     }
 
-    function circle(ctx, cx, cy, r) {
-        ctx.beginPath()
-        ctx.arc(cx, cy, r, 0, 2 * Math.PI)
-        ctx.stroke()
+    function circle(cx: real, cy: real, r: real): var {
+        return ["C", cx, cy, r]
     }
 
-    onPaint: {
-        const ctx = getContext("2d")
-        ctx.reset()
-        ctx.clearRect(0, 0, width, height)
-        const s = Math.min(width, height) / 22
-        if (!(s > 0))
-            return
-        ctx.scale(s, s)
-        ctx.strokeStyle = root.color
-        ctx.lineWidth = root.thickness
-        ctx.lineCap = "round"
-        ctx.lineJoin = "round"
-
+    function paths(): var {
         switch (root.name) {
         case "home":
-            polyline(ctx, [3, 10, 11, 3, 19, 10])
-            polyline(ctx, [5.5, 9.5, 5.5, 18.5, 16.5, 18.5, 16.5, 9.5])
-            rectangle(ctx, 9, 13, 4, 5.5, 0)
-            break
+            return [polyline([3, 10, 11, 3, 19, 10]),
+                    polyline([5.5, 9.5, 5.5, 18.5, 16.5, 18.5, 16.5, 9.5]),
+                    rectangle(9, 13, 4, 5.5, 0)]
         case "blocks":
-            rectangle(ctx, 3, 4, 12, 4.5, 1.5)
-            rectangle(ctx, 6, 11, 13, 4.5, 1.5)
-            polyline(ctx, [3, 19, 19, 19])
-            break
+            return [rectangle(3, 4, 12, 4.5, 1.5), rectangle(6, 11, 13, 4.5, 1.5),
+                    polyline([3, 19, 19, 19])]
         case "code":
-            polyline(ctx, [8, 6, 3.5, 11, 8, 16])
-            polyline(ctx, [14, 6, 18.5, 11, 14, 16])
-            break
+            return [polyline([8, 6, 3.5, 11, 8, 16]), polyline([14, 6, 18.5, 11, 14, 16])]
         case "robot":
-            polyline(ctx, [3, 19, 9, 19])
-            polyline(ctx, [6, 19, 6, 12, 13, 8])
-            polyline(ctx, [13, 8, 18, 11])
-            circle(ctx, 6, 12, 1.6)
-            circle(ctx, 13, 8, 1.6)
-            polyline(ctx, [17, 8.5, 19.5, 9.5])
-            break
+            return [polyline([3, 19, 9, 19]), polyline([6, 19, 6, 12, 13, 8]),
+                    polyline([13, 8, 18, 11]), circle(6, 12, 1.6), circle(13, 8, 1.6),
+                    polyline([17, 8.5, 19.5, 9.5])]
         case "trash":
-            polyline(ctx, [4, 6.5, 18, 6.5])
-            polyline(ctx, [8.5, 6.5, 8.5, 4, 13.5, 4, 13.5, 6.5])
-            polyline(ctx, [6, 6.5, 7, 19, 15, 19, 16, 6.5])
-            // The two slats are one path.
-            ctx.beginPath()
-            ctx.moveTo(9.5, 9.5)
-            ctx.lineTo(9.9, 16)
-            ctx.moveTo(12.5, 9.5)
-            ctx.lineTo(12.1, 16)
-            ctx.stroke()
-            break
+            return [polyline([4, 6.5, 18, 6.5]), polyline([8.5, 6.5, 8.5, 4, 13.5, 4, 13.5, 6.5]),
+                    polyline([6, 6.5, 7, 19, 15, 19, 16, 6.5]),
+                    // The two slats are one path.
+                    polyline([9.5, 9.5, 9.9, 16]).concat(polyline([12.5, 9.5, 12.1, 16]))]
         case "chevronLeft":
-            polyline(ctx, [13.5, 4.5, 8, 11, 13.5, 17.5])
-            break
+            return [polyline([13.5, 4.5, 8, 11, 13.5, 17.5])]
         case "chevronRight":
-            polyline(ctx, [8.5, 4.5, 14, 11, 8.5, 17.5])
-            break
+            return [polyline([8.5, 4.5, 14, 11, 8.5, 17.5])]
         default:
-            break
+            return []
         }
     }
+
+    shapes: paths().map(path => ({ path: path, stroke: root.color, width: root.thickness,
+                                   cap: "round", join: "round" }))
 }

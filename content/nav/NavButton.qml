@@ -51,6 +51,7 @@ Item {
         spacing: button.sub ? 2 : 5
 
         NavIcon {
+            objectName: "navIcon"
             anchors.horizontalCenter: parent.horizontalCenter
             width: button.sub ? 17 : 21
             height: width

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QQuickStyle>
 #include <QSettings>
 #include <QStandardPaths>
@@ -62,6 +64,25 @@ public:
         QFile maps(QStringLiteral("/proc/self/maps"));
         return maps.open(QIODevice::ReadOnly | QIODevice::Text)
             && QString::fromUtf8(maps.readAll()).contains(name);
+    }
+    // How many pixels of `area` (window coordinates) the window shows now in another colour
+    // than the area's top-left pixel: what is drawn on a plain background. Called while the
+    // window handles frameSwapped, it sees the frame just shown (the scene is not synced again).
+    Q_INVOKABLE int inkPixels(QQuickWindow *window, const QRectF &area) const
+    {
+        const QImage image = window->grabWindow();
+        const qreal ratio = window->effectiveDevicePixelRatio();
+        const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect()
+                                 & image.rect();
+        if (pixels.isEmpty())
+            return 0;
+        const QRgb background = image.pixel(pixels.topLeft());
+        int ink = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                ink += image.pixel(x, y) != background ? 1 : 0;
+        }
+        return ink;
     }
 
 private:

@@ -75,6 +75,11 @@ find_window() {
     [ -n "$window" ]
 }
 
+# Whether the window shows the application's icon to the desktop.
+has_icon() {
+    xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) ='
+}
+
 start() {
     "$program" "$@" >"$work/app.log" 2>&1 &
     app_pid=$!
@@ -123,6 +128,8 @@ type_angle() {
 cp "$project" "$work/one.orvane"
 start "$work/one.orvane"
 title_is "${prefix}one.orvane" || fail "title: $(title)"
+# The window's icon is set once its first frame is out.
+until_true 5 has_icon || fail "the window has no icon"
 type_angle 100
 keys ctrl+s
 until_true 5 title_is "${prefix}one.orvane" || fail "after Ctrl+S: $(title)"
