@@ -1,0 +1,319 @@
+#include "boardbackdrop.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGTexture>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using PaintFn = std::function<void(QPainter &)>;
+
+// Holds the textures that several strips share. It is the root's last child, so the strips
+// that show them are deleted before them.
+class TextureHolder : public QSGNode
+{
+public:
+    std::vector<std::unique_ptr<QSGTexture>> textures;
+};
+
+// A rectangle of device pixels on the board's image.
+struct Span
+{
+    int from = 0;
+    int to = 0; // one past the last
+    [[nodiscard]] bool empty() const { return to <= from; }
+    [[nodiscard]] Span grown(int by, int limit) const
+    {
+        return {std::max(0, from - by), std::min(limit, to + by)};
+    }
+};
+
+// The device rows (or columns) a 1 px line at logical `at` covers, at most.
+Span lineSpan(qreal at, qreal dpr)
+{
+    return {int(std::floor(at * dpr)), int(std::ceil((at + 1) * dpr))};
+}
+
+// Builds the strips of one layer: each one a cut of the layer's full image, shown where the
+// image would be.
+class Cutter
+{
+public:
+    Cutter(QQuickWindow *window, QSGNode *parent, TextureHolder *holder, PaintFn paint,
+           QSize image, QSizeF size, qreal dpr, bool antialiasing, bool smooth)
+        : m_window(window), m_parent(parent), m_holder(holder), m_paint(std::move(paint)),
+          m_image(image), m_scale(size.width() / image.width(), size.height() / image.height()),
+          m_dpr(dpr), m_antialiasing(antialiasing), m_smooth(smooth)
+    {
+    }
+
+    // The image's pixels in `cut`, with the rectangles in `clear` made transparent.
+    QSGTexture *texture(const QRect &cut, const std::vector<QRect> &clear = {})
+    {
+        QImage image = full().copy(cut);
+        if (!clear.empty()) {
+            QPainter eraser(&image);
+            eraser.setCompositionMode(QPainter::CompositionMode_Clear);
+            for (const QRect &r : clear)
+                eraser.fillRect(r.translated(-cut.topLeft()), Qt::transparent);
+        }
+        image.setDevicePixelRatio(1);
+        QSGTexture *texture = m_window->createTextureFromImage(image);
+        m_holder->textures.emplace_back(texture);
+        return texture;
+    }
+
+    // Shows the image's pixels in `shown` from `texture`, which holds the image's cut at `cut`.
+    void show(QSGTexture *texture, const QRect &cut, const QRect &shown)
+    {
+        QSGImageNode *node = m_window->createImageNode();
+        node->setTexture(texture);
+        node->setOwnsTexture(false);
+        node->setFiltering(m_smooth ? QSGTexture::Linear : QSGTexture::Nearest);
+        node->setSourceRect(QRectF(shown.translated(-cut.topLeft())));
+        node->setRect(QRectF(shown.x() * m_scale.width(), shown.y() * m_scale.height(),
+                             shown.width() * m_scale.width(), shown.height() * m_scale.height()));
+        m_parent->appendChildNode(node);
+    }
+
+    // Frees the whole image once every strip is cut.
+    void finish() { m_full = QImage(); }
+
+private:
+    // The whole image, painted as a Canvas paints it; only while the strips are cut. (Painted
+    // into a strip alone, a dashed stroke comes out otherwise: the stroker clips the path to the
+    // image and starts its dashes over.)
+    const QImage &full()
+    {
+        if (m_full.isNull()) {
+            m_full = QImage(m_image, QImage::Format_ARGB32_Premultiplied);
+            m_full.setDevicePixelRatio(m_dpr);
+            m_full.fill(0);
+            QPainter painter(&m_full);
+            painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
+            m_paint(painter);
+            painter.end();
+            m_full.setDevicePixelRatio(1);
+        }
+        return m_full;
+    }
+
+    QImage m_full;
+    QQuickWindow *m_window;
+    QSGNode *m_parent;
+    TextureHolder *m_holder;
+    PaintFn m_paint;
+    QSize m_image;
+    QSizeF m_scale;
+    qreal m_dpr;
+    bool m_antialiasing;
+    bool m_smooth;
+};
+
+QPen boardPen(const QColor &color)
+{
+    // The pen of a 2D context after reset() and lineWidth = 1: flat caps, miter joins.
+    QPen pen(QBrush(color), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+} // namespace
+
+BoardBackdrop::BoardBackdrop(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    // As a Canvas: its strokes are antialiased unless told otherwise.
+    setAntialiasing(true);
+}
+
+void BoardBackdrop::setGridColor(const QColor &color)
+{
+    if (m_gridColor == color)
+        return;
+    m_gridColor = color;
+    update();
+    emit gridColorChanged();
+}
+
+void BoardBackdrop::setFrameColor(const QColor &color)
+{
+    if (m_frameColor == color)
+        return;
+    m_frameColor = color;
+    update();
+    emit frameColorChanged();
+}
+
+void BoardBackdrop::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    QQuickWindow *win = window();
+    const qreal dpr = win->effectiveDevicePixelRatio();
+    const Built want{size(), dpr, m_gridColor, m_frameColor, antialiasing(), smooth()};
+    if (oldNode && want == m_built)
+        return oldNode;
+    delete oldNode;
+    m_built = want;
+
+    // The image a Canvas of this size paints on: the size rounded, in device pixels; it is shown
+    // stretched over the exact size.
+    const QSize image = QRectF(QPointF(0, 0), size()).toRect().size() * dpr;
+    if (image.isEmpty())
+        return nullptr;
+    const int iw = image.width();
+    const int ih = image.height();
+    const qreal w = width();
+    const qreal h = height();
+    // Shown pixel for pixel, a strip needs none of its neighbours; stretched, its filter reads
+    // the image's pixels next to it, so strips are cut with those and never overlap.
+    const bool exact = w * dpr == iw && h * dpr == ih;
+    const qreal period = gridStep * dpr;
+    const bool periodic = period == std::round(period);
+
+    auto *root = new QSGNode;
+    auto *holder = new TextureHolder;
+    auto *grid = new QSGOpacityNode;
+    grid->setOpacity(gridOpacity);
+    root->appendChildNode(grid);
+
+    // The grid: one stroked path, so that a crossing is painted once.
+    const QColor gridColor = m_gridColor;
+    Cutter gridCut(win, grid, holder,
+                   [gridColor, w, h](QPainter &p) {
+                       QPainterPath path;
+                       for (int x = gridStep; x < w; x += gridStep) {
+                           path.moveTo(x + 0.5, 0);
+                           path.lineTo(x + 0.5, h);
+                       }
+                       for (int y = gridStep; y < h; y += gridStep) {
+                           path.moveTo(0, y + 0.5);
+                           path.lineTo(w, y + 0.5);
+                       }
+                       p.strokePath(path, boardPen(gridColor));
+                   },
+                   image, size(), dpr, antialiasing(), smooth());
+
+    // Rows: each line with a pixel of margin for the filter, cut with one more.
+    std::vector<Span> rows;
+    QSGTexture *sharedRow = nullptr;
+    QRect sharedRowCut;
+    for (int y = gridStep; y < h; y += gridStep) {
+        const Span line = lineSpan(y, dpr);
+        const Span shown = line.grown(1, ih);
+        const Span cut = line.grown(2, ih);
+        if (shown.empty())
+            continue;
+        rows.push_back(shown);
+        const QRect cutRect(0, cut.from, iw, cut.to - cut.from);
+        const QRect shownRect(0, shown.from, iw, shown.to - shown.from);
+        // Away from the image's edges every row of lines looks the same.
+        const bool inner = periodic && cut.from == line.from - 2 && cut.to == line.to + 2
+                           && cut.to < ih - 1;
+        if (inner && sharedRow) {
+            gridCut.show(sharedRow, sharedRowCut.translated(0, cut.from - sharedRowCut.y()),
+                         shownRect);
+        } else {
+            QSGTexture *texture = gridCut.texture(cutRect);
+            gridCut.show(texture, cutRect, shownRect);
+            if (inner) {
+                sharedRow = texture;
+                sharedRowCut = cutRect;
+            }
+        }
+    }
+    // Columns, between the rows (where the rows' strips paint the crossings). Shown pixel for
+    // pixel, one full-height strip per column with the rows left transparent.
+    std::vector<QRect> rowRects;
+    std::vector<Span> gaps;
+    int top = 0;
+    for (const Span &row : rows) {
+        rowRects.emplace_back(0, row.from, iw, row.to - row.from);
+        if (row.from > top)
+            gaps.push_back({top, row.from});
+        top = row.to;
+    }
+    if (top < ih)
+        gaps.push_back({top, ih});
+    QSGTexture *sharedColumn = nullptr;
+    QRect sharedColumnCut;
+    for (int x = gridStep; x < w; x += gridStep) {
+        const Span line = lineSpan(x, dpr);
+        const Span shown = line.grown(1, iw);
+        const Span cut = line.grown(2, iw);
+        if (shown.empty())
+            continue;
+        const QRect cutRect(cut.from, 0, cut.to - cut.from, ih);
+        const bool inner = periodic && cut.from == line.from - 2 && cut.to == line.to + 2
+                           && cut.to < iw - 1;
+        QSGTexture *texture = nullptr;
+        QRect textureCut = cutRect;
+        if (inner && sharedColumn) {
+            texture = sharedColumn;
+            textureCut = sharedColumnCut.translated(cut.from - sharedColumnCut.x(), 0);
+        } else {
+            texture = exact ? gridCut.texture(cutRect, rowRects) : gridCut.texture(cutRect);
+            if (inner) {
+                sharedColumn = texture;
+                sharedColumnCut = cutRect;
+            }
+        }
+        if (exact) {
+            gridCut.show(texture, textureCut, QRect(shown.from, 0, shown.to - shown.from, ih));
+        } else {
+            for (const Span &gap : gaps)
+                gridCut.show(texture, textureCut,
+                             QRect(shown.from, gap.from, shown.to - shown.from,
+                                   gap.to - gap.from));
+        }
+    }
+
+    gridCut.finish();
+
+    // The frame: the dashed rectangle as one path, so the dashes run on around the corners.
+    const QColor frameColor = m_frameColor;
+    Cutter frameCut(win, root, holder,
+                    [frameColor, w, h](QPainter &p) {
+                        QPen pen = boardPen(frameColor);
+                        pen.setDashPattern({dash, gap});
+                        QPainterPath path;
+                        path.addRect(0.5, 0.5, w - 1, h - 1);
+                        p.strokePath(path, pen);
+                    },
+                    image, size(), dpr, antialiasing(), smooth());
+    // Its sides lie in a band this thick along each edge, with the filter's margin.
+    const int band = int(std::ceil(dpr)) + 3;
+    if (iw <= 2 * band + 2 || ih <= 2 * band + 2) {
+        const QRect whole(QPoint(0, 0), image);
+        frameCut.show(frameCut.texture(whole), whole, whole);
+    } else {
+        const QRect topCut(0, 0, iw, band + 1);
+        const QRect bottomCut(0, ih - band - 1, iw, band + 1);
+        const QRect leftCut(0, 0, band + 1, ih);
+        const QRect rightCut(iw - band - 1, 0, band + 1, ih);
+        frameCut.show(frameCut.texture(topCut), topCut, QRect(0, 0, iw, band));
+        frameCut.show(frameCut.texture(bottomCut), bottomCut, QRect(0, ih - band, iw, band));
+        frameCut.show(frameCut.texture(leftCut), leftCut, QRect(0, band, band, ih - 2 * band));
+        frameCut.show(frameCut.texture(rightCut), rightCut,
+                      QRect(iw - band, band, band, ih - 2 * band));
+    }
+
+    frameCut.finish();
+    root->appendChildNode(holder);
+    return root;
+}
