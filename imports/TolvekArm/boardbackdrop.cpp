@@ -67,7 +67,9 @@ public:
                 eraser.fillRect(r.translated(-cut.topLeft()), Qt::transparent);
         }
         image.setDevicePixelRatio(1);
-        QSGTexture *texture = m_window->createTextureFromImage(image);
+        // With the same options as a Canvas.
+        QSGTexture *texture =
+            m_window->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas);
         m_holder->textures.emplace_back(texture);
         return texture;
     }
@@ -180,8 +182,10 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     const int ih = image.height();
     const qreal w = width();
     const qreal h = height();
-    // Shown pixel for pixel, a strip needs none of its neighbours; stretched, its filter reads
-    // the image's pixels next to it, so strips are cut with those and never overlap.
+    const QRect whole(QPoint(0, 0), image);
+    // Shown pixel for pixel, a strip needs none of its neighbours. Stretched by a fraction of a
+    // pixel, every shown pixel filters its neighbours in the image, so each layer is then the
+    // whole image, as the Canvas had it.
     const bool exact = w * dpr == iw && h * dpr == ih;
     const qreal period = gridStep * dpr;
     const bool periodic = period == std::round(period);
@@ -208,81 +212,43 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                        p.strokePath(path, boardPen(gridColor));
                    },
                    image, size(), dpr, antialiasing(), smooth());
-
-    // Rows: each line with a pixel of margin for the filter, cut with one more.
-    std::vector<Span> rows;
-    QSGTexture *sharedRow = nullptr;
-    QRect sharedRowCut;
-    for (int y = gridStep; y < h; y += gridStep) {
-        const Span line = lineSpan(y, dpr);
-        const Span shown = line.grown(1, ih);
-        const Span cut = line.grown(2, ih);
-        if (shown.empty())
-            continue;
-        rows.push_back(shown);
-        const QRect cutRect(0, cut.from, iw, cut.to - cut.from);
-        const QRect shownRect(0, shown.from, iw, shown.to - shown.from);
-        // Away from the image's edges every row of lines looks the same.
-        const bool inner = periodic && cut.from == line.from - 2 && cut.to == line.to + 2
-                           && cut.to < ih - 1;
-        if (inner && sharedRow) {
-            gridCut.show(sharedRow, sharedRowCut.translated(0, cut.from - sharedRowCut.y()),
-                         shownRect);
-        } else {
-            QSGTexture *texture = gridCut.texture(cutRect);
-            gridCut.show(texture, cutRect, shownRect);
-            if (inner) {
-                sharedRow = texture;
-                sharedRowCut = cutRect;
+    if (!exact) {
+        gridCut.show(gridCut.texture(whole), whole, whole);
+    } else {
+        // Every row of lines away from the image's last rows and columns looks the same, and so
+        // does every such column: one strip for all of them.
+        const auto strips = [&](int along, int across, bool rows, const std::vector<QRect> &clear,
+                                std::vector<QRect> *shown) {
+            QSGTexture *shared = nullptr;
+            QRect sharedCut;
+            for (int at = gridStep; at < (rows ? h : w); at += gridStep) {
+                const Span line = lineSpan(at, dpr).grown(0, across);
+                if (line.empty())
+                    continue;
+                const QRect cut = rows ? QRect(0, line.from, along, line.to - line.from)
+                                       : QRect(line.from, 0, line.to - line.from, along);
+                if (shown)
+                    shown->push_back(cut);
+                const bool inner = periodic && line.to < across - 1;
+                if (inner && shared) {
+                    gridCut.show(shared, sharedCut.translated(cut.topLeft() - sharedCut.topLeft()),
+                                 cut);
+                    continue;
+                }
+                QSGTexture *texture = gridCut.texture(cut, clear);
+                gridCut.show(texture, cut, cut);
+                if (inner) {
+                    shared = texture;
+                    sharedCut = cut;
+                }
             }
-        }
+        };
+        // The rows in full; the columns with the crossings left transparent, so that each
+        // crossing is drawn once.
+        std::vector<QRect> rows;
+        strips(iw, ih, true, {}, &rows);
+        strips(ih, iw, false, rows, nullptr);
     }
-    // Columns, between the rows (where the rows' strips paint the crossings). Shown pixel for
-    // pixel, one full-height strip per column with the rows left transparent.
-    std::vector<QRect> rowRects;
-    std::vector<Span> gaps;
-    int top = 0;
-    for (const Span &row : rows) {
-        rowRects.emplace_back(0, row.from, iw, row.to - row.from);
-        if (row.from > top)
-            gaps.push_back({top, row.from});
-        top = row.to;
-    }
-    if (top < ih)
-        gaps.push_back({top, ih});
-    QSGTexture *sharedColumn = nullptr;
-    QRect sharedColumnCut;
-    for (int x = gridStep; x < w; x += gridStep) {
-        const Span line = lineSpan(x, dpr);
-        const Span shown = line.grown(1, iw);
-        const Span cut = line.grown(2, iw);
-        if (shown.empty())
-            continue;
-        const QRect cutRect(cut.from, 0, cut.to - cut.from, ih);
-        const bool inner = periodic && cut.from == line.from - 2 && cut.to == line.to + 2
-                           && cut.to < iw - 1;
-        QSGTexture *texture = nullptr;
-        QRect textureCut = cutRect;
-        if (inner && sharedColumn) {
-            texture = sharedColumn;
-            textureCut = sharedColumnCut.translated(cut.from - sharedColumnCut.x(), 0);
-        } else {
-            texture = exact ? gridCut.texture(cutRect, rowRects) : gridCut.texture(cutRect);
-            if (inner) {
-                sharedColumn = texture;
-                sharedColumnCut = cutRect;
-            }
-        }
-        if (exact) {
-            gridCut.show(texture, textureCut, QRect(shown.from, 0, shown.to - shown.from, ih));
-        } else {
-            for (const Span &gap : gaps)
-                gridCut.show(texture, textureCut,
-                             QRect(shown.from, gap.from, shown.to - shown.from,
-                                   gap.to - gap.from));
-        }
-    }
-
     gridCut.finish();
 
     // The frame: the dashed rectangle as one path, so the dashes run on around the corners.
@@ -296,24 +262,18 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                         p.strokePath(path, pen);
                     },
                     image, size(), dpr, antialiasing(), smooth());
-    // Its sides lie in a band this thick along each edge, with the filter's margin.
-    const int band = int(std::ceil(dpr)) + 3;
-    if (iw <= 2 * band + 2 || ih <= 2 * band + 2) {
-        const QRect whole(QPoint(0, 0), image);
+    // Its sides lie in a band this thick along each edge.
+    const int band = int(std::ceil(dpr)) + 1;
+    if (!exact || iw <= 2 * band || ih <= 2 * band) {
         frameCut.show(frameCut.texture(whole), whole, whole);
     } else {
-        const QRect topCut(0, 0, iw, band + 1);
-        const QRect bottomCut(0, ih - band - 1, iw, band + 1);
-        const QRect leftCut(0, 0, band + 1, ih);
-        const QRect rightCut(iw - band - 1, 0, band + 1, ih);
-        frameCut.show(frameCut.texture(topCut), topCut, QRect(0, 0, iw, band));
-        frameCut.show(frameCut.texture(bottomCut), bottomCut, QRect(0, ih - band, iw, band));
-        frameCut.show(frameCut.texture(leftCut), leftCut, QRect(0, band, band, ih - 2 * band));
-        frameCut.show(frameCut.texture(rightCut), rightCut,
-                      QRect(iw - band, band, band, ih - 2 * band));
+        for (const QRect &side :
+             {QRect(0, 0, iw, band), QRect(0, ih - band, iw, band),
+              QRect(0, band, band, ih - 2 * band), QRect(iw - band, band, band, ih - 2 * band)})
+            frameCut.show(frameCut.texture(side), side, side);
     }
-
     frameCut.finish();
+
     root->appendChildNode(holder);
     return root;
 }

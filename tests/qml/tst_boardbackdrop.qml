@@ -149,24 +149,15 @@ Rectangle {
             ]
         }
 
-        // Stretched by a fraction of a pixel, the software renderer filters each strip within its
-        // own rectangle, where the Canvas's image filters across: a few pixels along the strips'
-        // edges come out a little off (up to a tenth of the colour's range).
-        readonly property var stretchedOff: ["fractional height", "fractional height below half",
-            "fractional width", "fractional both"]
-
         function test_sizes(data) {
-            resize(data.w, data.h)
-            if (stretchedOff.includes(data.tag))
-                expectFail(data.tag, "filtered within each strip", TestCase.Continue)
-            compare(firstDifference(), "", data.w + "×" + data.h)
+            sameAfter(data.w, data.h)
         }
 
         // Resized, it shows the new size the same, and nothing of the old one is left.
         function test_resize_data() {
             return [
                 { tag: "grows", from: [200, 150], to: [610, 520] },
-                { tag: "shrinks", from: [610, 520], to: [133, 97] },
+                { tag: "shrinks", from: [610, 520], to: [133, 97.5] },
                 { tag: "to zero and back", from: [300, 200], to: [0, 0], back: [240, 180] },
             ]
         }
