@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,24 +25,6 @@ class TextureHolder : public QSGNode
 public:
     std::vector<std::unique_ptr<QSGTexture>> textures;
 };
-
-// A rectangle of device pixels on the board's image.
-struct Span
-{
-    int from = 0;
-    int to = 0; // one past the last
-    [[nodiscard]] bool empty() const { return to <= from; }
-    [[nodiscard]] Span grown(int by, int limit) const
-    {
-        return {std::max(0, from - by), std::min(limit, to + by)};
-    }
-};
-
-// The device rows (or columns) a 1 px line at logical `at` covers, at most.
-Span lineSpan(qreal at, qreal dpr)
-{
-    return {int(std::floor(at * dpr)), int(std::ceil((at + 1) * dpr))};
-}
 
 // Builds the strips of one layer: each one a cut of the layer's full image, shown where the
 // image would be.
@@ -77,14 +60,32 @@ public:
     // Shows the image's pixels in `shown` from `texture`, which holds the image's cut at `cut`.
     void show(QSGTexture *texture, const QRect &cut, const QRect &shown)
     {
+        show(texture, cut, shown, shown);
+    }
+
+    // Shows the pixels `source` of the image's cut at `cut` (in `texture`) at the image's `shown`.
+    void show(QSGTexture *texture, const QRect &cut, const QRect &source, const QRect &shown)
+    {
         QSGImageNode *node = m_window->createImageNode();
         node->setTexture(texture);
         node->setOwnsTexture(false);
         node->setFiltering(m_smooth ? QSGTexture::Linear : QSGTexture::Nearest);
-        node->setSourceRect(QRectF(shown.translated(-cut.topLeft())));
+        node->setSourceRect(QRectF(source.translated(-cut.topLeft())));
         node->setRect(QRectF(shown.x() * m_scale.width(), shown.y() * m_scale.height(),
                              shown.width() * m_scale.width(), shown.height() * m_scale.height()));
         m_parent->appendChildNode(node);
+    }
+
+    // Whether the image's `count` rows from `row` are those from `like`.
+    bool sameRows(int row, int like, int count)
+    {
+        const QImage &image = full();
+        const auto bytes = size_t(image.width()) * sizeof(QRgb);
+        for (int i = 0; i < count; ++i) {
+            if (std::memcmp(image.constScanLine(row + i), image.constScanLine(like + i), bytes) != 0)
+                return false;
+        }
+        return true;
     }
 
     // Frees the whole image once every strip is cut.
@@ -188,7 +189,6 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     // whole image, as the Canvas had it.
     const bool exact = w * dpr == iw && h * dpr == ih;
     const qreal period = gridStep * dpr;
-    const bool periodic = period == std::round(period);
 
     auto *root = new QSGNode;
     auto *holder = new TextureHolder;
@@ -215,39 +215,22 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!exact) {
         gridCut.show(gridCut.texture(whole), whole, whole);
     } else {
-        // Every row of lines away from the image's last rows and columns looks the same, and so
-        // does every such column: one strip for all of them.
-        const auto strips = [&](int along, int across, bool rows, const std::vector<QRect> &clear,
-                                std::vector<QRect> *shown) {
-            QSGTexture *shared = nullptr;
-            QRect sharedCut;
-            for (int at = gridStep; at < (rows ? h : w); at += gridStep) {
-                const Span line = lineSpan(at, dpr).grown(0, across);
-                if (line.empty())
-                    continue;
-                const QRect cut = rows ? QRect(0, line.from, along, line.to - line.from)
-                                       : QRect(line.from, 0, line.to - line.from, along);
-                if (shown)
-                    shown->push_back(cut);
-                const bool inner = periodic && line.to < across - 1;
-                if (inner && shared) {
-                    gridCut.show(shared, sharedCut.translated(cut.topLeft() - sharedCut.topLeft()),
-                                 cut);
-                    continue;
-                }
-                QSGTexture *texture = gridCut.texture(cut, clear);
-                gridCut.show(texture, cut, cut);
-                if (inner) {
-                    shared = texture;
-                    sharedCut = cut;
-                }
+        // Bands of a few grid rows, top to bottom. Away from the top, a band looks like the one
+        // before it (checked pixel by pixel), so they share one texture.
+        const int bandHeight = std::max(1, int(std::ceil(bandRows * period)));
+        QSGTexture *shared = nullptr;
+        QRect sharedCut;
+        for (int top = 0; top < ih; top += bandHeight) {
+            const QRect band(0, top, iw, std::min(bandHeight, ih - top));
+            if (shared && gridCut.sameRows(band.y(), sharedCut.y(), band.height())) {
+                gridCut.show(shared, sharedCut, band.translated(0, sharedCut.y() - band.y()),
+                             band);
+                continue;
             }
-        };
-        // The rows in full; the columns with the crossings left transparent, so that each
-        // crossing is drawn once.
-        std::vector<QRect> rows;
-        strips(iw, ih, true, {}, &rows);
-        strips(ih, iw, false, rows, nullptr);
+            shared = gridCut.texture(band);
+            sharedCut = band;
+            gridCut.show(shared, band, band, band);
+        }
     }
     gridCut.finish();
 

@@ -5,12 +5,13 @@
 #include <QtQml/qqmlregistration.h>
 
 // The backdrop of a drawing board: a faint grid (a line every 22 px, at half opacity) in a dashed
-// frame. It looks exactly like painting both on a full-size image with QPainter and showing that
-// image, as a Canvas would, but its scene graph holds only thin strips cut out of that image: the
-// grid's rows and columns repeat, so one strip serves every line, and the frame is four strips.
-// A strip keeps the image's pixels beside it, so that even a fractional size, where the image is
-// stretched by a fraction of a pixel, filters the same neighbours. It draws in the first frame.
-// Like a Canvas, it antialiases its strokes by default.
+// frame, drawn in the first frame. It looks exactly like painting each on a full-size image with
+// QPainter and showing that image, as a Canvas does (antialiased, like a Canvas, by default), but
+// at a whole-pixel size its scene graph keeps only cuts of those images: the grid in bands of a
+// few of its rows, where every band below the first looks the same and shares one texture, and
+// the frame as its four thin sides. The full images live only while the cuts are made. Stretched
+// over a fractional size, every shown pixel filters its neighbours, so each layer is then shown
+// whole, as the Canvas showed it.
 class BoardBackdrop : public QQuickItem
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     static constexpr qreal gridOpacity = 0.5;
     static constexpr qreal dash = 6;
     static constexpr qreal gap = 5;
+    // The grid is shown in bands of this many of its rows.
+    static constexpr int bandRows = 4;
 
 signals:
     void gridColorChanged();
