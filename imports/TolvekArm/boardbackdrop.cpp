@@ -88,6 +88,19 @@ public:
         return true;
     }
 
+    // Whether the image is transparent all over `rect`.
+    bool clearWithin(const QRect &rect)
+    {
+        const QImage &image = full();
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            if (std::any_of(line + rect.left(), line + rect.right() + 1,
+                            [](QRgb pixel) { return pixel != 0; }))
+                return false;
+        }
+        return true;
+    }
+
     // Frees the whole image once every strip is cut.
     void finish() { m_full = QImage(); }
 
@@ -245,9 +258,10 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                         p.strokePath(path, pen);
                     },
                     image, size(), dpr, antialiasing(), smooth());
-    // Its sides lie in a band this thick along each edge.
+    // Its sides lie in a band this thick along each edge (checked: nothing inside it).
     const int band = int(std::ceil(dpr)) + 1;
-    if (!exact || iw <= 2 * band || ih <= 2 * band) {
+    if (!exact || iw <= 2 * band || ih <= 2 * band
+        || !frameCut.clearWithin(whole.adjusted(band, band, -band, -band))) {
         frameCut.show(frameCut.texture(whole), whole, whole);
     } else {
         for (const QRect &side :
