@@ -8,43 +8,11 @@ Item {
 
     property string caption: ""
 
-    Canvas {
-        objectName: "grid"
+    BoardBackdrop {
+        objectName: "backdrop"
         anchors.fill: parent
-        opacity: 0.5
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.strokeStyle = Theme.border
-            ctx.lineWidth = 1
-            ctx.beginPath()
-            for (let x = 22; x < width; x += 22) {
-                ctx.moveTo(x + 0.5, 0)
-                ctx.lineTo(x + 0.5, height)
-            }
-            for (let y = 22; y < height; y += 22) {
-                ctx.moveTo(0, y + 0.5)
-                ctx.lineTo(width, y + 0.5)
-            }
-            ctx.stroke()
-        }
-    }
-
-    Canvas {
-        objectName: "frame"
-        anchors.fill: parent
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.strokeStyle = Theme.borderStrong
-            ctx.lineWidth = 1
-            ctx.setLineDash([6, 5])
-            ctx.strokeRect(0.5, 0.5, width - 1, height - 1)
-        }
+        gridColor: Theme.border
+        frameColor: Theme.borderStrong
     }
 
     AppText {
