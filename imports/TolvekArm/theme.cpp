@@ -5,8 +5,15 @@
 #include <QGuiApplication>
 
 Theme::Theme(QObject *parent)
-    : QObject(parent), m_fontFamily(resolveFontFamily()), m_monoFamily(resolveMonoFamily())
+    : QObject(parent), m_fontFamily(resolveFontFamily())
 {
+}
+
+QString Theme::monoFamily() const
+{
+    if (m_monoFamily.isEmpty())
+        m_monoFamily = resolveMonoFamily();
+    return m_monoFamily;
 }
 
 Theme *Theme::create(QQmlEngine *, QJSEngine *)

@@ -51,7 +51,9 @@ class Theme : public QObject
     Q_PROPERTY(int sidebarWidth MEMBER m_sidebarWidth CONSTANT)
     // Typography: families and pixel sizes
     Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
-    Q_PROPERTY(QString monoFamily MEMBER m_monoFamily CONSTANT)
+    // Resolved when first read: finding the fixed-pitch face loads it, and the first frame
+    // shows no fixed-pitch text.
+    Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
     Q_PROPERTY(int fontTiny MEMBER m_fontTiny CONSTANT)
     Q_PROPERTY(int fontSmall MEMBER m_fontSmall CONSTANT)
     Q_PROPERTY(int fontBody MEMBER m_fontBody CONSTANT)
@@ -70,6 +72,7 @@ public:
     [[nodiscard]] static QString resolveFontFamily();
     // "Consolas" when installed, else the platform's fixed-pitch family, so code columns line up.
     [[nodiscard]] static QString resolveMonoFamily();
+    [[nodiscard]] QString monoFamily() const;
 
 private:
     explicit Theme(QObject *parent = nullptr);
@@ -103,7 +106,7 @@ private:
     int m_spacingLarge = 22;
     int m_sidebarWidth = 92;
     QString m_fontFamily;
-    QString m_monoFamily;
+    mutable QString m_monoFamily;
     int m_fontTiny = 10;
     int m_fontSmall = 12;
     int m_fontBody = 13;
