@@ -511,12 +511,19 @@ void ProjectDocument::startRecovery(const QString &folder)
 
     // The newest copy whose owner is gone: its lock is free (or stale) and becomes this one's.
     // Copies of the versions before the locks were named "recovery.orvane".
-    QFileInfoList copies = QDir(m_recoveryFolder)
-                               .entryInfoList({QStringLiteral("session-*.orvane"),
-                                               QStringLiteral("recovery.orvane")},
-                                              QDir::Files, QDir::Time);
+    // Named "session-*.orvane" or "recovery.orvane", in any case, as the folder's wildcard
+    // filter took them; compared by hand, since a filter compiles regular expressions at
+    // every start.
+    const auto isCopy = [](const QString &name) {
+        const QLatin1String session("session-"), suffix(".orvane");
+        return name.compare(QLatin1String("recovery.orvane"), Qt::CaseInsensitive) == 0
+               || (name.size() >= session.size() + suffix.size()
+                   && name.startsWith(session, Qt::CaseInsensitive)
+                   && name.endsWith(suffix, Qt::CaseInsensitive));
+    };
+    QFileInfoList copies = QDir(m_recoveryFolder).entryInfoList(QDir::Files, QDir::Time);
     for (const QFileInfo &copy : copies) {
-        if (copy.absoluteFilePath() == recoveryPath())
+        if (!isCopy(copy.fileName()) || copy.absoluteFilePath() == recoveryPath())
             continue;
         std::unique_ptr<QLockFile> lock = lockOf(lockPathOf(copy.absoluteFilePath()));
         if (lock->tryLock(0) && QFileInfo::exists(copy.absoluteFilePath())) {

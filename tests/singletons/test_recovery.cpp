@@ -156,6 +156,49 @@ private slots:
         QCOMPARE(copiesIn(data.path()), QStringList{QFileInfo(c.recoveryPath()).fileName()});
     }
 
+    // Which files in the folder are copies to offer: "session-*.orvane" and "recovery.orvane",
+    // in any case; nothing else, the file beside a copy that says where its work belongs
+    // included.
+    void whichFilesAreCopies_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("a session's copy") << QStringLiteral("session-4711.orvane") << true;
+        QTest::newRow("a second copy of one process") << QStringLiteral("session-4711-2.orvane") << true;
+        QTest::newRow("in capitals") << QStringLiteral("SESSION-12.ORVANE") << true;
+        QTest::newRow("an empty session name") << QStringLiteral("session-.orvane") << true;
+        QTest::newRow("an earlier version's copy") << QStringLiteral("recovery.orvane") << true;
+        QTest::newRow("an earlier version's, mixed case") << QStringLiteral("Recovery.Orvane") << true;
+        QTest::newRow("where its work belongs") << QStringLiteral("session-12.orvane.path") << false;
+        QTest::newRow("a backup") << QStringLiteral("session-12.orvane~") << false;
+        QTest::newRow("a longer suffix") << QStringLiteral("session-12.orvanex") << false;
+        QTest::newRow("no dash") << QStringLiteral("session.orvane") << false;
+        QTest::newRow("the prefix and suffix overlap") << QStringLiteral("session-orvane") << false;
+        QTest::newRow("a longer prefix") << QStringLiteral("my-session-12.orvane") << false;
+        QTest::newRow("a saved project") << QStringLiteral("arm.orvane") << false;
+        QTest::newRow("an earlier version's, kept aside") << QStringLiteral("recovery.orvane.bak") << false;
+    }
+
+    void whichFilesAreCopies()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, offered);
+        QTemporaryDir data;
+        {
+            ProjectDocument writer(nullptr);
+            someWork(writer);
+            QVERIFY(writer.saveAs(data.filePath(name)));
+        }
+        ProjectDocument reader(nullptr);
+        reader.startRecovery(data.path());
+        QCOMPARE(reader.recoveryAvailable(), offered);
+        if (offered) {
+            QCOMPARE(reader.offeredRecoveryPath(), QFileInfo(data.filePath(name)).absoluteFilePath());
+            QVERIFY(reader.restoreRecovery());
+            QCOMPARE(reader.snapshot(), snapshotAfter(someWork));
+        }
+    }
+
     // Two programs in one process (two documents) are both alive: neither offers the other's.
     void twoDocumentsInOneProgram()
     {
