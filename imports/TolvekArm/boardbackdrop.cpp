@@ -50,9 +50,9 @@ public:
                 eraser.fillRect(r.translated(-cut.topLeft()), Qt::transparent);
         }
         image.setDevicePixelRatio(1);
-        // With the same options as a Canvas.
-        QSGTexture *texture =
-            m_window->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas);
+        // A texture of its own, as a Canvas has: small pieces would otherwise go into the
+        // window's texture atlas, which is made, at a size of the whole window, for them alone.
+        QSGTexture *texture = m_window->createTextureFromImage(image);
         m_holder->textures.emplace_back(texture);
         return texture;
     }

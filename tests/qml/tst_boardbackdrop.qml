@@ -102,7 +102,8 @@ Rectangle {
             waitForRendering(root, 500)
         }
 
-        // The first pixel where the two boxes differ, or "" when none does.
+        // The first pixel where the two boxes differ, or "" when none does. Drawn with OpenGL, a
+        // Canvas stretched over a fractional size may come out one step apart in a channel.
         function firstDifference() {
             const a = grabImage(referenceBox)
             const b = grabImage(backdropBox)
@@ -110,14 +111,18 @@ Rectangle {
                 return "grabs of " + a.width + "×" + a.height + " and " + b.width + "×" + b.height
             if (a.equals(b))
                 return ""
+            const tolerance = root.GraphicsInfo.api === GraphicsInfo.Software ? 0 : 1
             for (let y = 0; y < a.height; ++y) {
                 for (let x = 0; x < a.width; ++x) {
-                    if (!Qt.colorEqual(a.pixel(x, y), b.pixel(x, y)))
+                    const pa = a.pixel(x, y), pb = b.pixel(x, y)
+                    const apart = Math.max(Math.abs(pa.r - pb.r), Math.abs(pa.g - pb.g),
+                                           Math.abs(pa.b - pb.b), Math.abs(pa.a - pb.a)) * 255
+                    if (apart > tolerance + 0.01)
                         return "pixel (" + x + ", " + y + "): Canvas " + a.pixel(x, y)
                             + ", backdrop " + b.pixel(x, y)
                 }
             }
-            return "the images differ"
+            return tolerance > 0 ? "" : "the images differ"
         }
 
         function sameAfter(w, h) {
