@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
+#include <QTransform>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -81,28 +82,41 @@ QPainterPath pathOf(const QVariantList &commands)
 
 } // namespace
 
-// The drawing's node: its picture as a texture, which the node owns and replaces as the drawing
-// is painted again.
+// The drawing's node: its picture as a texture, shown over `rect`, which the node owns and
+// replaces as the drawing is painted again; with no picture, it shows nothing.
 class DrawingNode : public QSGNode
 {
 public:
-    explicit DrawingNode(QSGImageNode *image)
-        : m_image(image)
-    {
-        appendChildNode(m_image);
-    }
+    explicit DrawingNode(QQuickWindow *window) : m_window(window) {}
     ~DrawingNode() override { delete m_texture; }
 
-    void setTexture(QSGTexture *texture)
+    void setPicture(QSGTexture *texture, const QRectF &rect)
     {
-        m_image->setTexture(texture);
+        if (!texture) {
+            delete m_image; // a child: it leaves this node
+            m_image = nullptr;
+        } else {
+            const bool added = !m_image;
+            if (added)
+                m_image = m_window->createImageNode();
+            m_image->setTexture(texture);
+            m_image->setRect(rect);
+            // In the tree only once it has a texture: the renderer reads it on the spot.
+            if (added)
+                appendChildNode(m_image);
+        }
         delete m_texture;
         m_texture = texture;
     }
-    QSGImageNode *image() const { return m_image; }
+    void setFiltering(QSGTexture::Filtering filtering)
+    {
+        if (m_image)
+            m_image->setFiltering(filtering);
+    }
 
 private:
-    QSGImageNode *m_image; // a child, deleted with this node
+    QQuickWindow *m_window;
+    QSGImageNode *m_image = nullptr; // a child, deleted with this node
     QSGTexture *m_texture = nullptr;
 };
 
@@ -274,32 +288,67 @@ QSGNode *VectorDrawing::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         return nullptr;
     }
     if (!node) {
-        node = new DrawingNode(window()->createImageNode());
+        node = new DrawingNode(window());
         m_dirty = true;
     }
-    // Hidden, the picture keeps what it showed; it is painted once shown again. Like a Canvas's,
-    // the picture has the item's size rounded to whole pixels, and is stretched to the item.
+    // Hidden, the picture keeps what it showed; it is painted once shown again.
     if (m_dirty && isVisible()) {
-        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            paint(&painter);
+        // Like a Canvas's, the picture has the item's size rounded to whole pixels, and is
+        // stretched over the item. At a size of whole pixels, only the part with something in
+        // it is painted, and shown where it is: the same pixels, in a smaller picture.
+        const QRect whole(QPoint(0, 0), pixels);
+        const QRect part = QSizeF(pixels) == size() * ratio ? paintedPart(ratio) & whole : whole;
+        if (part.isEmpty()) {
+            node->setPicture(nullptr, {});
+        } else {
+            QImage picture(part.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            {
+                QPainter painter(&picture);
+                painter.translate(-QPointF(part.topLeft()) / ratio);
+                paint(&painter);
+            }
+            const QRectF shown = part == whole
+                                     ? boundingRect()
+                                     : QRectF(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+            // The texture takes the picture; none is kept here.
+            node->setPicture(window()->createTextureFromImage(picture), shown);
         }
-        // The texture takes the picture; none is kept here.
-        node->setTexture(window()->createTextureFromImage(std::move(picture)));
         m_dirty = false;
         // Painted on the scene graph's thread; whoever listens hears it on theirs.
         emit painted();
     }
-    if (!node->image()->texture()) {
-        delete node;
-        return nullptr;
-    }
-    node->image()->setRect(boundingRect());
-    node->image()->setFiltering(QQuickItem::smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    node->setFiltering(QQuickItem::smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
     return node;
+}
+
+QRect VectorDrawing::paintedPart(qreal ratio) const
+{
+    if (m_scaleX == 0 || m_scaleY == 0)
+        return {};
+    QTransform toPixels;
+    toPixels.scale(ratio, ratio);
+    toPixels.translate(m_origin.x(), m_origin.y());
+    toPixels.scale(m_scaleX, m_scaleY);
+    const qreal widthToPixels = std::max(std::abs(m_scaleX), std::abs(m_scaleY)) * ratio;
+    QRectF part;
+    for (const Shape &shape : m_shapes) {
+        if (shape.alpha <= 0 || (!shape.fill && !shape.stroke) || shape.path.isEmpty())
+            continue;
+        // How far a stroke reaches beyond its path: half its width, more at a square cap or a
+        // mitred corner; and a pixel or two of antialiasing.
+        qreal reach = 2;
+        if (shape.stroke) {
+            const qreal half = shape.pen.widthF() * widthToPixels / 2;
+            qreal factor = shape.pen.capStyle() == Qt::SquareCap ? M_SQRT2 : 1;
+            if (shape.pen.joinStyle() == Qt::MiterJoin)
+                factor = std::max(factor, shape.pen.miterLimit());
+            reach += half * factor;
+        }
+        part |= toPixels.mapRect(shape.path.controlPointRect()).adjusted(-reach, -reach, reach, reach);
+    }
+    return part.toAlignedRect();
 }
 
 void VectorDrawing::paint(QPainter *painter) const

@@ -87,6 +87,8 @@ private:
     // Paints on the next frame, or once shown again.
     void repaint();
     void paint(QPainter *painter) const;
+    // The device pixels the shapes may touch.
+    [[nodiscard]] QRect paintedPart(qreal ratio) const;
 
     QVariantList m_shapeList;
     std::vector<Shape> m_shapes;

@@ -187,6 +187,31 @@ Rectangle {
             compare(image.blue(40, 20) > 200, true, "the circle drawn twice as wide")
         }
 
+        // Emptied, a drawing shows nothing; given shapes again, it shows them, where they are.
+        function test_emptiedAndDrawnAgain() {
+            const square = [{ path: ["R", 30, 20, 10, 10], fill: "#ff0000" }]
+            const item = create(drawing, { width: 60, height: 50, shapes: square })
+            const ink = () => {
+                const image = grabImage(item)
+                let found = []
+                for (let y = 0; y < 50; ++y) {
+                    for (let x = 0; x < 60; ++x) {
+                        if (image.red(x, y) > 200)
+                            found.push([x, y])
+                    }
+                }
+                return found.length === 0 ? "nothing" : found[0] + " to " + found[found.length - 1]
+            }
+            tryVerify(() => item.paintSpy.count > 0)
+            compare(ink(), "30,20 to 39,29")
+            item.shapes = []
+            tryVerify(() => item.paintSpy.count > 1)
+            compare(ink(), "nothing")
+            item.shapes = [{ path: ["R", 5, 35, 4, 4], fill: "#ff0000" }]
+            tryVerify(() => item.paintSpy.count > 2)
+            compare(ink(), "5,35 to 8,38")
+        }
+
         // A shape with a bad part is drawn as far as it is sound, or not at all; never wrongly.
         function test_malformedShapes_data() {
             const good = { path: ["M", 4, 4, "L", 36, 4, "L", 36, 36], stroke: "#00ff00", width: 3 }
