@@ -155,11 +155,6 @@ VectorDrawing {
         return points
     }
 
-    // Hidden, it does not paint at all; shown again, it paints what it missed.
-    function repaint() {
-        requestPaint()
-    }
-
     // Built once per frame, however many values changed.
     onAboutToPaint: {
         const s = drawingScale
@@ -209,11 +204,11 @@ VectorDrawing {
     }
 
     antialiasing: true
-    onWidthChanged: repaint()
-    onHeightChanged: repaint()
-    onBoundsChanged: repaint()
-    onJointsChanged: repaint()
-    onPosesChanged: repaint()
-    onVisibleChanged: repaint()
-    Component.onCompleted: repaint()
+    // Hidden, it does not paint at all; shown again, it paints what it missed.
+    onWidthChanged: requestPaint()
+    onHeightChanged: requestPaint()
+    onBoundsChanged: requestPaint()
+    onJointsChanged: requestPaint()
+    onPosesChanged: requestPaint()
+    Component.onCompleted: requestPaint()
 }

@@ -1,5 +1,7 @@
 #include "boardbackdrop.h"
 
+#include "canvaspicture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -187,9 +189,8 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     delete oldNode;
     m_built = want;
 
-    // The image a Canvas of this size paints on: the size rounded, in device pixels; it is shown
-    // stretched over the exact size.
-    const QSize image = QRectF(QPointF(0, 0), size()).toRect().size() * dpr;
+    // The image a Canvas of this size paints on, shown stretched over the exact size.
+    const QSize image = CanvasPicture::pixelSize(size(), dpr);
     if (image.isEmpty())
         return nullptr;
     const int iw = image.width();
@@ -200,7 +201,7 @@ QSGNode *BoardBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     // Shown pixel for pixel, a strip needs none of its neighbours. Stretched by a fraction of a
     // pixel, every shown pixel filters its neighbours in the image, so each layer is then the
     // whole image, as the Canvas had it.
-    const bool exact = w * dpr == iw && h * dpr == ih;
+    const bool exact = CanvasPicture::unstretched(image, size(), dpr);
     const qreal period = gridStep * dpr;
 
     auto *root = new QSGNode;

@@ -1,5 +1,7 @@
 #include "vectordrawing.h"
 
+#include "canvaspicture.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
@@ -201,31 +203,32 @@ void VectorDrawing::setShapes(const QVariantList &shapes)
     repaint();
 }
 
+template <typename T>
+void VectorDrawing::assign(T &member, T value, void (VectorDrawing::*changed)())
+{
+    if (value == member)
+        return;
+    member = value;
+    emit(this->*changed)();
+    repaint();
+}
+
 void VectorDrawing::setOrigin(QPointF origin)
 {
-    if (!isFinite(origin.x()) || !isFinite(origin.y()) || origin == m_origin)
-        return;
-    m_origin = origin;
-    emit originChanged();
-    repaint();
+    if (isFinite(origin.x()) && isFinite(origin.y()))
+        assign(m_origin, origin, &VectorDrawing::originChanged);
 }
 
 void VectorDrawing::setScaleX(qreal scale)
 {
-    if (!isFinite(scale) || scale == m_scaleX)
-        return;
-    m_scaleX = scale;
-    emit scaleXChanged();
-    repaint();
+    if (isFinite(scale))
+        assign(m_scaleX, scale, &VectorDrawing::scaleXChanged);
 }
 
 void VectorDrawing::setScaleY(qreal scale)
 {
-    if (!isFinite(scale) || scale == m_scaleY)
-        return;
-    m_scaleY = scale;
-    emit scaleYChanged();
-    repaint();
+    if (isFinite(scale))
+        assign(m_scaleY, scale, &VectorDrawing::scaleYChanged);
 }
 
 void VectorDrawing::repaint()
@@ -282,7 +285,7 @@ QSGNode *VectorDrawing::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<DrawingNode *>(oldNode);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
-    const QSize pixels = (size() * ratio).toSize();
+    const QSize pixels = CanvasPicture::pixelSize(size(), ratio);
     if (pixels.isEmpty() || !window()) {
         delete node;
         return nullptr;
@@ -297,7 +300,9 @@ QSGNode *VectorDrawing::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         // stretched over the item. At a size of whole pixels, only the part with something in
         // it is painted, and shown where it is: the same pixels, in a smaller picture.
         const QRect whole(QPoint(0, 0), pixels);
-        const QRect part = QSizeF(pixels) == size() * ratio ? paintedPart(ratio) & whole : whole;
+        const QRect part = CanvasPicture::unstretched(pixels, size(), ratio)
+                               ? paintedPart(ratio) & whole
+                               : whole;
         if (part.isEmpty()) {
             node->setPicture(nullptr, {});
         } else {

@@ -86,6 +86,9 @@ private:
     static std::optional<Shape> readShape(const QVariant &value);
     // Paints on the next frame, or once shown again.
     void repaint();
+    // Sets a property that changes the picture, saying so, and paints again.
+    template <typename T>
+    void assign(T &member, T value, void (VectorDrawing::*changed)());
     void paint(QPainter *painter) const;
     // The device pixels the shapes may touch.
     [[nodiscard]] QRect paintedPart(qreal ratio) const;
